@@ -1,0 +1,62 @@
+# Two commands do everything on a fresh Debian 12 machine (as root, or through sudo):
+#   make run    install what is missing, configure, build, start the launcher
+#   make test   the same set-up, then the whole suite through ctest (and the
+#               threading tests again under ThreadSanitizer)
+
+BUILD      ?= build
+TSAN_BUILD ?= build-tsan
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+RUN_PROGRAM ?= platform_example
+RUN_ARGS   ?=
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Debian packages the project needs to build, test and run.
+PACKAGES := cmake make g++ pkg-config \
+            qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 \
+            libgl-dev libegl-dev libxkbcommon-dev \
+            libsqlite3-dev libsodium-dev \
+            googletest libgtest-dev libgmock-dev libbenchmark-dev \
+            xvfb xauth xdg-utils fonts-dejavu-core
+
+.PHONY: run test deps configure build tsan clean
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display found: starting $(RUN_PROGRAM) under a virtual X server (Xvfb)."; \
+	  xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/bin/$(RUN_PROGRAM) $(RUN_ARGS); \
+	else \
+	  $(BUILD)/bin/$(RUN_PROGRAM) $(RUN_ARGS); \
+	fi
+
+# The threading tests run a second time in a ThreadSanitizer build.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVALIN_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korv_tsan_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -L threads
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
+
+clean:
+	rm -rf $(BUILD) $(TSAN_BUILD)

@@ -1,0 +1,77 @@
+// The controls a window model holds: menus, menu items, buttons, panels,
+// strings, entries and lines, each under a control number.
+#pragma once
+
+#include "platform/runtime/event.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korv {
+
+// Control types as the runtime reports them ("is this control a menu item").
+enum class ControlType : std::int32_t {
+  None = 0,
+  String = 1,
+  Entry = 2,
+  Button = 3,
+  Line = 6,
+  Panel = 8,
+  Menu = 19,
+  Item = 20,
+};
+
+// What a menu item does by itself, without a module: the edit actions on the
+// focused field and the arrangements of the frame's child windows.
+enum class StandardAction : std::int32_t {
+  None = 0,
+  Cut,
+  Copy,
+  Paste,
+  Tile,
+  Cascade,
+  ArrangeIcons,
+};
+
+// Geometry in window units (see kPixelsPerWindowUnit in view.h).
+struct Rect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Font {
+  std::string family;         // empty: the window's font
+  std::int32_t points = 0;    // 0: the window's size
+  bool bold = false;
+  std::int32_t color = -1;    // 0x00BBGGRR, -1: the default colour
+  bool operator==(const Font&) const = default;
+};
+
+struct Control {
+  ControlNumber number = 0;
+  ControlType type = ControlType::None;
+  ControlNumber parent = 0;      // a menu's or item's menu; 0: the window itself (the menu bar)
+  bool visible = false;          // created hidden, shown once set up
+  std::string text;
+  Rect rect;                     // strings, entries, buttons, panels, lines
+  Font font;
+  // Menu items.
+  bool separator = false;
+  StandardAction action = StandardAction::None;
+  // Buttons.
+  std::string icon;              // "~name" a resource of the program; otherwise a file or theme name
+  bool flat = false;
+  std::string tooltip;
+  bool defaultButton = false;    // Enter presses it
+  bool cancelButton = false;     // Escape presses it
+  // Entries.
+  bool password = false;         // typed characters are not shown
+  std::string value;             // the entry's current text, kept up to date from the view
+
+  bool operator==(const Control&) const = default;
+};
+
+}  // namespace korv

@@ -1,0 +1,319 @@
+#include "platform/runtime/thread.h"
+
+#include "platform/runtime/clock.h"
+#include "platform/runtime/window.h"
+#include "platform/view/view.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <limits.h>
+#include <map>
+#include <thread>
+
+namespace korv {
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const std::size_t kMinimumStackSize = 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+const std::size_t kMinimumStackSize = 1024 * 1024;
+#else
+const std::size_t kMinimumStackSize = 64 * 1024;
+#endif
+#else
+const std::size_t kMinimumStackSize = 64 * 1024;
+#endif
+
+namespace {
+
+struct ThreadRegistry {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::map<ThreadNumber, std::shared_ptr<RuntimeThread>> threads;
+  ThreadNumber nextNumber = 1;
+  std::vector<ThreadHook> startHooks;
+  std::vector<ThreadHook> endHooks;
+};
+
+ThreadRegistry& Registry() {
+  static ThreadRegistry* registry = new ThreadRegistry;  // outlives every thread, never destroyed
+  return *registry;
+}
+
+thread_local std::shared_ptr<RuntimeThread> tCurrent;
+
+std::shared_ptr<RuntimeThread> Register() {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const ThreadNumber number = registry.nextNumber++;
+  auto thread = std::make_shared<RuntimeThread>(number);
+  registry.threads.emplace(number, thread);
+  return thread;
+}
+
+void RunHooks(const std::vector<ThreadHook>& hooks, ThreadNumber number, bool reverse) {
+  if (reverse) {
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)(number);
+  } else {
+    for (const auto& hook : hooks) hook(number);
+  }
+}
+
+std::vector<ThreadHook> CopyHooks(bool start) {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  return start ? registry.startHooks : registry.endHooks;
+}
+
+void Unregister(ThreadNumber number) {
+  auto& registry = Registry();
+  {
+    std::lock_guard lock(registry.mutex);
+    registry.threads.erase(number);
+  }
+  registry.ended.notify_all();
+}
+
+std::shared_ptr<RuntimeThread> Find(ThreadNumber number) {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  auto it = registry.threads.find(number);
+  return it == registry.threads.end() ? nullptr : it->second;
+}
+
+struct StartPackage {
+  std::shared_ptr<RuntimeThread> thread;
+  std::function<void()> procedure;
+};
+
+void* ThreadMain(void* argument) {
+  std::unique_ptr<StartPackage> package(static_cast<StartPackage*>(argument));
+  tCurrent = package->thread;
+  const ThreadNumber number = tCurrent->Number();
+  RunHooks(CopyHooks(true), number, false);
+  try {
+    package->procedure();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "korvalin: runtime thread %d ended by an error: %s\n", number, error.what());
+  } catch (...) {
+    std::fprintf(stderr, "korvalin: runtime thread %d ended by an unknown error\n", number);
+  }
+  package->procedure = nullptr;
+  RunHooks(CopyHooks(false), number, true);
+  tCurrent->FlushViewChanges();
+  tCurrent.reset();
+  Unregister(number);
+  return nullptr;
+}
+
+std::size_t RoundStack(std::size_t requested) {
+  std::size_t size = std::max<std::size_t>({requested, kMinimumStackSize, static_cast<std::size_t>(PTHREAD_STACK_MIN)});
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page > 0) size = (size + page - 1) / page * page;
+  return size;
+}
+
+}  // namespace
+
+RuntimeThread::RuntimeThread(ThreadNumber number) : number_(number) {}
+
+void RuntimeThread::PostEvent(const Event& event) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(event);
+    ++wakeups_;
+  }
+  wake_.notify_all();
+}
+
+void RuntimeThread::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    ++wakeups_;
+  }
+  wake_.notify_all();
+}
+
+std::size_t RuntimeThread::PendingEvents() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+bool RuntimeThread::IsOpenLocked(WindowId id) const {
+  return std::any_of(windows_.begin(), windows_.end(), [id](const Window* w) { return w->Id() == id; });
+}
+
+std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
+  for (;;) {
+    FlushViewChanges();
+    std::unique_lock lock(mutex_);
+    if (!IsOpenLocked(window.Id())) return std::nullopt;
+    if (window.TakeOpenEvent()) return Event{EVENT_OPENWINDOW, window.Id(), 0};
+    const bool innermost = !windows_.empty() && windows_.back() == &window;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (it->window == window.Id() || (it->window == 0 && innermost)) {
+        Event event = *it;
+        queue_.erase(it);
+        event.window = window.Id();
+        return event;
+      }
+      if (it->window != 0 && !IsOpenLocked(it->window)) {
+        it = queue_.erase(it);  // its window has gone
+      } else {
+        ++it;
+      }
+    }
+
+    const Clock& clock = CurrentClock();
+    const std::int64_t now = clock.Now().monotonic;
+    const std::optional<std::int64_t> tick = window.NextTick();
+    if (tick && now >= *tick) {
+      window.TickTaken(now);
+      return Event{EVENT_TIMER, window.Id(), 0};
+    }
+
+    const std::uint64_t seen = wakeups_;
+    auto woken = [&] { return wakeups_ != seen; };
+    if (tick && clock.Runs()) {
+      wake_.wait_for(lock, std::chrono::milliseconds((*tick - now) * 10), woken);
+    } else {
+      wake_.wait(lock, woken);
+    }
+  }
+}
+
+void RuntimeThread::AddWindow(Window* window) {
+  {
+    std::lock_guard lock(mutex_);
+    windows_.push_back(window);
+  }
+  Wake();
+}
+
+void RuntimeThread::RemoveWindow(Window* window) {
+  {
+    std::lock_guard lock(mutex_);
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  }
+  Wake();
+}
+
+std::vector<Window*> RuntimeThread::Windows() const {
+  std::lock_guard lock(mutex_);
+  return windows_;
+}
+
+Window* RuntimeThread::InnermostWindow() const {
+  std::lock_guard lock(mutex_);
+  return windows_.empty() ? nullptr : windows_.back();
+}
+
+void RuntimeThread::FlushViewChanges() {
+  for (Window* window : Windows()) {
+    WindowChanges changes = window->TakeChanges();
+    if (!changes.Empty()) CurrentView().Update(changes);
+  }
+}
+
+ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize) {
+  auto thread = Register();
+  const ThreadNumber number = thread->Number();
+  auto* package = new StartPackage{std::move(thread), std::move(procedure)};
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, RoundStack(stackSize));
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t handle;
+  const int result = pthread_create(&handle, &attributes, &ThreadMain, package);
+  pthread_attr_destroy(&attributes);
+  if (result != 0) {
+    delete package;
+    Unregister(number);
+    return 0;
+  }
+  return number;
+}
+
+ThreadNumber AdoptCurrentThread() {
+  if (tCurrent) return tCurrent->Number();
+  tCurrent = Register();
+  RunHooks(CopyHooks(true), tCurrent->Number(), false);
+  return tCurrent->Number();
+}
+
+void ReleaseCurrentThread() {
+  if (!tCurrent) return;
+  const ThreadNumber number = tCurrent->Number();
+  RunHooks(CopyHooks(false), number, true);
+  tCurrent->FlushViewChanges();
+  tCurrent.reset();
+  Unregister(number);
+}
+
+ThreadNumber CurrentThreadNumber() { return tCurrent ? tCurrent->Number() : 0; }
+
+RuntimeThread* CurrentRuntimeThread() { return tCurrent.get(); }
+
+std::shared_ptr<RuntimeThread> FindThread(ThreadNumber number) { return Find(number); }
+
+bool Post(std::int32_t eventCode, ThreadNumber thread) {
+  return PostEvent(Event{eventCode, 0, 0}, thread);
+}
+
+bool PostEvent(const Event& event, ThreadNumber thread) {
+  auto target = Find(thread);
+  if (!target) return false;
+  target->PostEvent(event);
+  return true;
+}
+
+void Yield() {
+  if (tCurrent) tCurrent->FlushViewChanges();
+  std::this_thread::yield();
+}
+
+bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout) {
+  auto& registry = Registry();
+  std::unique_lock lock(registry.mutex);
+  return registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; });
+}
+
+bool IsThreadRunning(ThreadNumber thread) { return Find(thread) != nullptr; }
+
+std::vector<ThreadNumber> RunningThreads() {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  std::vector<ThreadNumber> numbers;
+  for (const auto& [number, thread] : registry.threads) numbers.push_back(number);
+  return numbers;
+}
+
+void AddThreadStartHook(ThreadHook hook) {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.startHooks.push_back(std::move(hook));
+}
+
+void AddThreadEndHook(ThreadHook hook) {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.endHooks.push_back(std::move(hook));
+}
+
+void WakeAllThreads() {
+  std::vector<std::shared_ptr<RuntimeThread>> threads;
+  {
+    auto& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& [number, thread] : registry.threads) threads.push_back(thread);
+  }
+  for (const auto& thread : threads) thread->Wake();
+}
+
+}  // namespace korv

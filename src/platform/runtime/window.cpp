@@ -1,0 +1,469 @@
+#include "platform/runtime/window.h"
+
+#include "platform/runtime/clock.h"
+#include "platform/runtime/thread.h"
+#include "platform/view/view.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+
+namespace korv {
+namespace {
+
+std::atomic<WindowId> gNextWindowId{1};
+
+struct WindowRegistry {
+  std::mutex mutex;
+  std::map<WindowId, Window*> windows;
+};
+
+WindowRegistry& Windows() {
+  static WindowRegistry* registry = new WindowRegistry;  // outlives every window
+  return *registry;
+}
+
+}  // namespace
+
+bool IsDockState(std::int32_t value) {
+  return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
+}
+
+Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {
+  state_.id = id_;
+  state_.kind = kind;
+  auto& registry = Windows();
+  std::lock_guard lock(registry.mutex);
+  registry.windows.emplace(id_, this);
+}
+
+Window::~Window() {
+  if (IsOpen()) Close();
+  auto& registry = Windows();
+  std::lock_guard lock(registry.mutex);
+  registry.windows.erase(id_);
+}
+
+bool Window::WithWindow(WindowId id, const std::function<void(Window&)>& fn) {
+  auto& registry = Windows();
+  std::lock_guard lock(registry.mutex);
+  auto it = registry.windows.find(id);
+  if (it == registry.windows.end()) return false;
+  fn(*it->second);
+  return true;
+}
+
+WindowKind Window::Kind() const {
+  std::lock_guard lock(mutex_);
+  return state_.kind;
+}
+
+ThreadNumber Window::Thread() const {
+  std::lock_guard lock(mutex_);
+  return state_.thread;
+}
+
+void Window::Open() {
+  RuntimeThread* thread = CurrentRuntimeThread();
+  assert(thread && "a window is opened on a runtime thread");
+  {
+    std::lock_guard lock(mutex_);
+    if (state_.opened) return;
+    state_.thread = thread->Number();
+    state_.opened = true;
+    closedPending_ = false;
+    openEventPending_ = true;
+    MarkState();
+  }
+  thread->AddWindow(this);
+}
+
+void Window::Close() {
+  ThreadNumber owner;
+  {
+    std::lock_guard lock(mutex_);
+    if (!state_.opened) return;
+    state_.opened = false;
+    state_.visible = false;
+    timerPeriod_ = 0;
+    closedPending_ = true;
+    MarkState();
+    owner = state_.thread;
+  }
+  if (auto thread = FindThread(owner)) thread->RemoveWindow(this);
+  // The view hears of the close at once: nothing of this window is drawn again.
+  WindowChanges changes = TakeChanges();
+  CurrentView().Update(changes);
+}
+
+bool Window::IsOpen() const {
+  std::lock_guard lock(mutex_);
+  return state_.opened;
+}
+
+void Window::PostClose() {
+  const ThreadNumber owner = Thread();
+  if (owner != 0) PostEvent(Event{EVENT_CLOSEWINDOW, id_, 0}, owner);
+}
+
+void Window::Show() {
+  std::lock_guard lock(mutex_);
+  if (!state_.visible) {
+    state_.visible = true;
+    MarkState();
+  }
+}
+
+void Window::Hide() {
+  std::lock_guard lock(mutex_);
+  if (state_.visible) {
+    state_.visible = false;
+    MarkState();
+  }
+}
+
+void Window::Display() {
+  WindowChanges changes = TakeChanges();
+  if (!changes.Empty()) CurrentView().Update(changes);
+}
+
+#define KORV_SET_STATE(field, value) \
+  do {                               \
+    std::lock_guard lock(mutex_);    \
+    if (!(state_.field == (value))) { \
+      state_.field = (value);        \
+      MarkState();                   \
+    }                                \
+  } while (false)
+
+void Window::SetCaption(std::string caption) { KORV_SET_STATE(caption, caption); }
+
+std::string Window::Caption() const {
+  std::lock_guard lock(mutex_);
+  return state_.caption;
+}
+
+void Window::SetIcon(std::string icon) { KORV_SET_STATE(icon, icon); }
+void Window::SetWallpaper(std::string wallpaper) { KORV_SET_STATE(wallpaper, wallpaper); }
+void Window::SetFont(Font font) { KORV_SET_STATE(font, font); }
+void Window::SetMaximized(bool maximized) { KORV_SET_STATE(maximized, maximized); }
+
+Rect Window::Geometry() const {
+  std::lock_guard lock(mutex_);
+  return state_.rect;
+}
+
+void Window::SetGeometry(Rect rect) {
+  std::lock_guard lock(mutex_);
+  state_.rect = rect;
+  state_.centered = false;
+  MarkState();
+}
+
+void Window::SetPosition(std::optional<std::int32_t> x, std::optional<std::int32_t> y) {
+  std::lock_guard lock(mutex_);
+  if (x) state_.rect.x = *x;
+  if (y) state_.rect.y = *y;
+  if (x || y) state_.centered = false;
+  MarkState();
+}
+
+void Window::SetSize(std::optional<std::int32_t> width, std::optional<std::int32_t> height) {
+  std::lock_guard lock(mutex_);
+  if (width) state_.rect.width = *width;
+  if (height) state_.rect.height = *height;
+  MarkState();
+}
+
+DockState Window::Dock() const {
+  std::lock_guard lock(mutex_);
+  return state_.dock;
+}
+
+void Window::SetDock(DockState dock) { KORV_SET_STATE(dock, dock); }
+
+void Window::SetStatusZones(std::vector<std::int32_t> widths) {
+  std::lock_guard lock(mutex_);
+  state_.statusZones.resize(widths.size());
+  for (std::size_t i = 0; i < widths.size(); ++i) state_.statusZones[i].width = widths[i];
+  MarkState();
+}
+
+void Window::SetStatusText(int zone, std::string text) {
+  std::lock_guard lock(mutex_);
+  if (zone < 1) return;
+  if (static_cast<std::size_t>(zone) > state_.statusZones.size()) state_.statusZones.resize(zone);
+  auto& target = state_.statusZones[zone - 1].text;
+  if (target != text) {
+    target = std::move(text);
+    MarkState();
+  }
+}
+
+std::string Window::StatusText(int zone) const {
+  std::lock_guard lock(mutex_);
+  if (zone < 1 || static_cast<std::size_t>(zone) > state_.statusZones.size()) return {};
+  return state_.statusZones[zone - 1].text;
+}
+
+int Window::StatusZoneCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(state_.statusZones.size());
+}
+
+void Window::SetProperty(std::int32_t property, PropertyValue value) {
+  std::lock_guard lock(mutex_);
+  if (property == PROP_TABBAR_VISIBLE) {
+    const bool visible = std::holds_alternative<std::int64_t>(value) && std::get<std::int64_t>(value) != 0;
+    if (state_.tabBarVisible != visible) {
+      state_.tabBarVisible = visible;
+      MarkState();
+    }
+  }
+  properties_[property] = std::move(value);
+}
+
+std::optional<PropertyValue> Window::Property(std::int32_t property) const {
+  std::lock_guard lock(mutex_);
+  auto it = properties_.find(property);
+  if (it == properties_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::int64_t Window::PropertyNumber(std::int32_t property, std::int64_t fallback) const {
+  auto value = Property(property);
+  if (!value || !std::holds_alternative<std::int64_t>(*value)) return fallback;
+  return std::get<std::int64_t>(*value);
+}
+
+bool Window::TabBarVisible() const {
+  std::lock_guard lock(mutex_);
+  return state_.tabBarVisible;
+}
+
+void Window::SetTimer(std::int32_t hundredths) {
+  {
+    std::lock_guard lock(mutex_);
+    timerPeriod_ = std::max(0, hundredths);
+    nextTick_ = CurrentClock().Now().monotonic + timerPeriod_;
+  }
+  // The owning thread may be waiting with an old deadline.
+  if (RuntimeThread* thread = CurrentRuntimeThread()) thread->Wake();
+}
+
+std::int32_t Window::Timer() const {
+  std::lock_guard lock(mutex_);
+  return timerPeriod_;
+}
+
+bool Window::TakeOpenEvent() {
+  std::lock_guard lock(mutex_);
+  const bool pending = openEventPending_;
+  openEventPending_ = false;
+  return pending;
+}
+
+std::optional<std::int64_t> Window::NextTick() const {
+  std::lock_guard lock(mutex_);
+  if (timerPeriod_ <= 0) return std::nullopt;
+  return nextTick_;
+}
+
+void Window::TickTaken(std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  // The next tick counts from now, so a late loop never owes a second tick.
+  nextTick_ = now + timerPeriod_;
+}
+
+void Window::SetEscapeCloses(bool on) {
+  std::lock_guard lock(mutex_);
+  escapeCloses_ = on;
+}
+
+bool Window::EscapeCloses() const {
+  std::lock_guard lock(mutex_);
+  return escapeCloses_;
+}
+
+ControlNumber Window::CreateControl(ControlType type, ControlNumber number, ControlNumber parent,
+                                    std::int32_t position) {
+  std::lock_guard lock(mutex_);
+  if (number == 0) {
+    number = controls_.empty() ? 1 : std::max<ControlNumber>(1, controls_.rbegin()->first + 1);
+  } else if (controls_.count(number) != 0) {
+    return 0;
+  }
+  if (parent != 0 && controls_.count(parent) == 0) parent = 0;
+  Control control;
+  control.number = number;
+  control.type = type;
+  control.parent = parent;
+  controls_.emplace(number, control);
+
+  auto& siblings = children_[parent];
+  if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {
+    siblings.push_back(number);
+  } else {
+    siblings.insert(siblings.begin() + (position - 1), number);
+  }
+  dirtyControls_.insert(number);
+  removedControls_.erase(number);
+  dirtyParents_.insert(parent);
+  return number;
+}
+
+void Window::RemoveLocked(ControlNumber number) {
+  auto it = controls_.find(number);
+  if (it == controls_.end()) return;
+  if (auto kids = children_.find(number); kids != children_.end()) {
+    const std::vector<ControlNumber> copy = kids->second;
+    for (ControlNumber child : copy) RemoveLocked(child);
+    children_.erase(number);
+  }
+  const ControlNumber parent = it->second.parent;
+  auto& siblings = children_[parent];
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), number), siblings.end());
+  dirtyParents_.insert(parent);
+  dirtyParents_.erase(number);
+  controls_.erase(it);
+  dirtyControls_.erase(number);
+  removedControls_.insert(number);
+}
+
+void Window::DestroyControls(ControlNumber first, ControlNumber last) {
+  std::lock_guard lock(mutex_);
+  std::vector<ControlNumber> doomed;
+  for (auto it = controls_.lower_bound(first); it != controls_.end() && it->first <= last; ++it) {
+    doomed.push_back(it->first);
+  }
+  for (ControlNumber number : doomed) RemoveLocked(number);
+}
+
+ControlNumber Window::HighestControl() const {
+  std::lock_guard lock(mutex_);
+  return controls_.empty() ? 0 : controls_.rbegin()->first;
+}
+
+ControlType Window::TypeOf(ControlNumber number) const {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  return it == controls_.end() ? ControlType::None : it->second.type;
+}
+
+std::optional<Control> Window::GetControl(ControlNumber number) const {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  if (it == controls_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
+  std::lock_guard lock(mutex_);
+  auto it = children_.find(parent);
+  return it == children_.end() ? std::vector<ControlNumber>{} : it->second;
+}
+
+template <class Fn>
+void Window::ChangeControl(ControlNumber number, Fn&& fn) {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  if (it == controls_.end()) return;  // a stale number changes nothing
+  Control before = it->second;
+  fn(it->second);
+  if (!(before == it->second)) dirtyControls_.insert(number);
+}
+
+void Window::ShowControl(ControlNumber number, bool visible) {
+  ChangeControl(number, [&](Control& c) { c.visible = visible; });
+}
+void Window::SetControlText(ControlNumber number, std::string text) {
+  ChangeControl(number, [&](Control& c) { c.text = std::move(text); });
+}
+void Window::SetControlRect(ControlNumber number, Rect rect) {
+  ChangeControl(number, [&](Control& c) { c.rect = rect; });
+}
+void Window::SetControlFont(ControlNumber number, Font font) {
+  ChangeControl(number, [&](Control& c) { c.font = std::move(font); });
+}
+void Window::SetSeparator(ControlNumber number, bool separator) {
+  ChangeControl(number, [&](Control& c) { c.separator = separator; });
+}
+void Window::SetStandardAction(ControlNumber number, StandardAction action) {
+  ChangeControl(number, [&](Control& c) { c.action = action; });
+}
+void Window::SetButtonIcon(ControlNumber number, std::string icon) {
+  ChangeControl(number, [&](Control& c) { c.icon = std::move(icon); });
+}
+void Window::SetButtonFlat(ControlNumber number, bool flat) {
+  ChangeControl(number, [&](Control& c) { c.flat = flat; });
+}
+void Window::SetTooltip(ControlNumber number, std::string tooltip) {
+  ChangeControl(number, [&](Control& c) { c.tooltip = std::move(tooltip); });
+}
+void Window::SetDefaultButton(ControlNumber number, bool on) {
+  ChangeControl(number, [&](Control& c) { c.defaultButton = on; });
+}
+void Window::SetCancelButton(ControlNumber number, bool on) {
+  ChangeControl(number, [&](Control& c) { c.cancelButton = on; });
+}
+void Window::SetPassword(ControlNumber number, bool on) {
+  ChangeControl(number, [&](Control& c) { c.password = on; });
+}
+void Window::SetEntryValue(ControlNumber number, std::string value) {
+  ChangeControl(number, [&](Control& c) { c.value = std::move(value); });
+}
+
+std::string Window::EntryValue(ControlNumber number) const {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  return it == controls_.end() ? std::string{} : it->second.value;
+}
+
+WindowState Window::State() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+WindowChanges Window::TakeChanges() {
+  std::lock_guard lock(mutex_);
+  WindowChanges changes;
+  changes.state = state_;
+  changes.stateChanged = stateChanged_;
+  changes.closed = closedPending_;
+  for (ControlNumber number : dirtyControls_) {
+    auto it = controls_.find(number);
+    if (it != controls_.end()) changes.controls.push_back(it->second);
+  }
+  changes.removed.assign(removedControls_.begin(), removedControls_.end());
+  for (ControlNumber parent : dirtyParents_) {
+    auto it = children_.find(parent);
+    changes.childOrder[parent] = it == children_.end() ? std::vector<ControlNumber>{} : it->second;
+  }
+  stateChanged_ = false;
+  closedPending_ = false;
+  dirtyControls_.clear();
+  removedControls_.clear();
+  dirtyParents_.clear();
+  return changes;
+}
+
+void Window::ApplyGeometryFromView(Rect rect) {
+  std::lock_guard lock(mutex_);
+  state_.rect = rect;
+  state_.centered = false;
+}
+
+void Window::ApplyDockFromView(DockState dock, Rect rect) {
+  std::lock_guard lock(mutex_);
+  state_.dock = dock;
+  state_.rect = rect;
+  state_.centered = false;
+}
+
+void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  if (it != controls_.end()) it->second.value = std::move(value);
+}
+
+}  // namespace korv

@@ -1,0 +1,225 @@
+// Window models: everything the launcher knows about one of its windows.
+//
+// A Window belongs to the runtime thread that opened it; the procedures of
+// that thread change it (caption, controls, status zones, timer, ...) and the
+// view draws it. Every change is recorded and handed to the view in one batch
+// when the owning thread yields or waits in its accept loop, so a status text
+// set thousands of times during a load is drawn once.
+//
+// The view writes back what the user did to the window's size, position and
+// dock state, and to the text of entries (ApplyFromView*), before it posts the
+// matching event, so the owning thread reads the current values from the model
+// without asking the view. All members lock the window's mutex; a Window may
+// therefore be read from any thread, but only its owner opens, runs and closes it.
+#pragma once
+
+#include "platform/runtime/control.h"
+#include "platform/runtime/event.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korv {
+
+enum class WindowKind : std::int32_t {
+  Frame,      // the application frame: menu bar, status bar, child windows
+  Tool,       // a tool window that docks on the frame's edges or floats
+  Dialog,     // a window of strings, entries and buttons
+  Child,      // a window inside the frame's client area
+  Splash,     // a caption-less start-up window
+};
+
+// Dock states of tool windows.
+enum class DockState : std::int32_t {
+  Left = 1,
+  Top = 2,
+  Right = 4,
+  Bottom = 8,
+  Floating = 16,
+};
+bool IsDockState(std::int32_t value);
+
+using PropertyValue = std::variant<std::int64_t, std::string>;
+
+// Window properties with a meaning in the runtime.
+inline constexpr std::int32_t PROP_TABBAR_VISIBLE = 0x7900;  // 1: the frame shows its tab bar
+
+struct StatusZone {
+  std::int32_t width = -1;   // window units; -1 takes what the others leave
+  std::string text;
+  bool operator==(const StatusZone&) const = default;
+};
+
+// The window-level part of a model, as handed to the view.
+struct WindowState {
+  WindowId id = 0;
+  ThreadNumber thread = 0;
+  WindowKind kind = WindowKind::Dialog;
+  std::string caption;
+  std::string icon;
+  std::string wallpaper;
+  Rect rect;                          // window units; x and y 0,0 with `centered`: the system chooses
+  bool centered = true;               // no position of its own yet
+  bool visible = false;
+  bool opened = false;
+  bool maximized = false;
+  DockState dock = DockState::Top;    // tool windows
+  std::vector<StatusZone> statusZones;
+  bool tabBarVisible = false;
+  Font font;
+  bool operator==(const WindowState&) const = default;
+};
+
+// One batch of changes for the view.
+struct WindowChanges {
+  WindowState state;                         // always the current window state
+  bool stateChanged = false;
+  std::vector<Control> controls;             // created or changed, in control-number order
+  std::vector<ControlNumber> removed;        // destroyed since the last batch
+  std::map<ControlNumber, std::vector<ControlNumber>> childOrder;  // parents whose children changed: all children, in order
+  bool closed = false;                       // the window has gone; the view removes it
+  bool Empty() const { return !stateChanged && controls.empty() && removed.empty() && childOrder.empty() && !closed; }
+};
+
+class Window {
+public:
+  explicit Window(WindowKind kind);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowId Id() const { return id_; }
+  WindowKind Kind() const;
+  ThreadNumber Thread() const;
+
+  // Opening puts the window on the calling runtime thread's window list
+  // (innermost) and queues its open-window event; it stays invisible until Show.
+  void Open();
+  // Closing takes it off the thread's list and tells the view; the model keeps
+  // its last values for whoever still reads them.
+  void Close();
+  bool IsOpen() const;
+  // Asks the window to close through its own accept loop (as the close box does).
+  void PostClose();
+  void Show();
+  void Hide();
+  // Draws pending changes now, without waiting for the thread to yield.
+  void Display();
+
+  // Window attributes.
+  void SetCaption(std::string caption);
+  std::string Caption() const;
+  void SetIcon(std::string icon);
+  void SetWallpaper(std::string wallpaper);
+  void SetFont(Font font);
+  void SetMaximized(bool maximized);
+  Rect Geometry() const;
+  void SetGeometry(Rect rect);
+  void SetPosition(std::optional<std::int32_t> x, std::optional<std::int32_t> y);
+  void SetSize(std::optional<std::int32_t> width, std::optional<std::int32_t> height);
+  std::int32_t X() const { return Geometry().x; }
+  std::int32_t Y() const { return Geometry().y; }
+  std::int32_t Width() const { return Geometry().width; }
+  std::int32_t Height() const { return Geometry().height; }
+  DockState Dock() const;
+  void SetDock(DockState dock);
+
+  // Status bar: zones numbered from 1.
+  void SetStatusZones(std::vector<std::int32_t> widths);
+  void SetStatusText(int zone, std::string text);
+  std::string StatusText(int zone) const;
+  int StatusZoneCount() const;
+
+  // Runtime properties by number.
+  void SetProperty(std::int32_t property, PropertyValue value);
+  std::optional<PropertyValue> Property(std::int32_t property) const;
+  std::int64_t PropertyNumber(std::int32_t property, std::int64_t fallback = 0) const;
+  bool TabBarVisible() const;
+
+  // Timer in hundredths of a second; 0 stops it. Setting a period starts a new one.
+  void SetTimer(std::int32_t hundredths);
+  std::int32_t Timer() const;
+
+  // Alert keys: with Escape on, Escape asks a dialog to close.
+  void SetEscapeCloses(bool on);
+  bool EscapeCloses() const;
+
+  // Controls. Create returns the new control's number: `number` when given and
+  // free, the highest number plus one for 0, or 0 when `number` is taken.
+  // `position` is the place among the parent's children counted from 1; 0 or
+  // past the end appends.
+  ControlNumber CreateControl(ControlType type, ControlNumber number = 0, ControlNumber parent = 0,
+                              std::int32_t position = 0);
+  // Destroys the controls numbered first..last and everything under them.
+  void DestroyControls(ControlNumber first, ControlNumber last);
+  ControlNumber HighestControl() const;
+  ControlType TypeOf(ControlNumber number) const;
+  std::optional<Control> GetControl(ControlNumber number) const;
+  std::vector<ControlNumber> Children(ControlNumber parent) const;
+
+  void ShowControl(ControlNumber number, bool visible = true);
+  void SetControlText(ControlNumber number, std::string text);
+  void SetControlRect(ControlNumber number, Rect rect);
+  void SetControlFont(ControlNumber number, Font font);
+  void SetSeparator(ControlNumber number, bool separator);
+  void SetStandardAction(ControlNumber number, StandardAction action);
+  void SetButtonIcon(ControlNumber number, std::string icon);
+  void SetButtonFlat(ControlNumber number, bool flat);
+  void SetTooltip(ControlNumber number, std::string tooltip);
+  void SetDefaultButton(ControlNumber number, bool on);
+  void SetCancelButton(ControlNumber number, bool on);
+  void SetPassword(ControlNumber number, bool on);
+  void SetEntryValue(ControlNumber number, std::string value);
+  std::string EntryValue(ControlNumber number) const;
+
+  WindowState State() const;
+
+  // Used by the runtime thread's flush: the changes since the last batch.
+  WindowChanges TakeChanges();
+  // Used by the accept loop: the open-window event comes before anything
+  // else for a window, even events posted to it before it opened.
+  bool TakeOpenEvent();
+  std::optional<std::int64_t> NextTick() const;   // monotonic hundredths, when the timer runs
+  void TickTaken(std::int64_t now);
+
+  // What the user did, written by the view (any thread) before it posts the event.
+  // These do not come back to the view as changes.
+  void ApplyGeometryFromView(Rect rect);
+  void ApplyDockFromView(DockState dock, Rect rect);
+  void ApplyEntryFromView(ControlNumber number, std::string value);
+
+  // Runs `fn` on the window with this id while it cannot go away; false when
+  // there is no such window. For the view, which knows windows only by id.
+  static bool WithWindow(WindowId id, const std::function<void(Window&)>& fn);
+
+private:
+  template <class Fn> void ChangeControl(ControlNumber number, Fn&& fn);
+  void MarkState() { stateChanged_ = true; }
+  void RemoveLocked(ControlNumber number);
+
+  const WindowId id_;
+  mutable std::mutex mutex_;
+  WindowState state_;
+  std::map<ControlNumber, Control> controls_;
+  std::map<ControlNumber, std::vector<ControlNumber>> children_;
+  std::map<std::int32_t, PropertyValue> properties_;
+  std::int32_t timerPeriod_ = 0;
+  std::int64_t nextTick_ = 0;
+  bool escapeCloses_ = false;
+  bool openEventPending_ = false;
+
+  bool stateChanged_ = true;
+  bool closedPending_ = false;
+  std::set<ControlNumber> dirtyControls_;
+  std::set<ControlNumber> removedControls_;
+  std::set<ControlNumber> dirtyParents_;
+};
+
+}  // namespace korv

@@ -1,0 +1,106 @@
+#include "platform/runtime/thread.h"
+#include "platform/runtime/window.h"
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+TEST(WindowModel, ControlsAreCreatedHiddenAtTheirPositionUnderTheirParent) {
+  Window window(WindowKind::Frame);
+  const ControlNumber file = window.CreateControl(ControlType::Menu, 0, 0, 1);
+  const ControlNumber edit = window.CreateControl(ControlType::Menu, 0, 0, 1);  // goes before File
+  const ControlNumber open = window.CreateControl(ControlType::Item, 0, file, 0);
+  const ControlNumber exit = window.CreateControl(ControlType::Item, 0, file, 0);
+  const ControlNumber line = window.CreateControl(ControlType::Item, 0, file, 2);  // between Open and Exit
+  const ControlNumber beyond = window.CreateControl(ControlType::Menu, 0, 0, 99);  // past the end: appended
+
+  EXPECT_EQ(window.Children(0), (std::vector<ControlNumber>{edit, file, beyond}));
+  EXPECT_EQ(window.Children(file), (std::vector<ControlNumber>{open, line, exit}));
+  EXPECT_FALSE(window.GetControl(open)->visible);
+  EXPECT_EQ(window.TypeOf(open), ControlType::Item);
+  EXPECT_EQ(static_cast<int>(window.TypeOf(open)), 20);
+  EXPECT_EQ(window.TypeOf(999), ControlType::None);
+  EXPECT_EQ(window.HighestControl(), beyond);
+}
+
+TEST(WindowModel, ControlNumbersAskedForAreKeptAndATakenOneIsRefused) {
+  Window window(WindowKind::Tool);
+  EXPECT_EQ(window.CreateControl(ControlType::Panel, 1), 1);
+  EXPECT_EQ(window.CreateControl(ControlType::Button, 5), 5);
+  EXPECT_EQ(window.CreateControl(ControlType::Button, 5), 0);
+  EXPECT_EQ(window.CreateControl(ControlType::Button), 6);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, 0, 4242), 7) << "an unknown parent means the window itself";
+  EXPECT_EQ(window.GetControl(7)->parent, 0);
+}
+
+TEST(WindowModel, DestroyingARangeTakesTheControlsAndWhatIsUnderThem) {
+  Window window(WindowKind::Frame);
+  const ControlNumber menu = window.CreateControl(ControlType::Menu, 10);
+  window.CreateControl(ControlType::Item, 30, menu);
+  window.CreateControl(ControlType::Button, 11);
+  window.CreateControl(ControlType::Button, 12);
+  window.TakeChanges();
+
+  window.DestroyControls(10, 11);
+  EXPECT_EQ(window.TypeOf(10), ControlType::None);
+  EXPECT_EQ(window.TypeOf(30), ControlType::None) << "the item went with its menu";
+  EXPECT_EQ(window.TypeOf(11), ControlType::None);
+  EXPECT_EQ(window.TypeOf(12), ControlType::Button);
+  EXPECT_EQ(window.HighestControl(), 12);
+
+  const WindowChanges changes = window.TakeChanges();
+  EXPECT_EQ(changes.removed, (std::vector<ControlNumber>{10, 11, 30}));
+  EXPECT_EQ(changes.childOrder.at(0), (std::vector<ControlNumber>{12}));
+}
+
+TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
+  Window window(WindowKind::Frame);
+  window.SetStatusZones({-1, 90, 52});
+  const ControlNumber item = window.CreateControl(ControlType::Item);
+  window.TakeChanges();
+
+  for (int i = 0; i < 10000; ++i) {
+    window.SetStatusText(1, "Loading " + std::to_string(i));
+    window.SetControlText(item, "Item " + std::to_string(i));
+  }
+  const WindowChanges batch = window.TakeChanges();
+  EXPECT_TRUE(batch.stateChanged);
+  EXPECT_EQ(batch.state.statusZones.at(0).text, "Loading 9999");
+  ASSERT_EQ(batch.controls.size(), 1u);
+  EXPECT_EQ(batch.controls[0].text, "Item 9999");
+  EXPECT_TRUE(window.TakeChanges().Empty()) << "nothing left once taken";
+
+  window.SetStatusText(1, "Loading 9999");
+  EXPECT_TRUE(window.TakeChanges().Empty()) << "setting the same text is no change";
+}
+
+TEST(WindowModel, WhatTheViewWritesBackIsReadButNotSentBack) {
+  Window window(WindowKind::Tool);
+  window.SetDock(DockState::Top);
+  window.TakeChanges();
+  window.ApplyDockFromView(DockState::Left, Rect{0, 40, 72, 23});
+  EXPECT_EQ(window.Dock(), DockState::Left);
+  EXPECT_EQ(window.Y(), 40);
+  EXPECT_TRUE(window.TakeChanges().Empty());
+}
+
+TEST(WindowModel, TabBarFollowsItsProperty) {
+  Window window(WindowKind::Frame);
+  EXPECT_FALSE(window.TabBarVisible());
+  window.SetProperty(PROP_TABBAR_VISIBLE, std::int64_t{1});
+  EXPECT_TRUE(window.TabBarVisible());
+  window.SetProperty(0x7A4C, std::int64_t{1});
+  EXPECT_EQ(window.PropertyNumber(0x7A4C), 1);
+  EXPECT_EQ(window.PropertyNumber(0x7901, -5), -5);
+  window.SetProperty(PROP_TABBAR_VISIBLE, std::int64_t{0});
+  EXPECT_FALSE(window.TabBarVisible());
+}
+
+TEST(WindowModel, DockStatesAreTheFiveKnownValues) {
+  for (int value : {1, 2, 4, 8, 16}) EXPECT_TRUE(IsDockState(value)) << value;
+  for (int value : {0, 3, 5, 32, -2}) EXPECT_FALSE(IsDockState(value)) << value;
+}
+
+}  // namespace
+}  // namespace korv
