@@ -104,3 +104,55 @@ TEST(WindowModel, DockStatesAreTheFiveKnownValues) {
 
 }  // namespace
 }  // namespace korv
+
+#include "platform/runtime/window_definition.h"
+
+namespace korv {
+namespace {
+
+TEST(WindowDefinition, MakesTheWindowAndItsControlsFromItsDescription) {
+  const DefinitionResult result = WindowFromDefinition(R"({
+    "kind": "dialog", "caption": "Log in", "width": 200, "height": 90,
+    "font": {"family": "Verdana", "points": 8},
+    "controls": [
+      {"number": 1, "type": "string", "x": 4, "y": 6, "width": 40, "height": 10, "text": "&User id:"},
+      {"number": 2, "type": "entry", "x": 50, "y": 4, "width": 90, "height": 12},
+      {"number": 3, "type": "entry", "x": 50, "y": 20, "width": 90, "height": 12, "password": true},
+      {"number": 4, "type": "button", "x": 100, "y": 70, "width": 40, "height": 14, "text": "OK", "default": true},
+      {"number": 9, "type": "panel", "hidden": true}
+    ]})");
+  ASSERT_TRUE(result.window) << result.error;
+  const Window& window = *result.window;
+  EXPECT_EQ(window.Kind(), WindowKind::Dialog);
+  EXPECT_EQ(window.Caption(), "Log in");
+  EXPECT_EQ(window.Width(), 200);
+  EXPECT_TRUE(window.State().centered);
+  EXPECT_EQ(window.HighestControl(), 9);
+  EXPECT_EQ(window.GetControl(1)->text, "&User id:");
+  EXPECT_EQ(window.GetControl(2)->rect, (Rect{50, 4, 90, 12}));
+  EXPECT_TRUE(window.GetControl(3)->password);
+  EXPECT_TRUE(window.GetControl(4)->defaultButton);
+  EXPECT_TRUE(window.GetControl(4)->visible);
+  EXPECT_FALSE(window.GetControl(9)->visible);
+}
+
+TEST(WindowDefinition, ABrokenDefinitionSaysWhy) {
+  const struct {
+    const char* json;
+    const char* reason;
+  } cases[] = {
+      {"{ not json", "not a window definition"},
+      {R"({"kind": "balloon"})", "unknown window kind"},
+      {R"({"controls": [{"type": "slider"}]})", "unknown control type \"slider\""},
+      {R"({"controls": [{"number": 2, "type": "string"}, {"number": 2, "type": "entry"}]})", "used twice"},
+  };
+  for (const auto& c : cases) {
+    const DefinitionResult result = WindowFromDefinition(c.json, "test.json");
+    EXPECT_FALSE(result.window) << c.json;
+    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.rfind("test.json", 0), 0u) << result.error;
+  }
+}
+
+}  // namespace
+}  // namespace korv
