@@ -1,0 +1,31 @@
+// Starting other programs and asking the desktop to open things for the user
+// (a document, a web address, another program named by a menu entry).
+//
+// Nothing here goes through a command interpreter: a program and its
+// arguments are handed to the system as a list, so text from users' menus
+// and settings files can never be read as shell syntax.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+// Starts `program` detached with exactly these arguments. `program` is a path,
+// or a bare name looked up on PATH. True when it started.
+bool RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Opens `text` the way the desktop would: a program, a document or an address.
+//  - Windows: ShellExecute with `text` as the file.
+//  - Elsewhere: when `text`, exactly as given (leading and inner blanks
+//    belong to the name), is the path of an executable file, or a bare name of
+//    one on PATH, that program is started; otherwise `text` is handed as a
+//    single argument to xdg-open.
+// True when the program or xdg-open started; false when neither could.
+bool ShellOpen(const std::string& text);
+
+// The full path of the executable `name` on PATH; nullopt when there is none.
+std::optional<std::string> FindProgram(const std::string& name);
+
+}  // namespace korv

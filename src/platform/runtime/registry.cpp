@@ -1,0 +1,243 @@
+#include "platform/runtime/registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+
+namespace korv {
+namespace {
+
+struct KeyPath {
+  QString organisation;
+  QString application;
+  QStringList groups;
+};
+
+QString FromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Doubled or trailing backslashes are tolerated, as the Windows registry
+// functions do; '/' is refused because QSettings would read it as a separator
+// and silently store the value somewhere else.
+std::optional<KeyPath> ParseKeyPath(std::string_view text) {
+  const QStringList parts = FromUtf8(text).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+  if (parts.size() < 3 || parts.front().compare(QLatin1String("Software"), Qt::CaseInsensitive) != 0) {
+    return std::nullopt;
+  }
+  for (const QString& component : parts) {
+    if (component.contains(QLatin1Char('/'))) {
+      return std::nullopt;
+    }
+  }
+  return KeyPath{parts[1], parts[2], parts.mid(3)};
+}
+
+std::optional<QString> ParseValueName(std::string_view text) {
+  const QString name = FromUtf8(text);
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::atomic<bool> g_redirected{false};
+
+// On Windows the registry itself is used unless a test moved the store into a
+// folder; everywhere else the store is always a settings file.
+bool UsesFiles() {
+#ifdef Q_OS_WIN
+  return g_redirected.load();
+#else
+  return true;
+#endif
+}
+
+// The entry of `folder` named `name`, matched exactly or else ignoring case;
+// `name` itself when the folder has no such entry yet.
+QString MatchEntry(const QDir& folder, const QString& name, QDir::Filters filter) {
+  if (folder.exists(name)) {
+    return name;
+  }
+  const QStringList entries = folder.entryList(filter | QDir::NoDotAndDotDot | QDir::Hidden);
+  for (const QString& entry : entries) {
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+      return entry;
+    }
+  }
+  return name;
+}
+
+// The settings file for a product: where QSettings would put it, except that
+// an existing folder or file spelled with different case is used instead,
+// as the same key path on Windows would reach the same registry key.
+QString SettingsFile(const KeyPath& key) {
+#ifdef Q_OS_WIN
+  const QSettings::Format format = QSettings::IniFormat;
+#else
+  const QSettings::Format format = QSettings::NativeFormat;
+#endif
+  const QFileInfo standard(
+      QSettings(format, QSettings::UserScope, key.organisation, key.application).fileName());
+  if (standard.exists()) {
+    return standard.filePath();
+  }
+  QDir root = standard.dir();
+  const QString organisationFolder = root.dirName();
+  root.cdUp();
+  const QDir folder(root.filePath(MatchEntry(root, organisationFolder, QDir::Dirs)));
+  return folder.filePath(MatchEntry(folder, standard.fileName(), QDir::Files));
+}
+
+std::unique_ptr<QSettings> Open(const KeyPath& key) {
+  if (UsesFiles()) {
+    // A settings file opened by name has no fallbacks: only the current
+    // user's own values are seen, never the system-wide ones in /etc/xdg.
+    return std::make_unique<QSettings>(SettingsFile(key), QSettings::IniFormat);
+  }
+  auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                              key.organisation, key.application);
+  // HKEY_LOCAL_MACHINE is not ours to read preferences from.
+  settings->setFallbacksEnabled(false);
+  return settings;
+}
+
+QString MatchName(const QStringList& names, const QString& name) {
+  if (names.contains(name)) {
+    return name;
+  }
+  for (const QString& candidate : names) {
+    if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+// The QSettings key of a value: the stored spelling of each group and of the
+// value name where one exists, the asked-for spelling from the first name
+// that does not exist yet.
+struct ResolvedValue {
+  QString key;
+  bool exists = false;
+};
+
+ResolvedValue Resolve(QSettings& settings, const QStringList& groups, const QString& valueName) {
+  if (!UsesFiles()) {
+    // The registry compares names without case by itself.
+    QStringList parts = groups;
+    parts << valueName;
+    const QString key = parts.join(QLatin1Char('/'));
+    return {key, settings.contains(key)};
+  }
+  QStringList parts;
+  bool found = true;
+  int opened = 0;
+  for (const QString& group : groups) {
+    if (found) {
+      const QString match = MatchName(settings.childGroups(), group);
+      if (!match.isEmpty()) {
+        parts << match;
+        settings.beginGroup(match);
+        ++opened;
+        continue;
+      }
+      found = false;
+    }
+    parts << group;
+  }
+  QString name = valueName;
+  if (found) {
+    const QString match = MatchName(settings.childKeys(), valueName);
+    if (!match.isEmpty()) {
+      name = match;
+    } else {
+      found = false;
+    }
+  }
+  for (; opened > 0; --opened) {
+    settings.endGroup();
+  }
+  parts << name;
+  return {parts.join(QLatin1Char('/')), found};
+}
+
+}  // namespace
+
+std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_view valueName) {
+  const std::optional<KeyPath> key = ParseKeyPath(keyPath);
+  const std::optional<QString> name = ParseValueName(valueName);
+  if (!key || !name) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<QSettings> settings = Open(*key);
+  const ResolvedValue value = Resolve(*settings, key->groups, *name);
+  if (!value.exists) {
+    return std::nullopt;
+  }
+  const QVariant stored = settings->value(value.key);
+  // A hand-edited file may hold an unquoted list such as "a, b", and a
+  // Windows multi-string value arrives as a list too; both read as one text.
+  if (stored.typeId() == QMetaType::QStringList) {
+    return stored.toStringList().join(QLatin1Char(',')).toStdString();
+  }
+  return stored.toString().toStdString();
+}
+
+bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::string_view value) {
+  const std::optional<KeyPath> key = ParseKeyPath(keyPath);
+  const std::optional<QString> name = ParseValueName(valueName);
+  if (!key || !name) {
+    return false;
+  }
+  const std::unique_ptr<QSettings> settings = Open(*key);
+  const ResolvedValue target = Resolve(*settings, key->groups, *name);
+  settings->setValue(target.key, FromUtf8(value));
+  settings->sync();
+  return settings->status() == QSettings::NoError;
+}
+
+bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
+  const std::optional<KeyPath> key = ParseKeyPath(keyPath);
+  const std::optional<QString> name = ParseValueName(valueName);
+  if (!key || !name) {
+    return false;
+  }
+  const std::unique_ptr<QSettings> settings = Open(*key);
+  const ResolvedValue target = Resolve(*settings, key->groups, *name);
+  if (!target.exists) {
+    return settings->status() == QSettings::NoError;
+  }
+  settings->remove(target.key);
+  settings->sync();
+  return settings->status() == QSettings::NoError;
+}
+
+std::optional<std::string> Registry::Location(std::string_view keyPath) {
+  const std::optional<KeyPath> key = ParseKeyPath(keyPath);
+  if (!key) {
+    return std::nullopt;
+  }
+  if (UsesFiles()) {
+    return QDir::toNativeSeparators(SettingsFile(*key)).toStdString();
+  }
+  QStringList parts{QStringLiteral("HKEY_CURRENT_USER\\Software"), key->organisation,
+                    key->application};
+  parts << key->groups;
+  return parts.join(QLatin1Char('\\')).toStdString();
+}
+
+void Registry::SetRootForTesting(const std::string& folder) {
+  const QString path = QString::fromStdString(folder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+  g_redirected.store(true);
+}
+
+}  // namespace korv

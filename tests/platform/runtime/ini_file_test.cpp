@@ -1,0 +1,301 @@
+#include "platform/runtime/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korv {
+namespace {
+
+const std::string kFixture = std::string(KORV_TEST_FIXTURES) + "/windows.ini";
+
+// The 64 KiB value of the fixture: a pattern that shows any truncation or
+// shift, ending in a marker.
+std::string LongValue() {
+  std::string value;
+  while (value.size() < 65536 - 3) {
+    value += "0123456789abcdef";
+  }
+  value.resize(65536 - 3);
+  return value + "END";
+}
+
+std::string ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  return file.readAll().toStdString();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+  ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+            static_cast<qint64>(bytes.size()));
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string PlatformEol() {
+#ifdef Q_OS_WIN
+  return "\r\n";
+#else
+  return "\n";
+#endif
+}
+
+class IniTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  std::string PathOf(const char* name) const { return dir_.filePath(name).toStdString(); }
+  std::string CopyOfFixture() const {
+    const std::string path = PathOf("windows.ini");
+    WriteAll(path, ReadAll(kFixture));
+    return path;
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST(IniRead, WindowsFileTable) {
+  const std::string missing = "<missing>";
+  const struct {
+    const char* section;
+    const char* key;
+    std::string expected;
+  } rows[] = {
+      {"Database", "Server", "db01.example.local"},
+      {"DATABASE", "server", "db01.example.local"},  // the first of a duplicated key wins
+      {" database ", " SERVER ", "db01.example.local"},
+      {"Database", "Path", "C:\\Program Files\\Korvalin\\data\\"},
+      {"Database", "Share", "\\\\fileserver\\crm$"},
+      {"Database", "Columns", "name,phone,,email"},
+      {"Database", "Quoted", "  padded value  "},
+      {"Database", "Single", "single quoted"},
+      {"Database", "QuotedAround", "inner"},
+      {"Database", "Mismatched", "\"open only"},
+      {"Database", "MixedQuotes", "\"a'"},
+      {"Database", "InnerQuotes", "say \"hi\" now"},
+      {"Database", "EmptyQuotes", ""},
+      {"Database", "Semicolon", "abc ; not a comment"},
+      {"Database", "Hash", "#not a comment"},
+      {"Database", "Equals", "a=b=c"},
+      {"Database", "Empty", ""},
+      {"Database", "Tabbed", "value with tab"},
+      {"Database", "; indented comment", missing},
+      {"Database", "just some text without equals", missing},
+      {"Database", "", missing},
+      {"Database", "Extra", missing},  // only in the second [database], which is ignored
+      {"Database", "Orphan", missing},
+      {"UserPreference", "Name", "Ren\xC3\xA9" "e"},
+      {"UserPreference", "Price", "\xE2\x82\xAC 5"},
+      {"UserPreference", "Apostrophe", "it\xE2\x80\x99s"},
+      {"UserPreference", "Undefined", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"UserPreference", "Long", LongValue()},
+      {"mixed case", "LASTUSER", "Ana"},
+      {"NoSuchSection", "Server", missing},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.section) + " / " + row.key);
+    EXPECT_EQ(IniFile::Read(kFixture, row.section, row.key, missing), row.expected);
+  }
+}
+
+TEST(IniRead, SectionsAndKeysInFileOrderOnce) {
+  EXPECT_EQ(IniFile::Sections(kFixture),
+            (std::vector<std::string>{"Database", "UserPreference", "MiXeD Case"}));
+  EXPECT_EQ(IniFile::Keys(kFixture, "userpreference"),
+            (std::vector<std::string>{"Name", "Price", "Apostrophe", "Undefined", "Long"}));
+  const std::vector<std::string> keys = IniFile::Keys(kFixture, "DATABASE");
+  EXPECT_EQ(keys.front(), "Server");
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "server"), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "Extra"), 0);
+}
+
+TEST(IniRead, LineEndingsAndEncodings) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"LF", "[S]\nKey=lf\n", "lf"},
+      {"no final line ending", "[S]\r\nKey=last", "last"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF[S]\r\nKey=\xC3\xA9t\xC3\xA9\r\n", "\xC3\xA9t\xC3\xA9"},
+      {"BOM line is still a section", "\xEF\xBB\xBF[s]\nkey=x\n", "x"},
+      {"Windows-1252", "[S]\r\nKey=caf\xE9\r\n", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IniDocument::Parse(c.bytes).Value("S", "KEY"), c.expected);
+  }
+}
+
+TEST_F(IniTest, MissingFileOrFolderReadsDefault) {
+  EXPECT_EQ(IniFile::Read(PathOf("none.ini"), "S", "K", "fallback"), "fallback");
+  EXPECT_EQ(IniFile::Read(PathOf("no/folder.ini"), "S", "K", "fallback"), "fallback");
+  EXPECT_TRUE(IniFile::Sections(PathOf("none.ini")).empty());
+}
+
+// Each write must change exactly the one line it is about; the rest of the
+// user's file stays byte for byte as the Windows launcher left it.
+TEST_F(IniTest, WriteToWindowsFileChangesOneLine) {
+  const std::string original = ReadAll(kFixture);
+  const std::string longLine = "Long=" + LongValue() + "\r\n";
+  const struct {
+    const char* name;
+    const char* section;
+    const char* key;
+    std::string value;
+    std::string from;  // the expected file is the original with `from`
+    std::string to;    // replaced by `to`
+    std::string readBack;
+  } cases[] = {
+      {"existing key, other case, spacing kept", "DATABASE", "server", "db02",
+       "Server = db01.example.local \r\n", "Server = db02\r\n", "db02"},
+      {"indentation and tabs kept", "database", "tabbed", "x", "\tTabbed\t=\tvalue with tab\t\r\n",
+       "\tTabbed\t=\tx\r\n", "x"},
+      {"64 KiB value replaced", "UserPreference", "Long", "short", longLine, "Long=short\r\n",
+       "short"},
+      {"value with outer blanks is quoted", "Database", "Quoted", "  new  ",
+       "Quoted=\"  padded value  \"\r\n", "Quoted=\"  new  \"\r\n", "  new  "},
+      {"new key after the last entry", "Database", "Region", "Nord",
+       "server=second occurrence loses\r\n",
+       "server=second occurrence loses\r\nRegion=Nord\r\n", "Nord"},
+      {"key of a later duplicate section goes to the first", "Database", "Extra", "first",
+       "server=second occurrence loses\r\n",
+       "server=second occurrence loses\r\nExtra=first\r\n", "first"},
+      {"new key before trailing blank lines", "mixed case", "Theme", "dark", "LastUser=Ana\r\n",
+       "LastUser=Ana\r\nTheme=dark\r\n", "dark"},
+      {"new section at the end", "Fresh", "Key", "v", "LastUser=Ana\r\n\r\n",
+       "LastUser=Ana\r\n\r\n[Fresh]\r\nKey=v\r\n", "v"},
+      {"Windows-1252 text", "userpreference", "Name", "Zo\xC3\xAB \xE2\x82\xAC",
+       "Name=Ren\xE9" "e\r\n", "Name=Zo\xEB \x80\r\n", "Zo\xC3\xAB \xE2\x82\xAC"},
+      {"beyond Windows-1252", "UserPreference", "Apostrophe", "\xE6\x97\xA5\xE6\x9C\xAC",
+       "Apostrophe=it\x92s\r\n", "Apostrophe=??\r\n", "??"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = CopyOfFixture();
+    ASSERT_EQ(IniFile::Write(path, c.section, c.key, c.value), IniWriteResult::Ok);
+    EXPECT_EQ(ReadAll(path), Replaced(original, c.from, c.to));
+    EXPECT_EQ(IniFile::Read(path, c.section, c.key), c.readBack);
+  }
+}
+
+TEST_F(IniTest, WriteKeepsEachFilesShape) {
+  const std::string eol = PlatformEol();
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  } cases[] = {
+      {"new file", std::nullopt, "S", "Key", "v", "[S]" + eol + "Key=v" + eol},
+      {"empty file", "", "S", "Key", "v", "[S]" + eol + "Key=v" + eol},
+      {"LF file", "[S]\nA=1\n", "S", "B", "2", "[S]\nA=1\nB=2\n"},
+      {"no final line ending, new key", "[S]\r\nA=1", "S", "B", "2", "[S]\r\nA=1\r\nB=2"},
+      {"no final line ending, existing key", "[S]\r\nA=1", "S", "A", "3", "[S]\r\nA=3"},
+      {"section without entries", "[S]\n\n[T]\n", "S", "K", "v", "[S]\nK=v\n\n[T]\n"},
+      {"comment after the last entry stays after", "[S]\nA=1\n; about T\n[T]\n", "S", "B", "2",
+       "[S]\nA=1\nB=2\n; about T\n[T]\n"},
+      {"BOM kept", "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "\xC3\xA9", "\xEF\xBB\xBF[S]\nA=\xC3\xA9\n"},
+      {"ASCII file takes UTF-8", "[S]\nA=1\n", "S", "A", "\xE2\x82\xAC", "[S]\nA=\xE2\x82\xAC\n"},
+      {"quoted value stays quoted once more", "[S]\nA=1\n", "S", "A", "\"x\"", "[S]\nA=\"\"x\"\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("shape.ini");
+    QFile::remove(QString::fromStdString(path));
+    if (c.before) {
+      WriteAll(path, *c.before);
+    }
+    ASSERT_EQ(IniFile::Write(path, c.section, c.key, c.value), IniWriteResult::Ok);
+    EXPECT_EQ(ReadAll(path), c.after);
+  }
+}
+
+TEST_F(IniTest, ValuesReadBackExactly) {
+  const std::string path = PathOf("values.ini");
+  const std::string values[] = {
+      "",         "  leading",  "trailing  ", "\"quoted\"", "'single'",
+      "\"",       "'",          "\"\"",       "a,b\\c;d#e=f [x]",
+      "\\\\server\\share\\", "\xC3\xA9\xE2\x82\xAC", LongValue(),
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 40));
+    ASSERT_EQ(IniFile::Write(path, "Values", "Key", value), IniWriteResult::Ok);
+    EXPECT_EQ(IniFile::Read(path, "Values", "Key", "<missing>"), value);
+  }
+  EXPECT_EQ(IniFile::Keys(path, "Values"), std::vector<std::string>{"Key"});
+}
+
+TEST_F(IniTest, RefusesWhatNoLineCanHold) {
+  const std::string path = CopyOfFixture();
+  const std::string original = ReadAll(path);
+  const struct {
+    const char* section;
+    const char* key;
+    std::string value;
+    IniWriteResult result;
+  } cases[] = {
+      {"Database", "Key", "two\r\nlines", IniWriteResult::InvalidValue},
+      {"Database", "Key", std::string("nul\0byte", 8), IniWriteResult::InvalidValue},
+      {"Database", "a=b", "v", IniWriteResult::InvalidName},
+      {"Database", "  ", "v", IniWriteResult::InvalidName},
+      {"Database", ";Key", "v", IniWriteResult::InvalidName},
+      {"Database", "[Key]", "v", IniWriteResult::InvalidName},
+      {"a]b", "Key", "v", IniWriteResult::InvalidName},
+      {"", "Key", "v", IniWriteResult::InvalidName},
+      {"Database", "\xE6\x97\xA5", "v", IniWriteResult::InvalidName},  // not in Windows-1252
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+    EXPECT_EQ(IniFile::Write(path, c.section, c.key, c.value), c.result);
+  }
+  EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST_F(IniTest, MissingFolderIsAnErrorAndIsNotCreated) {
+  EXPECT_EQ(IniFile::Write(PathOf("missing/settings.ini"), "S", "K", "v"),
+            IniWriteResult::FolderMissing);
+  EXPECT_FALSE(QDir(dir_.filePath("missing")).exists());
+}
+
+TEST_F(IniTest, ConcurrentWritersToOneFileAllLand) {
+  const std::string path = PathOf("shared.ini");
+  constexpr int kPerThread = 40;
+  const auto writer = [&path](const std::string& prefix) {
+    for (int i = 0; i < kPerThread; ++i) {
+      EXPECT_EQ(IniFile::Write(path, "Shared", prefix + std::to_string(i), std::to_string(i)),
+                IniWriteResult::Ok);
+    }
+  };
+  std::thread first(writer, "first");
+  std::thread second(writer, "second");
+  first.join();
+  second.join();
+  EXPECT_EQ(IniFile::Keys(path, "Shared").size(), 2u * kPerThread);
+  for (int i = 0; i < kPerThread; ++i) {
+    EXPECT_EQ(IniFile::Read(path, "Shared", "first" + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(IniFile::Read(path, "Shared", "second" + std::to_string(i)), std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace korv

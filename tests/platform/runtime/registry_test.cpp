@@ -1,0 +1,137 @@
+#include "platform/runtime/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace korv {
+namespace {
+
+constexpr const char* kPreferences = "Software\\Vrim Software\\Korvalin\\UserPreference";
+
+// Every test gets its own store folder, so nothing reaches the real
+// ~/.config or registry and no test sees another's values.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    Registry::SetRootForTesting(dir_.path().toStdString());
+  }
+
+  // Where the store keeps Software\Vrim Software\Korvalin once moved into a
+  // folder (Windows then uses an .ini file instead of the registry).
+  std::string StoreFile() const {
+#ifdef Q_OS_WIN
+    return dir_.filePath("Vrim Software/Korvalin.ini").toStdString();
+#else
+    return dir_.filePath("Vrim Software/Korvalin.conf").toStdString();
+#endif
+  }
+
+  std::string StoreText() const {
+    QFile file(QString::fromStdString(StoreFile()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << StoreFile();
+    return file.readAll().toStdString();
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(RegistryTest, TextValuesRoundTripExactly) {
+  const std::string values[] = {
+      "plain",
+      "a,b,c",
+      "1, 2",
+      "C:\\Program Files\\Korvalin\\",
+      "\\\\fileserver\\crm$",
+      "",
+      "  padded  ",
+      "\"quoted\"",
+      "@Variant(0)",
+      "#hash;semi=equals",
+      "two\nlines",
+      "true",
+      "42",
+      "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(Registry::Put(kPreferences, "Value", value));
+    EXPECT_EQ(Registry::Get(kPreferences, "Value"), value);
+  }
+}
+
+TEST_F(RegistryTest, PutReachesTheProductFileAtOnce) {
+  ASSERT_TRUE(Registry::Put(kPreferences, "LastUser", "ana"));
+  EXPECT_EQ(Registry::Location(kPreferences), QDir::toNativeSeparators(QString::fromStdString(
+                                                  StoreFile())).toStdString());
+  const std::string text = StoreText();
+  EXPECT_NE(text.find("[UserPreference]"), std::string::npos) << text;
+  EXPECT_NE(text.find("LastUser=ana"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheStoredSpelling) {
+  ASSERT_TRUE(Registry::Put(kPreferences, "LastUser", "ana"));
+  EXPECT_EQ(Registry::Get("SOFTWARE\\vrim software\\KORVALIN\\userpreference", "lastuser"), "ana");
+
+  ASSERT_TRUE(Registry::Put("software\\VRIM SOFTWARE\\korvalin\\USERPREFERENCE", "LASTUSER", "bo"));
+  EXPECT_EQ(Registry::Get(kPreferences, "LastUser"), "bo");
+  const std::string text = StoreText();
+  EXPECT_NE(text.find("LastUser=bo"), std::string::npos) << text;
+  EXPECT_EQ(text.find("LASTUSER"), std::string::npos) << text;
+  EXPECT_FALSE(QDir(dir_.filePath("VRIM SOFTWARE")).exists());
+
+  ASSERT_TRUE(Registry::Remove(kPreferences, "lastUSER"));
+  EXPECT_EQ(Registry::Get(kPreferences, "LastUser"), std::nullopt);
+  EXPECT_TRUE(Registry::Remove(kPreferences, "LastUser"));
+}
+
+TEST_F(RegistryTest, SubKeysKeepTheirOwnValues) {
+  const std::string modules = "Software\\Vrim Software\\Korvalin\\Modules";
+  const std::string mail = modules + "\\Mail";
+  ASSERT_TRUE(Registry::Put(modules, "Server", "modules"));
+  ASSERT_TRUE(Registry::Put(mail, "Server", "mail"));
+  ASSERT_TRUE(Registry::Put("Software\\Vrim Software\\Reports\\Modules", "Server", "reports"));
+  EXPECT_EQ(Registry::Get(modules, "Server"), "modules");
+  EXPECT_EQ(Registry::Get(mail + "\\", "server"), "mail");
+  EXPECT_EQ(Registry::Get("Software\\Vrim Software\\Reports\\Modules", "Server"), "reports");
+}
+
+TEST_F(RegistryTest, MissingOrInvalidNames) {
+  EXPECT_EQ(Registry::Get(kPreferences, "Nothing"), std::nullopt);
+  EXPECT_EQ(Registry::Get("Software\\Vrim Software\\Korvalin\\NoSuchKey", "Nothing"), std::nullopt);
+  const struct {
+    const char* keyPath;
+    const char* valueName;
+  } invalid[] = {
+      {"Hardware\\Vrim Software\\Korvalin", "Value"},  // only Software is ours
+      {"Software\\Vrim Software", "Value"},            // no application
+      {"Software\\Vrim Software\\Korvalin\\A/B", "Value"},
+      {kPreferences, "A/B"},
+      {kPreferences, "A\\B"},
+      {kPreferences, ""},
+  };
+  for (const auto& c : invalid) {
+    SCOPED_TRACE(std::string(c.keyPath) + " : " + c.valueName);
+    EXPECT_FALSE(Registry::Put(c.keyPath, c.valueName, "v"));
+    EXPECT_EQ(Registry::Get(c.keyPath, c.valueName), std::nullopt);
+  }
+}
+
+// QSettings on its own also reads an organisation-wide file and the
+// system-wide /etc/xdg ones; the current user's store must not.
+TEST_F(RegistryTest, OnlyTheProductsOwnFileIsRead) {
+  QFile shared(dir_.filePath("Vrim Software.conf"));
+  ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+  shared.write("[UserPreference]\nShared=leaked\n");
+  shared.close();
+  ASSERT_TRUE(Registry::Put(kPreferences, "Own", "mine"));
+  EXPECT_EQ(Registry::Get(kPreferences, "Shared"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korv
