@@ -1,0 +1,179 @@
+#include "platform/core/packed_decimal.h"
+
+#include <cstdint>
+
+namespace korv {
+
+std::string_view Describe(DecimalResult result) noexcept {
+  switch (result) {
+    case DecimalResult::kOk:
+      return "ok";
+    case DecimalResult::kOutOfRange:
+      return "number has more digits than the field holds";
+    case DecimalResult::kMalformedText:
+      return "text is not a decimal number";
+    case DecimalResult::kInvalidDigit:
+      return "packed field holds a digit nibble above 9";
+    case DecimalResult::kInvalidSign:
+      return "packed field holds a digit where the sign belongs";
+  }
+  return "unknown decimal result";
+}
+
+namespace packed_bcd {
+namespace {
+
+constexpr unsigned kNibbleBits = 4;
+constexpr std::uint8_t kNibbleMask = 0x0F;
+constexpr std::uint8_t kHighNibbleMask = 0xF0;
+constexpr unsigned kLargestDigit = 9;
+constexpr unsigned kFirstRoundedUpDigit = 5;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
+
+// Nibbles are numbered from the start of the field, high nibble first, so
+// the sign is the last one.
+unsigned NibbleAt(std::span<const std::uint8_t> bytes, std::size_t index) {
+  const std::uint8_t byte = bytes[index / 2];
+  return index % 2 == 0 ? byte >> kNibbleBits : byte & kNibbleMask;
+}
+
+void SetNibble(std::span<std::uint8_t> bytes, std::size_t index,
+               unsigned value) {
+  std::uint8_t& byte = bytes[index / 2];
+  if (index % 2 == 0) {
+    byte = static_cast<std::uint8_t>((byte & kNibbleMask) |
+                                     (value << kNibbleBits));
+  } else {
+    byte = static_cast<std::uint8_t>((byte & kHighNibbleMask) | value);
+  }
+}
+
+bool IsNegativeSign(unsigned sign) { return sign == 0xB || sign == 0xD; }
+
+bool IsSign(unsigned nibble) { return nibble > kLargestDigit; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void Pack(std::int64_t scaled, std::span<std::uint8_t> bytes) noexcept {
+  // Negating in unsigned arithmetic is well defined even for the most
+  // negative int64 (which the callers' range checks keep out anyway).
+  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
+                                       : static_cast<std::uint64_t>(scaled);
+  const std::size_t signNibble = bytes.size() * 2 - 1;
+  SetNibble(bytes, signNibble, scaled < 0 ? kNegativeSign : kPositiveSign);
+  for (std::size_t nibble = signNibble; nibble-- > 0;) {
+    SetNibble(bytes, nibble, static_cast<unsigned>(magnitude % 10));
+    magnitude /= 10;
+  }
+}
+
+DecimalOutcome<std::int64_t> Unpack(
+    std::span<const std::uint8_t> bytes) noexcept {
+  const std::size_t signNibble = bytes.size() * 2 - 1;
+  std::int64_t magnitude = 0;
+  for (std::size_t nibble = 0; nibble < signNibble; ++nibble) {
+    const unsigned digit = NibbleAt(bytes, nibble);
+    if (digit > kLargestDigit) {
+      return {.value = 0, .result = DecimalResult::kInvalidDigit};
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  const unsigned sign = NibbleAt(bytes, signNibble);
+  if (!IsSign(sign)) {
+    return {.value = 0, .result = DecimalResult::kInvalidSign};
+  }
+  return {.value = IsNegativeSign(sign) ? -magnitude : magnitude,
+          .result = DecimalResult::kOk};
+}
+
+DecimalOutcome<std::int64_t> ParseScaled(std::string_view text,
+                                         std::size_t digits,
+                                         std::size_t places) noexcept {
+  constexpr DecimalOutcome<std::int64_t> kMalformed{
+      .value = 0, .result = DecimalResult::kMalformedText};
+  constexpr DecimalOutcome<std::int64_t> kOutOfRange{
+      .value = 0, .result = DecimalResult::kOutOfRange};
+
+  std::string_view rest = TrimBlanks(text);
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  const auto takeDigits = [&rest] {
+    std::size_t count = 0;
+    while (count < rest.size() && IsDigit(rest[count])) {
+      ++count;
+    }
+    const std::string_view run = rest.substr(0, count);
+    rest.remove_prefix(count);
+    return run;
+  };
+  std::string_view wholeDigits = takeDigits();
+  std::string_view fractionDigits;
+  if (!rest.empty() && rest.front() == '.') {
+    rest.remove_prefix(1);
+    fractionDigits = takeDigits();
+  }
+  if (!rest.empty() || (wholeDigits.empty() && fractionDigits.empty())) {
+    return kMalformed;
+  }
+
+  // Leading zeros take no room in the field. Checking the count before
+  // accumulating also keeps the arithmetic below from overflowing.
+  while (!wholeDigits.empty() && wholeDigits.front() == '0') {
+    wholeDigits.remove_prefix(1);
+  }
+  if (wholeDigits.size() > digits - places) {
+    return kOutOfRange;
+  }
+
+  std::int64_t magnitude = 0;
+  for (const char c : wholeDigits) {
+    magnitude = magnitude * 10 + DigitValue(c);
+  }
+  for (std::size_t place = 0; place < places; ++place) {
+    const unsigned digit =
+        place < fractionDigits.size() ? DigitValue(fractionDigits[place]) : 0;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (fractionDigits.size() > places &&
+      DigitValue(fractionDigits[places]) >= kFirstRoundedUpDigit) {
+    ++magnitude;
+  }
+  if (magnitude > PowerOfTen(digits) - 1) {
+    return kOutOfRange;
+  }
+  return {.value = negative ? -magnitude : magnitude,
+          .result = DecimalResult::kOk};
+}
+
+std::string FormatScaled(std::int64_t scaled, std::size_t places) {
+  const std::uint64_t magnitude = scaled < 0
+                                      ? 0 - static_cast<std::uint64_t>(scaled)
+                                      : static_cast<std::uint64_t>(scaled);
+  const auto scale = static_cast<std::uint64_t>(PowerOfTen(places));
+  std::string text = scaled < 0 ? "-" : "";
+  text += std::to_string(magnitude / scale);
+  if (places > 0) {
+    const std::string fraction = std::to_string(magnitude % scale);
+    text += '.';
+    text.append(places - fraction.size(), '0');
+    text += fraction;
+  }
+  return text;
+}
+
+}  // namespace packed_bcd
+}  // namespace korv

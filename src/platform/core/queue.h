@@ -1,0 +1,164 @@
+// Queue<Row>: the launcher's in-memory table of rows, addressed by position.
+//
+// Design:
+// - Positions count from 1, as everywhere in the launcher; 0 means "no row"
+//   and is what the searches return when nothing matches.
+// - Get, Put and Delete with a position outside 1..Records() are program
+//   errors, not data errors: they stop the program (in every build type)
+//   with a message, instead of touching a row that is not there.
+// - Rows are ordered by one of their fields through a "key": a projection
+//   that is either a member pointer (&Row::code) or a callable taking a
+//   const Row& ([](const Row& r) { return r.code.upper(); }). Keys are
+//   compared with the field's own == and <, so a FixedText key ignores
+//   trailing blanks. A member pointer yields a reference to the field; for a
+//   packed record whose numeric field is not naturally aligned, project
+//   with a lambda that returns the field by value instead.
+// - Every ordering operation is stable: rows with equal keys keep the order
+//   in which they were added.
+// - A queue is a plain value type and is not thread-safe by itself. Which
+//   thread may use it, and how access is shared, is up to its owner.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace korv {
+
+// Returned by the searches when no row matches.
+inline constexpr std::size_t kNoPosition = 0;
+
+template <typename Row>
+class Queue {
+ public:
+  using iterator = typename std::vector<Row>::iterator;
+  using const_iterator = typename std::vector<Row>::const_iterator;
+
+  std::size_t Records() const noexcept { return rows_.size(); }
+
+  Row& Get(std::size_t pos) { return rows_[IndexOf(pos)]; }
+  const Row& Get(std::size_t pos) const { return rows_[IndexOf(pos)]; }
+
+  // Appends row and returns its position.
+  std::size_t Add(Row row) {
+    rows_.push_back(std::move(row));
+    return rows_.size();
+  }
+
+  // Inserts row after the last row whose key is not greater than row's, and
+  // returns its position. The queue must already be in ascending order of
+  // key (as kept by this call or Sort(key)); otherwise the row still goes
+  // in, but at a position that means nothing.
+  template <typename Key>
+    requires std::invocable<Key&, const Row&>
+  std::size_t Add(Row row, Key key) {
+    const auto insertAt = [&] {
+      const auto& newKey = std::invoke(key, std::as_const(row));
+      return std::upper_bound(
+          rows_.begin(), rows_.end(), newKey,
+          [&](const auto& wanted, const Row& existing) {
+            return wanted < std::invoke(key, existing);
+          });
+    }();
+    const auto inserted = rows_.insert(insertAt, std::move(row));
+    return PositionOf(inserted);
+  }
+
+  // Replaces the row at pos.
+  void Put(std::size_t pos, Row row) { rows_[IndexOf(pos)] = std::move(row); }
+
+  // Removes the row at pos; the rows after it move up one position.
+  void Delete(std::size_t pos) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(IndexOf(pos)));
+  }
+
+  // Removes all rows.
+  void Free() noexcept { rows_.clear(); }
+
+  // The first position >= fromPos whose key equals value, or kNoPosition.
+  // A fromPos past the last row finds nothing; 0 counts as 1.
+  template <typename Key, typename Value>
+    requires std::invocable<Key&, const Row&>
+  std::size_t Find(Key key, const Value& value, std::size_t fromPos = 1) const {
+    const std::size_t first = fromPos == kNoPosition ? 0 : fromPos - 1;
+    for (std::size_t index = first; index < rows_.size(); ++index) {
+      if (std::invoke(key, rows_[index]) == value) {
+        return index + 1;
+      }
+    }
+    return kNoPosition;
+  }
+
+  // The first position whose key equals value, or kNoPosition, found by
+  // binary search. The queue must be in ascending order of key; on an
+  // unsorted queue the answer is meaningless.
+  template <typename Key, typename Value>
+    requires std::invocable<Key&, const Row&>
+  std::size_t FindSorted(Key key, const Value& value) const {
+    const auto found = std::lower_bound(
+        rows_.begin(), rows_.end(), value,
+        [&](const Row& existing, const Value& wanted) {
+          return std::invoke(key, existing) < wanted;
+        });
+    if (found == rows_.end() || !(std::invoke(key, *found) == value)) {
+      return kNoPosition;
+    }
+    return PositionOf(found);
+  }
+
+  // Stable ascending sort by the first key, then by each further key among
+  // rows whose earlier keys are equal.
+  template <typename Key, typename... MoreKeys>
+    requires std::invocable<Key&, const Row&> &&
+             (std::invocable<MoreKeys&, const Row&> && ...)
+  void Sort(Key key, MoreKeys... moreKeys) {
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const Row& left, const Row& right) {
+                       return KeysLess(left, right, key, moreKeys...);
+                     });
+  }
+
+  iterator begin() noexcept { return rows_.begin(); }
+  iterator end() noexcept { return rows_.end(); }
+  const_iterator begin() const noexcept { return rows_.begin(); }
+  const_iterator end() const noexcept { return rows_.end(); }
+
+ private:
+  std::size_t IndexOf(std::size_t pos) const {
+    if (pos == kNoPosition || pos > rows_.size()) {
+      std::fprintf(stderr,
+                   "korv::Queue: position %zu is outside the rows 1..%zu\n",
+                   pos, rows_.size());
+      std::abort();
+    }
+    return pos - 1;
+  }
+
+  std::size_t PositionOf(const_iterator it) const noexcept {
+    return static_cast<std::size_t>(it - rows_.begin()) + 1;
+  }
+
+  template <typename Key, typename... MoreKeys>
+  static bool KeysLess(const Row& left, const Row& right, Key& key,
+                       MoreKeys&... moreKeys) {
+    const auto& leftKey = std::invoke(key, left);
+    const auto& rightKey = std::invoke(key, right);
+    if (leftKey < rightKey) {
+      return true;
+    }
+    if constexpr (sizeof...(MoreKeys) == 0) {
+      return false;
+    } else {
+      return !(rightKey < leftKey) && KeysLess(left, right, moreKeys...);
+    }
+  }
+
+  std::vector<Row> rows_;
+};
+
+}  // namespace korv

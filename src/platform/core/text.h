@@ -1,0 +1,94 @@
+// Small helpers for blank-padded, byte-exact text.
+//
+// Record fields are padded with blanks (0x20) to their full width, so
+// "trailing blanks do not count" is the rule wherever such text is compared
+// or shown. Only the blank is padding: tabs, NUL and every other byte are
+// data. Case mapping is ASCII only, because the things the launcher upper-
+// or lower-cases (identifiers, command names, codes) are ASCII; letters
+// outside ASCII are left exactly as they are.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/core/utf8.h"
+
+namespace korv {
+
+inline constexpr char kBlank = ' ';
+
+// text without its trailing blanks.
+constexpr std::string_view ClipRight(std::string_view text) noexcept {
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == kBlank) {
+    --length;
+  }
+  return text.substr(0, length);
+}
+
+constexpr char AsciiUpper(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr char AsciiLower(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr std::string AsciiUpper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = AsciiUpper(c);
+  }
+  return result;
+}
+
+constexpr std::string AsciiLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = AsciiLower(c);
+  }
+  return result;
+}
+
+// The longest prefix of text that is at most maxBytes long and does not end
+// inside a well-formed UTF-8 character. Bytes that are not UTF-8 are kept
+// as they are for as long as they fit.
+constexpr std::string_view CutUtf8(std::string_view text,
+                                   std::size_t maxBytes) noexcept {
+  return text.substr(0, Utf8BoundaryAtOrBefore(text, maxBytes));
+}
+
+// Orders two texts byte by byte (as unsigned bytes) as if the shorter one
+// were padded with blanks to the length of the longer. Trailing blanks
+// therefore never count, and two fields of the same width order exactly
+// like their raw bytes do, which is how other modules order the same keys.
+constexpr std::strong_ordering ComparePadded(std::string_view left,
+                                             std::string_view right) noexcept {
+  const std::size_t common = left.size() < right.size() ? left.size()
+                                                        : right.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto l = static_cast<unsigned char>(left[i]);
+    const auto r = static_cast<unsigned char>(right[i]);
+    if (l != r) {
+      return l <=> r;
+    }
+  }
+  constexpr auto blank = static_cast<unsigned char>(kBlank);
+  for (std::size_t i = common; i < left.size(); ++i) {
+    const auto l = static_cast<unsigned char>(left[i]);
+    if (l != blank) {
+      return l <=> blank;
+    }
+  }
+  for (std::size_t i = common; i < right.size(); ++i) {
+    const auto r = static_cast<unsigned char>(right[i]);
+    if (r != blank) {
+      return blank <=> r;
+    }
+  }
+  return std::strong_ordering::equal;
+}
+
+}  // namespace korv
