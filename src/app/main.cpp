@@ -1,0 +1,54 @@
+// korvapp: the launcher's process entry. The start-up steps run first, then
+// the program body on runtime thread 1 while this thread draws the windows,
+// then the exit steps.
+#include "app/program.h"
+#include "app/services.h"
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/runtime.h"
+#include "platform/view/qt/application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <iostream>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: korvapp [key=value | /key=value | /switch] ...\n"
+    "\n"
+    "Starts the Korvalin launcher: the log-in window, then the main window.\n"
+    "\n"
+    "Switches of the networking trace (written to standard error):\n"
+    "  /nettalklog /nettalklogerrors /neterrors /netall   write the trace banners\n"
+    "  /netnolog                                          write none, whatever else is given\n"
+    "\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n";
+
+constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
+
+// The program's resources: "resources" beside the program in a build tree,
+// share/korvalin/resources in an installed one.
+std::string FindResourceFolder(const char* argv0) {
+  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv0)).absoluteDir().absolutePath();
+  for (const QString& candidate : {programDir + "/resources", programDir + "/../share/korvalin/resources"}) {
+    if (QFileInfo(candidate + "/windows").isDir()) return QDir(candidate).absolutePath().toStdString();
+  }
+  return (programDir + "/resources").toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  korv::CommandLine::SetProcess(korv::CommandLine(argc, argv));
+  korv::StandardOptions options(kHelp, kVersion);
+  if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
+
+  korv::SetResourceFolder(FindResourceFolder(argv[0]));
+  app::StartupSteps();
+  const int status = korv::RunApplication(argc, argv, &app::ProgramBody, korv::ViewChoice::Automatic);
+  app::ExitSteps();
+  return status;
+}

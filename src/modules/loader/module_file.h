@@ -1,0 +1,23 @@
+// Where a feature module's library is and what its file is called.
+//
+// The file name is made from the module name by one rule, shared with the
+// build (src/modules/features/CMakeLists.txt):
+//   Windows  QDTX.dll         the module name as it is
+//   macOS    libqdtx.dylib    lower case, the platform's prefix and suffix
+//   others   libqdtx.so       lower case, the platform's prefix and suffix
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// The library file name of the module `name` (upper case, e.g. "QDTX").
+std::string ModuleFileName(std::string_view name);
+
+// The folder "modules" beside the running program; the program's own folder
+// is taken from the operating system, not from the command line or the
+// current directory, so a launcher started from anywhere finds its modules.
+std::string DefaultModulesFolder();
+
+}  // namespace korv

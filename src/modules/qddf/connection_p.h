@@ -1,0 +1,93 @@
+// The calling runtime thread's database connection and the statements it
+// runs. Private to the data module.
+//
+// Design: one Connection per runtime thread, owned by that thread's
+// ThreadData together with its file instances, made on first use and
+// destroyed by the thread end hook (or QDDF_KILL). A connection is used only
+// by its own thread, so it needs no lock. Prepared statements are kept for
+// the life of the connection, but every use resets the statement before it
+// returns (Statement's destructor), so no statement keeps a read transaction
+// open between two calls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "modules/qddf/file.h"
+
+namespace qddf {
+
+// Maps an SQLite result code to the module's: busy and locked give kBusy,
+// everything else kDatabaseError.
+std::int32_t FromSqlite(int code) noexcept;
+
+// One use of a prepared statement. Binds are 1-based like SQLite's.
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  void BindText(int index, std::string_view text);
+  void BindInt(int index, std::int64_t value);
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step();
+
+  std::int64_t Int(int column) const;
+  std::string_view Text(int column) const;
+  bool IsNull(int column) const;
+  sqlite3_stmt* Handle() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+class Connection {
+ public:
+  // Opens an existing database; kNoDatabase when the file is missing or
+  // has no tables of this module's schema version.
+  static std::int32_t Open(const std::string& path, std::unique_ptr<Connection>& out,
+                           std::string& errorText);
+  ~Connection();
+
+  const std::string& Path() const { return path_; }
+  sqlite3* Handle() const { return db_; }
+
+  // The statement for `sql`, prepared once; nullptr with errorText set on failure.
+  sqlite3_stmt* Prepare(const std::string& sql, std::string& errorText, int& code);
+  std::string LastError() const;
+
+ private:
+  Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+  sqlite3* db_;
+  std::string path_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+// The calling thread's connection to the installation's database, opened
+// (or reopened, when the database file setting changed and none of the
+// thread's files is open) on demand. kOk and `out` set, or an error code
+// with errorText.
+std::int32_t ThreadConnection(Connection*& out, std::string& errorText);
+
+// Opens a connection of its own to `path` (for CreateSchema), creating the
+// file when `create` is set. The busy timeout is applied.
+std::int32_t OpenRaw(const std::string& path, bool create, sqlite3*& out, std::string& errorText);
+
+// Makes every runtime thread close its files and connection as it ends.
+// Idempotent; QDDF_INIT calls it before any toolbar thread starts.
+void InstallThreadEndHook();
+
+// The thread's file instances, made on first use.
+struct ThreadData;
+ThreadData& CurrentThreadData();
+bool AnyFileOpen(const ThreadData& data);
+
+}  // namespace qddf

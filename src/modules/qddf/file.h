@@ -1,0 +1,135 @@
+// The data module's files as the launcher and the modules see them: one
+// instance of each file per runtime thread, each with its own record buffer,
+// its own position and its own last error, over that thread's own database
+// connection.
+//
+//   auto& sysdef = qddf::SYSDEF();          // the calling thread's instance
+//   GV::CHKOPEN.OPENFILE(sysdef, "S", 0);
+//   sysdef.REC.TYPE = "TPL";
+//   sysdef.REC.CODE = "001000";
+//   if (sysdef.Get(qddf::SYSDEF_PK_TYPE1) == qddf::kOk) { ... sysdef.REC.VALUE ... }
+//
+// Reading in key order: put the starting key value into the buffer, Set(key),
+// then Next() until it gives non-zero (kEndOfFile at the end). Records with
+// equal key values come in the order they were added (by row id), so a scan
+// is repeatable. No read holds the database open between calls: each Next
+// asks for the first record after the last one returned, so a scan that
+// stops half way never blocks another connection that wants to write.
+//
+// Instances are made on first use and destroyed when their runtime thread
+// ends; a thread's connection is opened by its first Open and closed with the
+// thread. A reference to an instance must not be handed to another thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/qddf/records.h"
+#include "modules/qddf/result.h"
+
+namespace qddf {
+
+enum class FileId : std::uint8_t { SYSCONF, SYSDEF, USER_COM };
+
+// A key of one file; the named constants below are the only keys.
+struct Key {
+  FileId file;
+  std::uint8_t index;  // which of the file's keys
+  const char* name;
+};
+
+inline constexpr Key SYSCONF_DK_TYPEDESC{FileId::SYSCONF, 0, "SYSCONF:DK_TYPEDESC"};
+inline constexpr Key SYSDEF_PK_TYPE1{FileId::SYSDEF, 0, "SYSDEF:PK_TYPE1"};
+inline constexpr Key SYSDEF_DK_TYPEDESC{FileId::SYSDEF, 1, "SYSDEF:DK_TYPEDESC"};
+inline constexpr Key UCO_PK_COMPANY{FileId::USER_COM, 0, "UCO:PK_COMPANY"};
+
+struct TableInfo;
+class Connection;
+
+class FileBase {
+ public:
+  FileBase(const FileBase&) = delete;
+  FileBase& operator=(const FileBase&) = delete;
+  virtual ~FileBase();
+
+  // Opens the file on the calling thread's connection to the installation's
+  // database. Opening an open file does nothing and succeeds.
+  std::int32_t Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // Reads the record whose key fields equal those in the buffer (trailing
+  // blanks ignored). For a key that is not unique, the first such record by
+  // row id. On failure the buffer keeps what it held and Error() says why.
+  std::int32_t Get(const Key& key);
+  // Positions the file before the first record whose key value is at or
+  // after the key fields in the buffer. Reads nothing.
+  std::int32_t Set(const Key& key);
+  // Reads the next record in the order of the key given to the last Set into
+  // the buffer. kEndOfFile after the last one.
+  std::int32_t Next();
+
+  // Adds the buffer as a new record. For the administrator's tools and the
+  // tests; the launcher never writes its files.
+  std::int32_t Add();
+
+  // The result of the last operation, 0 when it worked, and a text for logs
+  // (the database's own message for kDatabaseError and kBusy).
+  std::int32_t Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
+
+  FileId Id() const;
+  const char* Name() const;
+
+  // Clears the buffer: texts blank, numbers zero.
+  void Clear();
+
+ protected:
+  FileBase(const TableInfo& table, void* buffer);
+
+ private:
+  std::int32_t Fail(std::int32_t code, std::string text = {});
+  std::int32_t Succeed();
+  std::int32_t CheckKey(const Key& key);
+
+  const TableInfo& table_;
+  unsigned char* buffer_;
+  bool open_ = false;
+  Connection* connection_ = nullptr;
+  std::int32_t error_ = kOk;
+  std::string errorText_;
+
+  // Where Next goes on from: the key Set chose, the key's values of the last
+  // record returned (or of the buffer at Set) and that record's row id.
+  bool positioned_ = false;
+  bool afterRecord_ = false;
+  std::uint8_t scanKey_ = 0;
+  std::vector<std::string> scanValues_;
+  std::int64_t scanRowId_ = 0;
+};
+
+template <typename Record>
+class File final : public FileBase {
+ public:
+  explicit File(const TableInfo& table) : FileBase(table, &REC) {}
+  // The record buffer: key values go in before Get and Set, records come out.
+  Record REC{};
+};
+
+using SysconfFile = File<SYSCONF_RECORD>;
+using SysdefFile = File<SYSDEF_RECORD>;
+using UserComFile = File<USER_COM_RECORD>;
+
+// The calling thread's instances.
+SysconfFile& SYSCONF();
+SysdefFile& SYSDEF();
+UserComFile& USER_COM();
+
+// Closes the calling thread's files and its connection. Done for every
+// runtime thread as it ends, and by QDDF_KILL for the thread calling it.
+void CloseThreadFiles();
+
+}  // namespace qddf

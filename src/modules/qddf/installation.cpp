@@ -1,0 +1,150 @@
+#include "modules/qddf/installation.h"
+
+#include <mutex>
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include "modules/qddf/connection_p.h"
+#include "modules/qddf/result.h"
+#include "platform/core/text.h"
+
+namespace qddf {
+namespace {
+
+struct InstallationSettings {
+  std::mutex mutex;
+  std::string folder;
+  std::string databaseFile;
+  std::chrono::milliseconds busyTimeout{5000};
+  PasswordCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+};
+
+InstallationSettings& Installation() {
+  static InstallationSettings settings;
+  return settings;
+}
+
+// libsodium must be initialised once before any of its calls; it is safe to
+// call from several threads.
+bool SodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+}  // namespace
+
+void SetInstallationFolder(std::string folder) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.folder = std::move(folder);
+}
+
+std::string InstallationFolder() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.folder;
+}
+
+void SetDatabaseFile(std::string path) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.databaseFile = std::move(path);
+}
+
+std::string DatabaseFile() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.databaseFile;
+}
+
+void SetBusyTimeout(std::chrono::milliseconds timeout) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.busyTimeout = timeout;
+}
+
+std::chrono::milliseconds BusyTimeout() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.busyTimeout;
+}
+
+void SetPasswordCost(PasswordCost cost) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.cost = cost;
+}
+
+PasswordCost CurrentPasswordCost() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.cost;
+}
+
+PasswordCost InteractivePasswordCost() {
+  return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordCost MinimumPasswordCost() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+
+std::optional<std::string> HashPassword(std::string_view password) {
+  if (!SodiumReady()) {
+    return std::nullopt;
+  }
+  // Trailing blanks are padding of the fields a password travels in.
+  password = korv::ClipRight(password);
+  const PasswordCost cost = CurrentPasswordCost();
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {
+    return std::nullopt;
+  }
+  return std::string(hash);
+}
+
+std::int32_t CreateSchema(const std::string& databasePath) {
+  sqlite3* db = nullptr;
+  std::string text;
+  const std::int32_t opened = OpenRaw(databasePath, true, db, text);
+  if (opened != kOk) {
+    return opened;
+  }
+  const std::string sql = "BEGIN IMMEDIATE;\n" + std::string(SchemaSql()) + "\nCOMMIT;";
+  char* message = nullptr;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  sqlite3_free(message);
+  if (code != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return FromSqlite(code);
+}
+
+std::int32_t StoreUser(std::string_view userId, std::string_view password, bool enabled) {
+  Connection* connection = nullptr;
+  std::string text;
+  if (const std::int32_t result = ThreadConnection(connection, text); result != kOk) {
+    return result;
+  }
+  const auto hash = HashPassword(password);
+  if (!hash) {
+    return kHashFailed;
+  }
+  int code = SQLITE_OK;
+  sqlite3_stmt* prepared = connection->Prepare(
+      "INSERT INTO users (user_id, password_hash, enabled) VALUES (?, ?, ?) "
+      "ON CONFLICT (user_id) DO UPDATE SET password_hash = excluded.password_hash, "
+      "enabled = excluded.enabled",
+      text, code);
+  if (prepared == nullptr) {
+    return FromSqlite(code);
+  }
+  Statement statement(prepared);
+  const std::string_view id = korv::ClipRight(userId);
+  statement.BindText(1, id);
+  statement.BindText(2, *hash);
+  statement.BindInt(3, enabled ? 1 : 0);
+  return FromSqlite(statement.Step());
+}
+
+}  // namespace qddf

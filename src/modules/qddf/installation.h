@@ -1,0 +1,68 @@
+// Where the installation lives and how its database is reached, for the
+// launcher, the administrator's tool and the tests.
+//
+// The launcher calls SetInstallationFolder before CDRXSYSTEM::INIT, which
+// reads <folder>/korvalin.ini:
+//
+//   [System]   DataPath=data  DateMode=L  Currency=EUR
+//   [Database] Driver=sqlite  File=korvalin.db  BusyTimeout=5000 (ms)
+//   [Security] PasswordOpsLimit=...  PasswordMemLimit=... (bytes)
+//
+// Relative paths are taken from the installation folder. The setters below
+// change the values INIT would read, for tools and tests that have no INI
+// file. All of them may be called from any thread; a thread's connection
+// picks up a changed database file the next time one of its files opens.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qddf {
+
+void SetInstallationFolder(std::string folder);
+std::string InstallationFolder();
+
+void SetDatabaseFile(std::string path);
+std::string DatabaseFile();
+
+// How long a connection waits for another one's lock before a read or write
+// gives kBusy.
+void SetBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds BusyTimeout();
+
+// The cost of new password hashes (libsodium's opslimit and memlimit).
+struct PasswordCost {
+  unsigned long long opsLimit;
+  std::size_t memLimit;
+};
+void SetPasswordCost(PasswordCost cost);
+PasswordCost CurrentPasswordCost();
+// libsodium's interactive cost, the default, and its minimum, for tests.
+PasswordCost InteractivePasswordCost();
+PasswordCost MinimumPasswordCost();
+
+// An Argon2id hash of `password` in libsodium's string form ("$argon2id$..."),
+// with a fresh salt and the current cost; nullopt when hashing failed.
+// Trailing blanks are not part of a password: the fields it travels in are
+// blank-padded.
+std::optional<std::string> HashPassword(std::string_view password);
+
+// Creates the tables of an empty database at `databasePath` (the file is
+// made when missing). Running it on a database that has them changes nothing.
+std::int32_t CreateSchema(const std::string& databasePath);
+
+// Adds the user or replaces its password and switch, on the calling
+// thread's connection. The password is stored only as its hash.
+std::int32_t StoreUser(std::string_view userId, std::string_view password, bool enabled);
+
+// The schema's SQL as embedded in the module (schema.sql).
+std::string_view SchemaSql();
+
+// The database schema version this module reads (PRAGMA user_version).
+inline constexpr std::int32_t kSchemaVersion = 1;
+
+}  // namespace qddf

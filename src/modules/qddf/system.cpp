@@ -1,0 +1,183 @@
+#include "modules/qddf/system.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sodium.h>
+
+#include "modules/qddf/connection_p.h"
+#include "modules/qddf/installation.h"
+#include "platform/classes/error_class.h"
+#include "platform/core/text.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/ini_file.h"
+
+namespace qddf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSystemIniName = "korvalin.ini";
+
+// Records a failure on the calling thread's error status, where the
+// launcher's error manager reports from, and hands the code back.
+std::int32_t Report(std::int32_t code, const std::string& text) {
+  if (korv::ErrorStatusClass* status = korv::ThreadErrorStatus()) {
+    status->SetError(code, text.empty() ? std::string(Describe(code)) : text);
+  }
+  return code;
+}
+
+fs::path FromInstallation(const fs::path& folder, const std::string& value) {
+  const fs::path path(value);
+  return (path.is_absolute() ? path : folder / path).lexically_normal();
+}
+
+template <typename Number>
+Number ParseNumber(const std::string& text, Number fallback) {
+  Number value{};
+  const std::string_view trimmed = korv::ClipRight(text);
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
+    return fallback;
+  }
+  return value;
+}
+
+// A password travels in blank-padded fields, so its trailing blanks are
+// padding, not part of it.
+std::string_view PasswordText(std::string_view password) { return korv::ClipRight(password); }
+
+}  // namespace
+
+std::int32_t CDRXSYSTEM::INIT() {
+  std::string folderText = InstallationFolder();
+  if (folderText.empty()) {
+    if (const char* home = std::getenv("KORVALIN_HOME"); home != nullptr) {
+      folderText = home;
+    }
+  }
+  SysDate = korv::Today();
+  if (folderText.empty()) {
+    return Report(kNoInstallation, {});
+  }
+  std::error_code error;
+  const fs::path folder = fs::absolute(fs::path(folderText), error).lexically_normal();
+  const std::string ini = (folder / kSystemIniName).string();
+  if (error || ini.size() > SysIniFile.size()) {
+    return Report(kNoInstallation, "installation folder path too long: " + folderText);
+  }
+  SysIniFile = ini;
+
+  std::string dataPath = FromInstallation(folder, korv::IniFile::Read(ini, "System", "DataPath", "data")).string();
+  // The menu loader appends "system" straight to the data path.
+  if (dataPath.empty() || dataPath.back() != fs::path::preferred_separator) {
+    dataPath += static_cast<char>(fs::path::preferred_separator);
+  }
+  if (dataPath.size() > SysDataPath.size()) {
+    return Report(kNoInstallation, "data folder path too long: " + dataPath);
+  }
+  SysDataPath = dataPath;
+  SysDateMode = korv::IniFile::Read(ini, "System", "DateMode", "L");
+  SysCurrency = korv::IniFile::Read(ini, "System", "Currency", "EUR");
+
+  const PasswordCost interactive = InteractivePasswordCost();
+  const PasswordCost minimum = MinimumPasswordCost();
+  PasswordCost cost{
+      ParseNumber<unsigned long long>(korv::IniFile::Read(ini, "Security", "PasswordOpsLimit"), interactive.opsLimit),
+      ParseNumber<std::size_t>(korv::IniFile::Read(ini, "Security", "PasswordMemLimit"), interactive.memLimit)};
+  cost.opsLimit = std::max(cost.opsLimit, minimum.opsLimit);
+  cost.memLimit = std::max(cost.memLimit, minimum.memLimit);
+  SetPasswordCost(cost);
+
+  const std::int64_t timeout = ParseNumber<std::int64_t>(korv::IniFile::Read(ini, "Database", "BusyTimeout"), 5000);
+  SetBusyTimeout(std::chrono::milliseconds(std::max<std::int64_t>(timeout, 0)));
+
+  const std::string driver = korv::AsciiLower(korv::ClipRight(korv::IniFile::Read(ini, "Database", "Driver", "sqlite")));
+  if (driver == "postgresql") {
+    return Report(kNotSupported, "database driver postgresql is not supported yet; use Driver=sqlite in " + ini);
+  }
+  if (driver != "sqlite") {
+    return Report(kNotSupported, "unknown database driver \"" + driver + "\" in " + ini);
+  }
+  SetDatabaseFile(FromInstallation(folder, korv::IniFile::Read(ini, "Database", "File", "korvalin.db")).string());
+  return kOk;
+}
+
+std::int32_t CDRXSYSTEM::CHECKUSERID(std::string_view userId) {
+  Connection* connection = nullptr;
+  std::string text;
+  if (const std::int32_t result = ThreadConnection(connection, text); result != kOk) {
+    return Report(result, text);
+  }
+  int code = SQLITE_OK;
+  sqlite3_stmt* prepared = connection->Prepare("SELECT enabled FROM users WHERE user_id = ?", text, code);
+  if (prepared == nullptr) {
+    return Report(FromSqlite(code), text);
+  }
+  Statement statement(prepared);
+  statement.BindText(1, korv::ClipRight(userId));
+  code = statement.Step();
+  if (code == SQLITE_ROW) {
+    return statement.Int(0) != 0 ? kOk : kUserNotFound;
+  }
+  if (code == SQLITE_DONE) {
+    return kUserNotFound;
+  }
+  return Report(FromSqlite(code), connection->LastError());
+}
+
+std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_view password) {
+  Connection* connection = nullptr;
+  std::string text;
+  if (const std::int32_t result = ThreadConnection(connection, text); result != kOk) {
+    return Report(result, text);
+  }
+  if (sodium_init() < 0) {
+    return Report(kHashFailed, {});
+  }
+  const std::string_view id = korv::ClipRight(userId);
+  std::string hash;
+  {
+    int code = SQLITE_OK;
+    sqlite3_stmt* prepared =
+        connection->Prepare("SELECT password_hash FROM users WHERE user_id = ? AND enabled <> 0", text, code);
+    if (prepared == nullptr) {
+      return Report(FromSqlite(code), text);
+    }
+    Statement statement(prepared);
+    statement.BindText(1, id);
+    code = statement.Step();
+    if (code == SQLITE_DONE) {
+      return kUserNotFound;
+    }
+    if (code != SQLITE_ROW) {
+      return Report(FromSqlite(code), connection->LastError());
+    }
+    hash = statement.Text(0);
+  }
+  const std::string_view secret = PasswordText(password);
+  if (crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) != 0) {
+    return kWrongPassword;
+  }
+  const PasswordCost cost = CurrentPasswordCost();
+  if (crypto_pwhash_str_needs_rehash(hash.c_str(), cost.opsLimit, cost.memLimit) != 0) {
+    // The installation asks for a stronger hash than the stored one. The
+    // log-in has already succeeded; a busy database only delays the upgrade
+    // to the next log-in.
+    if (const auto stronger = HashPassword(secret)) {
+      int code = SQLITE_OK;
+      if (sqlite3_stmt* prepared =
+              connection->Prepare("UPDATE users SET password_hash = ? WHERE user_id = ?", text, code)) {
+        Statement statement(prepared);
+        statement.BindText(1, *stronger);
+        statement.BindText(2, id);
+        statement.Step();
+      }
+    }
+  }
+  return kOk;
+}
+
+}  // namespace qddf

@@ -1,0 +1,329 @@
+// The data module's files: keyed reads, reads in key order, their error
+// codes, the decimal fields of the record buffers, a locked database and
+// two runtime threads reading the same file.
+#include "qddf_test_support.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "modules/qddf/gv.h"
+#include "platform/runtime/thread.h"
+
+namespace qddf::test {
+namespace {
+
+class FileTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    Load("files.sql");
+  }
+};
+
+// The item numbers a scan of SYSCONF:DK_TYPEDESC returns from `type` and
+// `sortdesc`, for as long as the type stays the same.
+std::vector<std::string> ScanSysconf(SysconfFile& file, std::string_view type, std::string_view sortdesc) {
+  std::vector<std::string> found;
+  file.REC.TYPE = type;
+  file.REC.SORTDESC = sortdesc;
+  if (file.Set(SYSCONF_DK_TYPEDESC) != kOk) {
+    return {"Set failed"};
+  }
+  while (file.Next() == kOk && file.REC.TYPE == type) {
+    found.push_back(file.REC.PROGID.str());
+  }
+  return found;
+}
+
+TEST_F(FileTest, KeyedReadsFindTheRecordOfTheKeyValue) {
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(GV::CHKOPEN.OPENFILE(sysdef, "S", 0), kOk);
+  sysdef.REC.TYPE = "TPL";
+  sysdef.REC.CODE = "001100";
+  ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  EXPECT_EQ(sysdef.REC.OID, "T2");
+
+  // The description key is not unique: the first record added wins.
+  sysdef.Clear();
+  sysdef.REC.TYPE = "KV4";
+  sysdef.REC.DESC = "ANNA";
+  ASSERT_EQ(sysdef.Get(SYSDEF_DK_TYPEDESC), kOk);
+  EXPECT_EQ(sysdef.REC.OID, "K1");
+  EXPECT_EQ(sysdef.REC.NAME, "Calculator");
+  EXPECT_EQ(sysdef.REC.SEQ, 2);
+  EXPECT_EQ(sysdef.REC.ICON.view().size(), 255u);  // padded to the field
+
+  auto& company = USER_COM();
+  ASSERT_EQ(company.Open(), kOk);
+  company.REC.COM_CODE = "K200";
+  ASSERT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+  EXPECT_EQ(company.REC.COM_NAME, "Second Company Ltd");
+}
+
+TEST_F(FileTest, AFailedKeyedReadLeavesTheBufferAndSaysNotFound) {
+  auto& company = USER_COM();
+  ASSERT_EQ(company.Open(), kOk);
+  company.REC.COM_CODE = "K100";
+  ASSERT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+
+  company.REC.COM_CODE = "K999";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
+  EXPECT_EQ(company.Error(), kNotFound);
+  EXPECT_EQ(company.REC.COM_CODE, "K999");
+  EXPECT_EQ(company.REC.COM_NAME, "Korvalin Demo GmbH");
+
+  // A leading blank is part of the key; trailing blanks are not.
+  company.REC.COM_CODE = " K100";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
+}
+
+TEST_F(FileTest, NextReadsInKeyOrderWithEqualKeysInTheOrderAdded) {
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+
+  struct Case {
+    const char* type;
+    const char* from;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"SM1", "", {"001000", "002000", "001100", "003000"}},
+      {"SM1", "B", {"002000", "001100", "003000"}},
+      {"SM1", "BA", {"003000"}},
+      {"SM2", "", {"900000"}},
+      {"SM9", "", {}},
+  };
+  for (const Case& scan : cases) {
+    EXPECT_EQ(ScanSysconf(sysconf, scan.type, scan.from), scan.expected) << scan.type << " from " << scan.from;
+  }
+}
+
+TEST_F(FileTest, NextGivesEndOfFileAfterTheLastRecordAndStaysThere) {
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+  sysconf.REC.TYPE = "SM2";
+  sysconf.REC.SORTDESC = "";
+  ASSERT_EQ(sysconf.Set(SYSCONF_DK_TYPEDESC), kOk);
+  ASSERT_EQ(sysconf.Next(), kOk);
+  EXPECT_EQ(sysconf.REC.PROGID, "900000");
+  EXPECT_EQ(sysconf.Next(), kEndOfFile);
+  EXPECT_EQ(sysconf.Error(), kEndOfFile);
+  EXPECT_EQ(sysconf.REC.PROGID, "900000");
+  EXPECT_EQ(sysconf.Next(), kEndOfFile);
+}
+
+TEST_F(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
+  // Each Next asks again from the last key read, so no read stays open in
+  // between and other connections may write meanwhile.
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+  sysconf.REC.TYPE = "SM1";
+  sysconf.REC.SORTDESC = "";
+  ASSERT_EQ(sysconf.Set(SYSCONF_DK_TYPEDESC), kOk);
+  ASSERT_EQ(sysconf.Next(), kOk);
+  Execute(path_, "BEGIN IMMEDIATE; INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '004000', 'B'); COMMIT;");
+  std::vector<std::string> rest;
+  while (sysconf.Next() == kOk && sysconf.REC.TYPE == "SM1") {
+    rest.push_back(sysconf.REC.PROGID.str());
+  }
+  EXPECT_EQ(rest, (std::vector<std::string>{"002000", "001100", "004000", "003000"}));
+}
+
+TEST_F(FileTest, ErrorCodesTellWhatWentWrong) {
+  auto& sysdef = SYSDEF();
+  sysdef.REC.TYPE = "TPL";
+  sysdef.REC.CODE = "001000";
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kNotOpen);
+  EXPECT_EQ(sysdef.Set(SYSDEF_PK_TYPE1), kNotOpen);
+  EXPECT_EQ(sysdef.Next(), kNotOpen);
+  EXPECT_EQ(sysdef.Error(), kNotOpen);
+
+  ASSERT_EQ(sysdef.Open(), kOk);
+  EXPECT_EQ(sysdef.Next(), kNotPositioned);
+  EXPECT_EQ(sysdef.Get(UCO_PK_COMPANY), kWrongKey);
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  EXPECT_EQ(sysdef.Error(), kOk);
+
+  sysdef.Close();
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kNotOpen);
+}
+
+TEST_F(FileTest, OpeningWithoutADatabaseFails) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::int32_t expected;
+  };
+  const std::string empty = folder_.filePath("empty.db").toStdString();
+  Execute(empty, "CREATE TABLE t (x)");
+  const Case cases[] = {
+      {"no file", folder_.filePath("missing.db").toStdString(), kNoDatabase},
+      {"no Korvalin schema", empty, kNoDatabase},
+      {"no file set", "", kNoDatabase},
+  };
+  for (const Case& test : cases) {
+    CloseThreadFiles();
+    SetDatabaseFile(test.file);
+    EXPECT_EQ(SYSCONF().Open(), test.expected) << test.what;
+    EXPECT_FALSE(SYSCONF().IsOpen()) << test.what;
+  }
+}
+
+TEST_F(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+  sysconf.REC.TYPE = "SM1";
+  sysconf.REC.SORTDESC = "A";
+  ASSERT_EQ(sysconf.Get(SYSCONF_DK_TYPEDESC), kOk);
+  EXPECT_EQ(sysconf.REC.TOOLBAR.ToWhole().value, 1);
+  // 1.0000 in 7 bytes with 4 places: 13 digits and the positive sign,
+  // at byte 3523 of the record.
+  const std::array<unsigned char, 7> one{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x0C};
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const unsigned char*>(&sysconf.REC) + 3523, one.data(), one.size()), 0);
+  EXPECT_EQ(sysconf.REC.ICONNO.ToText().value, "3.00");
+
+  sysconf.REC.SORTDESC = "C";
+  ASSERT_EQ(sysconf.Get(SYSCONF_DK_TYPEDESC), kOk);
+  EXPECT_EQ(sysconf.REC.TOOLBAR.ToText().value, "0.5000");
+  EXPECT_EQ(sysconf.REC.TOOLBAR.ToWhole().value, 0);
+
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(sysdef.Open(), kOk);
+  sysdef.REC.TYPE = "TPL";
+  sysdef.REC.CODE = "001100";
+  ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  EXPECT_EQ(sysdef.REC.VALUE.ToText().value, "2.5000");
+  EXPECT_EQ(sysdef.REC.VALUE.ToWhole().value, 2);
+}
+
+TEST_F(FileTest, AddedRecordsReadBackFieldForField) {
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(sysdef.Open(), kOk);
+  sysdef.Clear();
+  sysdef.REC.OID = "N1";
+  sysdef.REC.TYPE = "KV2";
+  sysdef.REC.CODE = "CARLA";
+  sysdef.REC.TEXT = "001000,001100";
+  sysdef.REC.SEQ = -3;
+  sysdef.REC.VALUE = korv::PackedDecimal<8, 4>::FromText("-12.3456").value;
+  const SYSDEF_RECORD written = sysdef.REC;
+  ASSERT_EQ(sysdef.Add(), kOk) << sysdef.ErrorText();
+
+  sysdef.Clear();
+  sysdef.REC.TYPE = "KV2";
+  sysdef.REC.CODE = "CARLA";
+  ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  EXPECT_EQ(std::memcmp(&sysdef.REC, &written, sizeof written), 0);
+
+  // The primary key is unique.
+  EXPECT_EQ(sysdef.Add(), kDatabaseError);
+}
+
+TEST_F(FileTest, AValueThatDoesNotFitItsFieldIsAnErrorNotACutNumber) {
+  Execute(path_,
+          "INSERT INTO sysdef (type, code, seq) VALUES ('TPL', 'BIGSEQ', 70000);"
+          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NOTNUM', 'abc');");
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(sysdef.Open(), kOk);
+  for (const char* code : {"BIGSEQ", "NOTNUM"}) {
+    sysdef.Clear();
+    sysdef.REC.TYPE = "TPL";
+    sysdef.REC.CODE = code;
+    EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kDatabaseError) << code;
+    EXPECT_EQ(sysdef.REC.CODE, code);
+    EXPECT_TRUE(sysdef.REC.OID.blank());
+  }
+}
+
+TEST_F(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
+  using Clock = std::chrono::steady_clock;
+  const auto timeout = std::chrono::milliseconds(300);
+  SetBusyTimeout(timeout);
+
+  struct Case {
+    const char* lock;  // what the other connection holds
+    bool write;        // whether this connection reads or writes
+  };
+  const Case cases[] = {
+      {"BEGIN EXCLUSIVE; INSERT INTO user_com (com_code) VALUES ('LOCK');", false},
+      {"BEGIN IMMEDIATE; INSERT INTO user_com (com_code) VALUES ('LOCK');", true},
+  };
+  auto& company = USER_COM();
+  ASSERT_EQ(company.Open(), kOk);
+  for (const Case& test : cases) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, test.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    company.REC.COM_CODE = "K300";
+    const auto start = Clock::now();
+    const std::int32_t result = test.write ? company.Add() : company.Get(UCO_PK_COMPANY);
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(result, kBusy) << test.lock;
+    EXPECT_GE(waited, timeout / 2) << test.lock;
+    EXPECT_LT(waited, timeout + std::chrono::seconds(3)) << test.lock;
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(test.write ? company.Add() : company.Get(UCO_PK_COMPANY), test.write ? kOk : kNotFound);
+  }
+}
+
+TEST_F(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
+  Lockstep lockstep;
+  struct Scan {
+    const char* type = "";
+    std::vector<std::string> found;
+    const void* instance = nullptr;
+    korv::ThreadNumber thread = 0;
+    std::int32_t endResult = -1;
+  };
+  std::array<Scan, 2> scans;
+  scans[0].type = "SM1";
+  scans[1].type = "SM2";
+  constexpr int kSteps = 5;  // one more than the longer scan has records
+
+  const auto run = [&](int who) {
+    Scan& scan = scans[who];
+    scan.thread = korv::CurrentThreadNumber();
+    auto& sysconf = SYSCONF();
+    scan.instance = &sysconf;
+    if (GV::CHKOPEN.OPENFILE(sysconf, "S", 0) == kOk) {
+      sysconf.REC.TYPE = scan.type;
+      sysconf.REC.SORTDESC = "";
+      sysconf.Set(SYSCONF_DK_TYPEDESC);
+    }
+    // Both threads make the same number of steps, reading one record per
+    // step, so their reads interleave.
+    for (int step = 0; step < kSteps; ++step) {
+      const std::int32_t result = sysconf.Next();
+      if (result == kOk && sysconf.REC.TYPE == scan.type) {
+        scan.found.push_back(sysconf.REC.PROGID.str());
+      } else if (scan.endResult == -1) {
+        scan.endResult = result == kOk ? kOk : sysconf.Error();
+      }
+      if (!lockstep.Step(who)) {
+        return;
+      }
+    }
+  };
+  const korv::ThreadNumber first = korv::StartThread([&] { run(0); }, 0);
+  const korv::ThreadNumber second = korv::StartThread([&] { run(1); }, 0);
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  ASSERT_TRUE(korv::WaitForThreadEnd(first, kDeadline));
+  ASSERT_TRUE(korv::WaitForThreadEnd(second, kDeadline));
+
+  EXPECT_EQ(scans[0].thread, first);
+  EXPECT_EQ(scans[1].thread, second);
+  EXPECT_NE(scans[0].instance, scans[1].instance);
+  EXPECT_EQ(scans[0].found, (std::vector<std::string>{"001000", "002000", "001100", "003000"}));
+  EXPECT_EQ(scans[0].endResult, kOk);  // stopped at the first SM2 record
+  EXPECT_EQ(scans[1].found, (std::vector<std::string>{"900000"}));
+  EXPECT_EQ(scans[1].endResult, kEndOfFile);
+}
+
+}  // namespace
+}  // namespace qddf::test

@@ -1,0 +1,224 @@
+// The system object: reading the installation's settings, checking users
+// and passwords, and loading the company's option values.
+#include "qddf_test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <memory>
+
+#include "modules/qddf/gv.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/ini_file.h"
+
+namespace qddf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WithSeparator(fs::path path) {
+  std::string text = path.lexically_normal().string();
+  if (text.back() != fs::path::preferred_separator) {
+    text += static_cast<char>(fs::path::preferred_separator);
+  }
+  return text;
+}
+
+class SystemInitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    home_ = fs::path(folder_.path().toStdString());
+    SetInstallationFolder(home_.string());
+    korv::SetClock(std::make_shared<korv::FakeClock>(korv::MakeDate(2024, 2, 29), 0));
+  }
+  void TearDown() override {
+    korv::SetClock(nullptr);
+    SetInstallationFolder({});
+    SetDatabaseFile({});
+    SetPasswordCost(InteractivePasswordCost());
+    SetBusyTimeout(std::chrono::milliseconds(5000));
+  }
+  void CopyIni() {
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(KORV_TEST_FIXTURES) + "/korvalin.ini"),
+                            QString::fromStdString((home_ / "korvalin.ini").string())));
+  }
+
+  QTemporaryDir folder_;
+  fs::path home_;
+};
+
+TEST_F(SystemInitTest, ReadsTheInstallationsSystemIniFile) {
+  CopyIni();
+  CDRXSYSTEM system;
+  ASSERT_EQ(system.INIT(), kOk);
+  EXPECT_EQ(system.SysIniFile.str(), (home_ / "korvalin.ini").string());
+  EXPECT_EQ(system.SysDataPath.str(), WithSeparator(home_ / "shared" / "data"));
+  EXPECT_EQ(system.SysDateMode, "L");
+  EXPECT_EQ(system.SysCurrency, "CHF");
+  EXPECT_EQ(system.SysDate.get(), korv::MakeDate(2024, 2, 29));
+  EXPECT_EQ(DatabaseFile(), (home_ / "db" / "test.db").string());
+  EXPECT_EQ(BusyTimeout(), std::chrono::milliseconds(1500));
+  EXPECT_EQ(CurrentPasswordCost().opsLimit, MinimumPasswordCost().opsLimit);
+  EXPECT_EQ(CurrentPasswordCost().memLimit, 8192u);
+}
+
+TEST_F(SystemInitTest, WithoutAnIniFileTheDefaultsApply) {
+  CDRXSYSTEM system;
+  ASSERT_EQ(system.INIT(), kOk);
+  EXPECT_EQ(system.SysIniFile.str(), (home_ / "korvalin.ini").string());
+  // The menu loader appends "system" straight to the data path.
+  EXPECT_EQ(system.SysDataPath.str() + "system", (home_ / "data" / "system").string());
+  EXPECT_EQ(system.SysCurrency, "EUR");
+  EXPECT_EQ(DatabaseFile(), (home_ / "korvalin.db").string());
+  EXPECT_EQ(CurrentPasswordCost().opsLimit, InteractivePasswordCost().opsLimit);
+}
+
+TEST_F(SystemInitTest, OnlyTheSqliteDriverIsSupported) {
+  struct Case {
+    const char* driver;
+    std::int32_t expected;
+  };
+  const std::string ini = (home_ / "korvalin.ini").string();
+  for (const Case& test : {Case{"SQLite", kOk}, Case{"postgresql", kNotSupported}, Case{"oracle", kNotSupported}}) {
+    ASSERT_EQ(korv::IniFile::Write(ini, "Database", "Driver", test.driver), korv::IniWriteResult::Ok);
+    CDRXSYSTEM system;
+    EXPECT_EQ(system.INIT(), test.expected) << test.driver;
+    // The installation's own values are there whatever the database.
+    EXPECT_EQ(system.SysIniFile.str(), ini) << test.driver;
+  }
+}
+
+TEST_F(SystemInitTest, WithoutAnInstallationFolderItSaysSo) {
+  SetInstallationFolder({});
+  const char* home = std::getenv("KORVALIN_HOME");
+  if (home != nullptr) {
+    GTEST_SKIP() << "KORVALIN_HOME is set in this environment";
+  }
+  CDRXSYSTEM system;
+  EXPECT_EQ(system.INIT(), kNoInstallation);
+}
+
+class UserTest : public DatabaseTest {};
+
+std::string StoredHash(const std::string& path, const std::string& user) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT password_hash FROM users WHERE user_id = ?", -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+  std::string hash;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    hash = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return hash;
+}
+
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(UserTest, APasswordIsVerifiedAndStoredOnlyAsItsHash) {
+  const std::string password = "Winter-Sonne 42";
+  ASSERT_EQ(StoreUser("ANNA", password, true), kOk);
+  ASSERT_EQ(StoreUser("BEN", "ben's own", false), kOk);
+
+  CDRXSYSTEM system;
+  // User ids and passwords arrive in 30-character blank-padded fields.
+  const std::string padded(korv::FixedText<30>(password).view());
+  struct Case {
+    const char* what;
+    const char* user;
+    std::string password;
+    std::int32_t userResult;
+    std::int32_t passwordResult;
+  };
+  const Case cases[] = {
+      {"right password", "ANNA", password, kOk, kOk},
+      {"padded fields", "ANNA                          ", padded, kOk, kOk},
+      {"wrong password", "ANNA", "winter-sonne 42", kOk, kWrongPassword},
+      {"empty password", "ANNA", "", kOk, kWrongPassword},
+      {"switched-off user", "BEN", "ben's own", kUserNotFound, kUserNotFound},
+      {"unknown user", "CARLA", password, kUserNotFound, kUserNotFound},
+      {"user id case matters", "anna", password, kUserNotFound, kUserNotFound},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(system.CHECKUSERID(test.user), test.userResult) << test.what;
+    EXPECT_EQ(system.CHECKPASSWORDA(test.user, test.password), test.passwordResult) << test.what;
+  }
+
+  const std::string hash = StoredHash(path_, "ANNA");
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+  EXPECT_EQ(hash.find(password), std::string::npos);
+  CloseThreadFiles();
+  EXPECT_EQ(WholeFile(path_).find(password), std::string::npos);
+}
+
+TEST_F(UserTest, AWeakerStoredHashIsReplacedAtTheNextGoodLogIn) {
+  ASSERT_EQ(StoreUser("ANNA", "Winter-Sonne 42", true), kOk);
+  const std::string before = StoredHash(path_, "ANNA");
+  PasswordCost stronger = MinimumPasswordCost();
+  stronger.opsLimit += 1;
+  SetPasswordCost(stronger);
+
+  CDRXSYSTEM system;
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "wrong"), kWrongPassword);
+  EXPECT_EQ(StoredHash(path_, "ANNA"), before);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  const std::string after = StoredHash(path_, "ANNA");
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after.rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+}
+
+class OptionTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    Load("options.sql");
+  }
+  void TearDown() override {
+    GV::CSYSTEM.SysCompanyCode.clear();
+    DatabaseTest::TearDown();
+  }
+};
+
+TEST_F(OptionTest, RefreshLoadsTheLoggedInCompanysValues) {
+  GV::CSYSTEM.SysCompanyCode = "K100";
+  GV::CQDOPTION.INIT(GV::CSYSTEM);
+  ASSERT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
+  ASSERT_EQ(GV::SYSOPTION.REFRESHARVALUE(), kOk);
+  ASSERT_EQ(GV::SYSOPTION.REFRESHINVENTORYVALUE(), kOk);
+
+  EXPECT_EQ(GV::CQDOPTION.QD.Number("DecimalPlaces", 0), 2);
+  EXPECT_EQ(GV::CQDOPTION.QD.Text("InvoicePrefix"), "RE-");
+  EXPECT_EQ(GV::CQDOPTION.QD.Text("DunningDays", "-"), "-");  // another group's name
+  EXPECT_EQ(GV::SYSOPTION.AR.Number("DunningDays", 30), 14);
+  EXPECT_EQ(GV::SYSOPTION.AR.Number("CreditLimit", 500), 500);  // not a number
+  EXPECT_EQ(GV::SYSOPTION.INVENTORY.Count(), 0u);
+
+  // A log-in into another company leaves nothing of the first behind.
+  GV::CSYSTEM.SysCompanyCode = "K200";
+  ASSERT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
+  EXPECT_EQ(GV::CQDOPTION.QD.Number("DecimalPlaces", 0), 3);
+  EXPECT_EQ(GV::CQDOPTION.QD.Text("InvoicePrefix", "none"), "none");
+}
+
+TEST_F(OptionTest, AFailedRefreshLeavesOnlyDefaults) {
+  GV::CSYSTEM.SysCompanyCode = "K100";
+  GV::CQDOPTION.INIT(GV::CSYSTEM);
+  ASSERT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
+  CloseThreadFiles();
+  SetDatabaseFile(folder_.filePath("missing.db").toStdString());
+  EXPECT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kNoDatabase);
+  EXPECT_EQ(GV::CQDOPTION.QD.Number("DecimalPlaces", 7), 7);
+}
+
+}  // namespace
+}  // namespace qddf::test
