@@ -1,0 +1,81 @@
+#include "platform/view/qt/application.h"
+
+#include "platform/runtime/thread.h"
+#include "platform/view/headless/headless_view.h"
+#include "platform/view/qt/qt_view.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace korv {
+namespace {
+
+// The program body runs the launcher's whole dialogue with its user, nested
+// accept loops and module calls included: it gets a generous stack.
+constexpr std::size_t kBodyStackSize = 8 * 1024 * 1024;
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+#if defined(_WIN32) || defined(__APPLE__)
+  return true;
+#else
+  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+#endif
+}
+
+int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice choice) {
+  const bool interactive = choice != ViewChoice::Headless && DisplayAvailable();
+  std::unique_ptr<QCoreApplication> application;
+  std::shared_ptr<QtView> view;
+  if (interactive) {
+    auto gui = std::make_unique<QApplication>(argc, argv);
+    // The program body decides when the launcher ends, not the last window to close.
+    gui->setQuitOnLastWindowClosed(false);
+    application = std::move(gui);
+    view = std::make_shared<QtView>();
+    InstallView(view);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+    InstallView(std::make_shared<HeadlessView>());
+  }
+
+  auto result = std::make_shared<std::atomic<int>>(EXIT_FAILURE);
+  const ThreadNumber bodyThread = StartThread(
+      [result, body = std::move(body), interactive] {
+        result->store(body());
+        // The loop ends here; the main thread then waits for the thread's end hooks.
+        if (interactive) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+      },
+      kBodyStackSize);
+  if (bodyThread == 0) {
+    std::fprintf(stderr, "korvalin: the program's thread could not be started\n");
+  } else if (interactive) {
+    QCoreApplication::exec();
+    // A thread ending may still draw or ask something: keep the GUI answering until it is gone.
+    while (!WaitForThreadEnd(bodyThread, std::chrono::milliseconds(20))) QCoreApplication::processEvents();
+  } else {
+    while (!WaitForThreadEnd(bodyThread, std::chrono::hours(1))) {
+    }
+  }
+
+  if (view) {
+    view->Shutdown();
+    // Runtime threads still running from here on draw nothing.
+    InstallView(nullptr);
+  }
+  return result->load();
+}
+
+}  // namespace korv

@@ -1,0 +1,194 @@
+#include "platform/view/qt/control_surface.h"
+
+#include "platform/view/qt/qt_convert.h"
+#include "platform/view/qt/view_resources.h"
+#include "platform/view/qt/view_window.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace korv::qt {
+namespace {
+
+QString ObjectName(ControlNumber number) { return QStringLiteral("control%1").arg(number); }
+
+// An icon fills most of its button, with room for the button's frame.
+QSize IconSizeFor(const QRect& button) {
+  const int side = std::max(16, std::min(button.width(), button.height()) - 12);
+  return QSize(side, side);
+}
+
+void ShapeLine(QFrame& line, const Rect& rect) {
+  line.setFrameShape(rect.width >= rect.height ? QFrame::HLine : QFrame::VLine);
+  line.setFrameShadow(QFrame::Sunken);
+}
+
+}  // namespace
+
+ControlSurface::ControlSurface(ViewWindow& owner, ButtonLook look, QWidget* parent)
+    : QWidget(parent), owner_(owner), look_(look) {}
+
+void ControlSurface::SetModelSize(QSize pixels) {
+  if (pixels == modelSize_) return;
+  modelSize_ = pixels;
+  updateGeometry();
+}
+
+QWidget* ControlSurface::MakeWidget(const Control& control) {
+  const ControlNumber number = control.number;
+  switch (control.type) {
+    case ControlType::String: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      return label;
+    }
+    case ControlType::Entry: {
+      auto* entry = new QLineEdit(this);
+      // Only what the user types is written back; texts set from the model are already there.
+      connect(entry, &QLineEdit::textEdited, this, [this, number](const QString& text) { owner_.EntryEdited(number, text); });
+      connect(entry, &QLineEdit::editingFinished, this, [this, entry, number] {
+        if (!entry->isModified()) return;
+        entry->setModified(false);
+        owner_.Post(EVENT_ACCEPTED, number);
+      });
+      return entry;
+    }
+    case ControlType::Button: {
+      QAbstractButton* button = nullptr;
+      if (look_ == ButtonLook::Tool) {
+        button = new QToolButton(this);
+      } else {
+        auto* push = new QPushButton(this);
+        // Enter is the surface's business, so a focused button does not take it for itself.
+        push->setAutoDefault(false);
+        button = push;
+      }
+      connect(button, &QAbstractButton::clicked, this, [this, number] { owner_.Post(EVENT_ACCEPTED, number); });
+      return button;
+    }
+    case ControlType::Line: {
+      auto* line = new QFrame(this);
+      ShapeLine(*line, control.rect);
+      return line;
+    }
+    case ControlType::Panel: {
+      auto* panel = new QFrame(this);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setLineWidth(1);
+      return panel;
+    }
+    default:
+      return nullptr;  // menus belong to a frame's menu bar, not to a surface
+  }
+}
+
+void ControlSurface::RemoveControl(ControlNumber number) {
+  auto it = controls_.find(number);
+  if (it == controls_.end()) return;
+  delete it->second.widget.data();
+  controls_.erase(it);
+}
+
+void ControlSurface::ApplyControl(const Control& now, const Control* before) {
+  auto it = controls_.find(now.number);
+  if (it == controls_.end()) {
+    QWidget* widget = MakeWidget(now);
+    if (!widget) return;
+    widget->setObjectName(ObjectName(now.number));
+    it = controls_.emplace(now.number, Shown{widget, now}).first;
+    before = nullptr;
+  }
+  QWidget* widget = it->second.widget;
+  it->second.control = now;
+  if (!widget) return;
+  auto changed = [&]<class T>(T Control::*field) { return !before || !(before->*field == now.*field); };
+
+  if (changed(&Control::rect)) {
+    const QRect pixels = ToPixels(now.rect);
+    if (pixels.width() > 0 && pixels.height() > 0) {
+      widget->setGeometry(pixels);
+    } else {
+      widget->adjustSize();
+      widget->move(pixels.topLeft());
+    }
+    if (auto* line = qobject_cast<QFrame*>(widget); line && now.type == ControlType::Line) ShapeLine(*line, now.rect);
+  }
+  if (changed(&Control::font)) ApplyFont(*widget, now.font);
+  if (changed(&Control::tooltip)) widget->setToolTip(ToQString(now.tooltip));
+
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (changed(&Control::text)) {
+      label->setText(ToQString(now.text));
+      if (now.rect.width <= 0) label->adjustSize();
+    }
+  } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
+    if (changed(&Control::password)) entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
+    if (changed(&Control::value) && entry->text() != ToQString(now.value)) entry->setText(ToQString(now.value));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    if (changed(&Control::text)) button->setText(ToQString(now.text));
+    if (changed(&Control::icon)) button->setIcon(IconFor(now.icon));
+    if (changed(&Control::rect)) button->setIconSize(IconSizeFor(widget->geometry()));
+    if (auto* tool = qobject_cast<QToolButton*>(button)) {
+      if (changed(&Control::flat)) tool->setAutoRaise(now.flat);
+    } else if (auto* push = qobject_cast<QPushButton*>(button)) {
+      if (changed(&Control::flat)) push->setFlat(now.flat);
+      if (changed(&Control::defaultButton)) push->setDefault(now.defaultButton);
+    }
+  }
+
+  if (changed(&Control::visible)) widget->setVisible(now.visible);
+}
+
+QWidget* ControlSurface::ControlWidget(ControlNumber number) const {
+  auto it = controls_.find(number);
+  return it == controls_.end() ? nullptr : it->second.widget.data();
+}
+
+QAbstractButton* ControlSurface::ButtonWithFlag(bool Control::*flag) const {
+  for (const auto& [number, shown] : controls_) {
+    if (shown.control.type != ControlType::Button || !(shown.control.*flag)) continue;
+    auto* button = qobject_cast<QAbstractButton*>(shown.widget.data());
+    if (button && button->isVisibleTo(this) && button->isEnabled()) return button;
+  }
+  return nullptr;
+}
+
+void ControlSurface::PressEnter() {
+  if (QAbstractButton* button = ButtonWithFlag(&Control::defaultButton)) button->click();
+}
+
+void ControlSurface::PressEscape() {
+  if (QAbstractButton* button = ButtonWithFlag(&Control::cancelButton)) {
+    button->click();
+  } else {
+    owner_.EscapePressed();
+  }
+}
+
+void ControlSurface::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() & ~Qt::KeypadModifier) break;
+      PressEnter();
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      if (event->modifiers() != Qt::NoModifier) break;
+      PressEscape();
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace korv::qt

@@ -1,0 +1,201 @@
+#include "platform/view/qt/frame_window.h"
+
+#include "platform/runtime/runtime.h"
+#include "platform/view/qt/qt_convert.h"
+#include "platform/view/qt/run_time_menus.h"
+#include "platform/view/qt/view_resources.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace korv::qt {
+
+// The frame's widget. Its owner outlives it: FrameWindow deletes it.
+class FrameMainWindow final : public QMainWindow {
+public:
+  explicit FrameMainWindow(FrameWindow& owner) : owner_(owner) {}
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    owner_.Post(EVENT_CLOSEWINDOW);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QMainWindow::moveEvent(event);
+    if (isVisible() && !isMaximized()) owner_.GeometryChanged(QRect(pos(), size()));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMainWindow::resizeEvent(event);
+    if (isVisible() && !isMaximized()) owner_.GeometryChanged(QRect(pos(), size()));
+  }
+
+private:
+  FrameWindow& owner_;
+};
+
+namespace {
+
+void OpenHelpFile() {
+  const std::string name = HelpFile();
+  const QString folder = ToQString(ResourceFolder());
+  if (name.empty() || folder.isEmpty()) return;
+  const QString path = QDir(folder).filePath(ToQString(name));
+  if (QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// The edit actions work on whatever field has the focus, as the standard
+// edit slots of Qt's text widgets are named.
+void EditFocusedField(const char* slot) {
+  if (QWidget* focused = QApplication::focusWidget()) QMetaObject::invokeMethod(focused, slot);
+}
+
+}  // namespace
+
+FrameWindow::FrameWindow(const WindowState& state) : ViewWindow(state) {
+  window_ = new FrameMainWindow(*this);
+  window_->setObjectName(QStringLiteral("frame%1").arg(state.id));
+  area_ = new QMdiArea(window_);
+  area_->setObjectName(QStringLiteral("clientArea"));
+  area_->setBackground(QBrush(Qt::white));
+  area_->setTabsMovable(true);
+  area_->setTabsClosable(true);
+  area_->setDocumentMode(true);
+  window_->setCentralWidget(area_);
+  menus_ = std::make_unique<RunTimeMenus>(*window_, [this](ControlNumber item, StandardAction action) {
+    if (action == StandardAction::None) {
+      Post(EVENT_ACCEPTED, item);
+    } else {
+      DoStandardAction(action);
+    }
+  });
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_, &OpenHelpFile);
+  help->setContext(Qt::WindowShortcut);
+}
+
+FrameWindow::~FrameWindow() {
+  menus_.reset();
+  delete window_.data();
+}
+
+QWidget* FrameWindow::Widget() const { return window_.data(); }
+QMainWindow* FrameWindow::MainWindow() const { return window_.data(); }
+QMdiArea* FrameWindow::Area() const { return area_.data(); }
+
+void FrameWindow::DoStandardAction(StandardAction action) {
+  switch (action) {
+    case StandardAction::Cut: EditFocusedField("cut"); break;
+    case StandardAction::Copy: EditFocusedField("copy"); break;
+    case StandardAction::Paste: EditFocusedField("paste"); break;
+    case StandardAction::Tile: if (area_) area_->tileSubWindows(); break;
+    case StandardAction::Cascade: if (area_) area_->cascadeSubWindows(); break;
+    case StandardAction::ArrangeIcons: ArrangeIcons(); break;
+    case StandardAction::None: break;
+  }
+}
+
+void FrameWindow::ArrangeIcons() {
+  if (!area_) return;
+  // Minimised child windows in rows along the bottom of the client area, left to right.
+  const int spaceWidth = area_->viewport()->width();
+  int x = 0;
+  int rowBottom = area_->viewport()->height();
+  int rowHeight = 0;
+  for (QMdiSubWindow* child : area_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!child->isMinimized() || child->isHidden()) continue;
+    const QSize size = child->size();
+    if (x > 0 && x + size.width() > spaceWidth) {
+      rowBottom -= rowHeight;
+      x = 0;
+      rowHeight = 0;
+    }
+    child->move(x, rowBottom - size.height());
+    x += size.width();
+    rowHeight = std::max(rowHeight, size.height());
+  }
+}
+
+void FrameWindow::RemoveControl(ControlNumber number) { menus_->RemoveControl(number); }
+
+void FrameWindow::ApplyControl(const Control& now, const Control* before) { menus_->ApplyControl(now, before); }
+
+void FrameWindow::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
+  menus_->ApplyChildOrder(parent, children);
+}
+
+void FrameWindow::ApplyStatusZones(const std::vector<StatusZone>& zones) {
+  QStatusBar* bar = window_->statusBar();
+  std::vector<std::int32_t> widths;
+  for (const StatusZone& zone : zones) widths.push_back(zone.width);
+  if (widths != zoneWidths_) {
+    for (QPointer<QLabel>& label : zones_) delete label.data();
+    zones_.clear();
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+      auto* label = new QLabel(bar);
+      label->setObjectName(QStringLiteral("zone%1").arg(i + 1));
+      label->setTextFormat(Qt::PlainText);
+      label->setContentsMargins(4, 0, 4, 0);
+      if (widths[i] < 0) {
+        // Takes what the others leave, and never widens the frame for a long text.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        bar->addPermanentWidget(label, 1);
+      } else {
+        label->setFixedWidth(ToPixels(widths[i]));
+        bar->addPermanentWidget(label, 0);
+      }
+      zones_.emplace_back(label);
+    }
+    zoneWidths_ = widths;
+    bar->setVisible(!zones.empty());
+  }
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    const QString text = ToQString(zones[i].text);
+    if (zones_[i] && zones_[i]->text() != text) zones_[i]->setText(text);
+  }
+}
+
+void FrameWindow::ApplyState(const WindowState& now, const WindowState* before) {
+  if (!window_) return;
+  auto changed = [&]<class T>(T WindowState::*field) { return !before || !(before->*field == now.*field); };
+
+  if (changed(&WindowState::caption)) window_->setWindowTitle(ToQString(now.caption));
+  if (changed(&WindowState::icon)) window_->setWindowIcon(IconFor(now.icon));
+  if (changed(&WindowState::wallpaper) && area_) {
+    const QPixmap wallpaper = BitmapFor(now.wallpaper);
+    // A brush of a pixmap tiles it over the whole client area.
+    area_->setBackground(wallpaper.isNull() ? QBrush(Qt::white) : QBrush(wallpaper));
+  }
+  if (changed(&WindowState::font)) ApplyFont(*window_, now.font);
+  if (changed(&WindowState::statusZones)) ApplyStatusZones(now.statusZones);
+  if (changed(&WindowState::tabBarVisible) && area_) {
+    area_->setViewMode(now.tabBarVisible ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+  }
+  if ((changed(&WindowState::rect) || changed(&WindowState::centered)) && !window_->isMaximized()) {
+    if (now.rect.width > 0 && now.rect.height > 0) window_->resize(ToPixels(now.rect.width), ToPixels(now.rect.height));
+    if (!now.centered) window_->move(ToPixels(now.rect.x), ToPixels(now.rect.y));
+  }
+  if (changed(&WindowState::visible) || changed(&WindowState::maximized)) {
+    if (!now.visible) {
+      window_->hide();
+    } else if (now.maximized) {
+      window_->showMaximized();
+    } else if (window_->isMaximized()) {
+      window_->showNormal();
+    } else {
+      window_->show();
+    }
+  }
+}
+
+}  // namespace korv::qt

@@ -1,0 +1,55 @@
+// The application frame: a QMainWindow whose client area is a QMdiArea with
+// the frame's wallpaper, whose menu bar is built at run time from the model's
+// Menu and Item controls, with a status bar of the model's zones and, when
+// the model asks for it, a tab bar over the child windows.
+//
+// Closing the frame (close box, Alt+F4) does not close the widget: the owning
+// thread is asked with EVENT_CLOSEWINDOW, and the widget goes when the model
+// has closed. F1 opens the application's help file.
+#pragma once
+
+#include "platform/view/qt/view_window.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMdiArea;
+
+namespace korv::qt {
+
+class FrameMainWindow;
+class RunTimeMenus;
+
+class FrameWindow final : public ViewWindow {
+public:
+  explicit FrameWindow(const WindowState& state);
+  ~FrameWindow() override;
+
+  QWidget* Widget() const override;
+  QMainWindow* MainWindow() const;
+  QMdiArea* Area() const;
+
+  // What a menu item with a standard action does, without troubling a runtime thread.
+  void DoStandardAction(StandardAction action);
+
+protected:
+  void RemoveControl(ControlNumber number) override;
+  void ApplyControl(const Control& now, const Control* before) override;
+  void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) override;
+  void ApplyState(const WindowState& now, const WindowState* before) override;
+
+private:
+  void ApplyStatusZones(const std::vector<StatusZone>& zones);
+  void ArrangeIcons();
+
+  QPointer<FrameMainWindow> window_;
+  QPointer<QMdiArea> area_;
+  std::unique_ptr<RunTimeMenus> menus_;
+  std::vector<QPointer<QLabel>> zones_;
+  std::vector<std::int32_t> zoneWidths_;
+};
+
+}  // namespace korv::qt

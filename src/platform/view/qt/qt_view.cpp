@@ -1,0 +1,291 @@
+#include "platform/view/qt/qt_view.h"
+
+#include "platform/runtime/thread.h"
+#include "platform/view/headless/headless_view.h"
+#include "platform/view/qt/child_window.h"
+#include "platform/view/qt/dialog_window.h"
+#include "platform/view/qt/frame_window.h"
+#include "platform/view/qt/message_box.h"
+#include "platform/view/qt/splash_window.h"
+#include "platform/view/qt/tool_window.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace korv {
+namespace {
+
+// A message box a runtime thread waits for. The answer is given once: by the
+// user, or with the default button when the box or the view goes away first.
+struct PendingBox {
+  MessageBoxRequest request;
+  WindowId owner = 0;        // the asking thread's innermost window
+  ThreadNumber caller = 0;
+  std::promise<std::int32_t> promise;
+  std::atomic<bool> answered{false};
+  QPointer<QMessageBox> box;  // GUI thread
+
+  void Answer(std::int32_t value) {
+    if (!answered.exchange(true)) promise.set_value(value);
+  }
+};
+
+}  // namespace
+
+struct QtView::Impl {
+  // GUI thread.
+  QThread* guiThread = nullptr;
+  std::unique_ptr<QObject> context;  // queued work runs in its thread while it exists
+  std::map<WindowId, std::unique_ptr<qt::ViewWindow>> windows;
+  WindowId frameId = 0;
+  bool busyShown = false;
+
+  // Shared with the runtime threads, under `mutex`.
+  std::mutex mutex;
+  bool shutDown = false;
+  std::vector<WindowChanges> pending;
+  bool drainScheduled = false;
+  std::vector<std::shared_ptr<PendingBox>> boxes;  // asked and not yet answered
+
+  HeadlessView headless;  // answers once the widgets are gone
+
+  bool OnGuiThread() const { return QThread::currentThread() == guiThread; }
+  qt::FrameWindow* Frame() const;
+  void Drain();
+  void ApplyBatch(const WindowChanges& changes);
+  std::unique_ptr<qt::ViewWindow> Make(const WindowState& state) const;
+  void Remove(WindowId id);
+  void ShowBox(const std::shared_ptr<PendingBox>& box);
+  void Forget(const std::shared_ptr<PendingBox>& box);
+  void ApplyBusy(bool busy);
+};
+
+qt::FrameWindow* QtView::Impl::Frame() const {
+  auto it = windows.find(frameId);
+  return it == windows.end() ? nullptr : static_cast<qt::FrameWindow*>(it->second.get());
+}
+
+void QtView::Impl::Drain() {
+  std::vector<WindowChanges> batches;
+  {
+    std::lock_guard lock(mutex);
+    batches.swap(pending);
+    drainScheduled = false;
+  }
+  for (const WindowChanges& changes : batches) ApplyBatch(changes);
+}
+
+std::unique_ptr<qt::ViewWindow> QtView::Impl::Make(const WindowState& state) const {
+  qt::FrameWindow* frame = Frame();
+  switch (state.kind) {
+    case WindowKind::Frame: return std::make_unique<qt::FrameWindow>(state);
+    case WindowKind::Tool: return std::make_unique<qt::ToolWindow>(state, frame ? frame->MainWindow() : nullptr);
+    case WindowKind::Dialog: return std::make_unique<qt::DialogWindow>(state, frame ? frame->MainWindow() : nullptr);
+    case WindowKind::Child: return std::make_unique<qt::ChildWindow>(state, frame ? frame->Area() : nullptr);
+    case WindowKind::Splash: return std::make_unique<qt::SplashWindow>(state);
+  }
+  return nullptr;
+}
+
+void QtView::Impl::ApplyBatch(const WindowChanges& changes) {
+  const WindowId id = changes.state.id;
+  auto it = windows.find(id);
+  if (changes.closed) {
+    if (it != windows.end()) Remove(id);
+    return;
+  }
+  if (it == windows.end()) {
+    // A window is drawn from the batch of its opening, which holds all it has.
+    if (!changes.state.opened) return;
+    std::unique_ptr<qt::ViewWindow> made = Make(changes.state);
+    if (!made) return;
+    it = windows.emplace(id, std::move(made)).first;
+    if (changes.state.kind == WindowKind::Frame) {
+      frameId = id;
+      auto& frame = static_cast<qt::FrameWindow&>(*it->second);
+      for (auto& [otherId, other] : windows) {
+        if (otherId != id) other->FrameCame(frame);
+      }
+    }
+  }
+  it->second->Apply(changes);
+}
+
+void QtView::Impl::Remove(WindowId id) {
+  auto it = windows.find(id);
+  if (it == windows.end()) return;
+  std::unique_ptr<qt::ViewWindow> window = std::move(it->second);
+  windows.erase(it);
+  if (window->Kind() == WindowKind::Frame) {
+    if (QMainWindow* main = static_cast<qt::FrameWindow&>(*window).MainWindow()) {
+      for (auto& [otherId, other] : windows) other->FrameGoing(*main);
+    }
+    if (frameId == id) {
+      frameId = 0;
+      for (const auto& [otherId, other] : windows) {
+        if (other->Kind() == WindowKind::Frame) frameId = otherId;
+      }
+    }
+  }
+}
+
+void QtView::Impl::ShowBox(const std::shared_ptr<PendingBox>& pending) {
+  // The box stands over the asking thread's window. It blocks that window only
+  // when the window is the asking thread's own top-level window: a tool window
+  // docked in the frame must not stop the frame's thread from being used.
+  QWidget* parent = nullptr;
+  if (auto it = windows.find(pending->owner); it != windows.end() && it->second->Widget()) {
+    parent = it->second->Widget()->window();
+  } else if (qt::FrameWindow* frame = Frame()) {
+    parent = frame->MainWindow();
+  }
+  ThreadNumber parentThread = 0;
+  for (const auto& [id, window] : windows) {
+    if (parent && window->Widget() == parent) parentThread = window->Thread();
+  }
+
+  QMessageBox* box = qt::MakeMessageBox(pending->request, parent).release();  // deletes itself once answered
+  box->setWindowModality(parent && parentThread == pending->caller ? Qt::WindowModal : Qt::NonModal);
+  pending->box = box;
+  QObject::connect(box, &QMessageBox::finished, context.get(), [this, pending, box] {
+    pending->Answer(qt::AnswerOf(*box, pending->request));
+    Forget(pending);
+    box->deleteLater();
+  });
+  // Deleted with its parent window before anyone answered it.
+  QObject::connect(box, &QObject::destroyed, context.get(), [this, pending] {
+    pending->Answer(pending->request.defaultButton);
+    Forget(pending);
+  });
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
+
+void QtView::Impl::Forget(const std::shared_ptr<PendingBox>& box) {
+  std::lock_guard lock(mutex);
+  std::erase(boxes, box);
+}
+
+void QtView::Impl::ApplyBusy(bool busy) {
+  if (busy == busyShown) return;
+  busyShown = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+QtView::QtView() : impl_(std::make_unique<Impl>()) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    qWarning("korvalin: the Qt view is made before the QApplication; it will draw nothing");
+  }
+  impl_->guiThread = QThread::currentThread();
+  impl_->context = std::make_unique<QObject>();
+}
+
+QtView::~QtView() {
+  if (QCoreApplication::instance() && impl_->OnGuiThread()) {
+    Shutdown();
+    return;
+  }
+  // Too late or on the wrong thread to touch widgets: the process is ending, leave them be.
+  for (auto& [id, window] : impl_->windows) static_cast<void>(window.release());
+  static_cast<void>(impl_->context.release());
+}
+
+void QtView::Update(const WindowChanges& changes) {
+  Impl& impl = *impl_;
+  // Copied before the lock: a batch of a whole menu tree is large, and other threads queue theirs meanwhile.
+  WindowChanges batch = changes;
+  std::lock_guard lock(impl.mutex);
+  if (impl.shutDown) return;
+  impl.pending.push_back(std::move(batch));
+  if (!impl.drainScheduled) {
+    impl.drainScheduled = true;
+    QMetaObject::invokeMethod(impl.context.get(), [&impl] { impl.Drain(); }, Qt::QueuedConnection);
+  }
+}
+
+std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
+  Impl& impl = *impl_;
+  if (impl.OnGuiThread()) {
+    // Nobody on the GUI thread waits in an accept loop: the box waits right here.
+    qt::FrameWindow* frame = impl.Frame();
+    std::unique_ptr<QMessageBox> box = qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr);
+    box->exec();
+    return qt::AnswerOf(*box, request);
+  }
+
+  auto pending = std::make_shared<PendingBox>();
+  pending->request = request;
+  pending->caller = CurrentThreadNumber();
+  if (RuntimeThread* thread = CurrentRuntimeThread()) {
+    // The asking thread's windows are drawn as they are now, before the box covers them.
+    thread->FlushViewChanges();
+    if (Window* innermost = thread->InnermostWindow()) pending->owner = innermost->Id();
+  }
+  std::future<std::int32_t> answer = pending->promise.get_future();
+  bool shown = false;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (!impl.shutDown) {
+      impl.boxes.push_back(pending);
+      QMetaObject::invokeMethod(impl.context.get(), [&impl, pending] { impl.ShowBox(pending); }, Qt::QueuedConnection);
+      shown = true;
+    }
+  }
+  return shown ? answer.get() : impl.headless.MessageBox(request);
+}
+
+void QtView::SetBusyCursor(bool busy) {
+  Impl& impl = *impl_;
+  if (impl.OnGuiThread()) {
+    impl.ApplyBusy(busy);
+    return;
+  }
+  std::lock_guard lock(impl.mutex);
+  if (impl.shutDown) return;
+  QMetaObject::invokeMethod(impl.context.get(), [&impl, busy] { impl.ApplyBusy(busy); }, Qt::QueuedConnection);
+}
+
+QWidget* QtView::WidgetFor(WindowId id) const {
+  auto it = impl_->windows.find(id);
+  return it == impl_->windows.end() ? nullptr : it->second->Widget();
+}
+
+void QtView::Shutdown() {
+  Impl& impl = *impl_;
+  std::vector<std::shared_ptr<PendingBox>> boxes;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (impl.shutDown) return;
+    impl.shutDown = true;
+    impl.pending.clear();
+    boxes.swap(impl.boxes);
+  }
+  for (const std::shared_ptr<PendingBox>& box : boxes) {
+    box->Answer(box->request.defaultButton);
+    delete box->box.data();
+  }
+  // Windows inside the frame first, so nothing is deleted twice.
+  for (auto it = impl.windows.begin(); it != impl.windows.end();) {
+    it = it->second->Kind() == WindowKind::Frame ? std::next(it) : impl.windows.erase(it);
+  }
+  impl.windows.clear();
+  impl.frameId = 0;
+  impl.ApplyBusy(false);
+  impl.context.reset();
+}
+
+}  // namespace korv

@@ -1,0 +1,52 @@
+// The Qt Widgets view: draws the window models with real widgets on the GUI
+// thread (the process main thread) and turns what a person does into runtime
+// events for the thread that owns the window.
+//
+// Threads:
+// - Update, MessageBox and SetBusyCursor are called on runtime threads. Update
+//   only queues the batch and returns: the batches of all threads wait in one
+//   queue, in the order they came, and the GUI thread applies every batch
+//   waiting in it in one go. MessageBox waits on the calling thread until the
+//   box shown on the GUI thread is answered; only that thread waits.
+// - Everything else, and every widget, lives on the GUI thread: construct the
+//   view there, after the QApplication, and call WidgetFor and Shutdown there.
+// - After Shutdown the view draws nothing and answers message boxes as the
+//   headless view does, so a runtime thread still running at the end of the
+//   process never waits for a widget that has gone.
+#pragma once
+
+#include "platform/view/view.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace korv {
+
+class QtView final : public View {
+public:
+  QtView();
+  ~QtView() override;
+  QtView(const QtView&) = delete;
+  QtView& operator=(const QtView&) = delete;
+
+  bool Interactive() const override { return true; }
+  void Update(const WindowChanges& changes) override;
+  std::int32_t MessageBox(const MessageBoxRequest& request) override;
+  void SetBusyCursor(bool busy) override;
+
+  // GUI thread only. The widget that is the window with this id on screen
+  // (QMainWindow, QDockWidget, QDialog, QMdiSubWindow, splash); null when the
+  // view has not drawn it (yet) or it has closed.
+  QWidget* WidgetFor(WindowId id) const;
+
+  // GUI thread only. Answers every open message box with its default button,
+  // removes every widget and restores the cursor. Later calls draw nothing.
+  void Shutdown();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korv

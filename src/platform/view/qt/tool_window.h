@@ -1,0 +1,57 @@
+// A tool window: a QDockWidget in the application frame that docks on all four
+// edges and floats. Its content is a fixed-size surface of the model's width and
+// height holding the window's buttons (flat tool buttons) and panels, so a tool
+// window docked at the top or bottom takes only its own width and two of them
+// on one edge sit side by side.
+//
+// The model's dock state places it. When the user docks it elsewhere or floats
+// it, the new dock state and rectangle are written into the model before
+// EVENT_MOVED is posted to the owning thread, which is usually not the frame's.
+// Without a frame (none open yet, or it has gone) the tool window floats on
+// its own and joins the next frame that opens.
+#pragma once
+
+#include "platform/view/qt/view_window.h"
+
+#include <QPointer>
+#include <QTimer>
+
+class QDockWidget;
+
+namespace korv::qt {
+
+class ControlSurface;
+class ToolDock;
+
+class ToolWindow final : public ViewWindow {
+public:
+  ToolWindow(const WindowState& state, QMainWindow* frame);
+  ~ToolWindow() override;
+
+  QWidget* Widget() const override;
+  void FrameGoing(QMainWindow& frame) override;
+  void FrameCame(FrameWindow& frame) override;
+
+  // The dock widget changed place; the report follows once Qt has laid it out.
+  void PlaceChanged();
+
+protected:
+  void RemoveControl(ControlNumber number) override;
+  void ApplyControl(const Control& now, const Control* before) override;
+  void ApplyState(const WindowState& now, const WindowState* before) override;
+
+private:
+  void Place(const WindowState& state);
+  // True when the title bar changed, so the dock widget's size is about to change too.
+  bool ShapeTitleBar();
+  void ReportPlace();
+
+  QPointer<QMainWindow> frame_;
+  QPointer<ToolDock> dock_;
+  QString caption_;
+  ControlSurface* surface_ = nullptr;
+  QTimer reportTimer_;
+  bool placing_ = false;  // the view itself is moving the dock widget
+};
+
+}  // namespace korv::qt

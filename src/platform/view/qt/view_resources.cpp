@@ -1,0 +1,61 @@
+#include "platform/view/qt/view_resources.h"
+
+#include "platform/runtime/runtime.h"
+#include "platform/view/qt/qt_convert.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+
+namespace korv::qt {
+namespace {
+
+// Resource names in window definitions often leave out the extension.
+const char* const kImageSuffixes[] = {"", ".svg", ".png", ".ico", ".bmp", ".jpg"};
+
+QString FirstExisting(const QString& base) {
+  for (const char* suffix : kImageSuffixes) {
+    const QString candidate = base + QLatin1String(suffix);
+    if (QFileInfo(candidate).isFile()) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString FindResourceFile(const std::string& name, const QString& subfolder) {
+  if (name.empty()) return {};
+  if (name.front() == '~') {
+    const QString folder = ToQString(ResourceFolder());
+    if (folder.isEmpty()) return {};
+    const QString file = ToQString(name.substr(1));
+    const QDir root(folder);
+    if (!subfolder.isEmpty()) {
+      if (QString found = FirstExisting(root.filePath(subfolder + QLatin1Char('/') + file)); !found.isEmpty()) {
+        return found;
+      }
+    }
+    return FirstExisting(root.filePath(file));
+  }
+  return FirstExisting(ToQString(name));
+}
+
+QIcon IconFor(const std::string& name) {
+  if (name.empty()) return {};
+  if (const QString file = FindResourceFile(name, QStringLiteral("icons")); !file.isEmpty()) {
+    QIcon icon(file);
+    if (!icon.availableSizes().isEmpty() || !icon.pixmap(16).isNull()) return icon;
+  }
+  if (name.front() != '~') {
+    if (QIcon themed = QIcon::fromTheme(ToQString(name)); !themed.isNull()) return themed;
+  }
+  return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+QPixmap BitmapFor(const std::string& name) {
+  const QString file = FindResourceFile(name, QString());
+  return file.isEmpty() ? QPixmap() : QPixmap(file);
+}
+
+}  // namespace korv::qt

@@ -1,0 +1,295 @@
+// The application frame as the Qt view draws it: run-time menus, the items'
+// events and standard actions, the status zones, and the window's own state.
+#include "platform/runtime/runtime.h"
+#include "view_test_support.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+namespace korv::test {
+namespace {
+
+using FrameWindowTest = QtViewTest;
+
+void AddMenuControl(Window& window, ControlType type, ControlNumber number, ControlNumber parent, int position,
+                    const std::string& text, StandardAction action = StandardAction::None) {
+  ASSERT_EQ(window.CreateControl(type, number, parent, position), number);
+  window.SetControlText(number, text);
+  window.SetStandardAction(number, action);
+  window.ShowControl(number);
+}
+
+void AddSeparator(Window& window, ControlNumber number, ControlNumber parent, int position) {
+  AddMenuControl(window, ControlType::Item, number, parent, position, "");
+  window.SetSeparator(number, true);
+}
+
+template <class Object>
+Object* Named(const QObject& parent, int control) {
+  return parent.findChild<Object*>(QStringLiteral("control%1").arg(control));
+}
+
+TEST_F(FrameWindowTest, MenusAndItemsStandWhereTheirPositionsPutThem) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 10, 0, 0, "&File");
+    AddMenuControl(window, ControlType::Menu, 40, 0, 0, "&Help");
+    AddMenuControl(window, ControlType::Menu, 30, 0, 2, "&Edit");
+    AddMenuControl(window, ControlType::Item, 11, 10, 1, "&Open");
+    AddMenuControl(window, ControlType::Item, 12, 10, 1, "&New");
+    AddSeparator(window, 13, 10, 2);
+    AddMenuControl(window, ControlType::Item, 14, 10, 0, "E&xit");
+    AddMenuControl(window, ControlType::Menu, 15, 10, 4, "&Recent");
+    AddMenuControl(window, ControlType::Item, 16, 15, 0, "report.txt");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+
+  const QList<QAction*> bar = main->menuBar()->actions();
+  EXPECT_EQ(MenuEntries(*main->menuBar()), QStringList({"&File", "&Edit", "&Help"}));
+  ASSERT_EQ(bar.size(), 3);
+  EXPECT_EQ(QKeySequence::mnemonic(bar[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
+  QMenu* file = bar[0]->menu();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(MenuEntries(*file), QStringList({"&New", "---", "&Open", "&Recent", "E&xit"}));
+  ASSERT_EQ(file->actions().size(), 5);
+  ASSERT_NE(file->actions()[3]->menu(), nullptr);
+  EXPECT_EQ(MenuEntries(*file->actions()[3]->menu()), QStringList({"report.txt"}));
+
+  // A later batch inserts in the middle of a shown menu and destroys an item.
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) {
+    AddMenuControl(window, ControlType::Item, 17, 10, 3, "&Save");
+    window.DestroyControls(11, 11);
+  }));
+  const QStringList changed = {"&New", "---", "&Save", "&Recent", "E&xit"};
+  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; })) << MenuEntries(*file).join(", ").toStdString();
+}
+
+TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWindowsThemselves) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 1, 0, 0, "&Window");
+    AddMenuControl(window, ControlType::Item, 2, 1, 0, "&Tile", StandardAction::Tile);
+    AddMenuControl(window, ControlType::Item, 3, 1, 0, "&Cascade", StandardAction::Cascade);
+    AddMenuControl(window, ControlType::Item, 4, 1, 0, "&Refresh");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  auto child = [](Window& window) { window.SetSize(60, 40); };
+  ThreadWindow first(WindowKind::Child, child);
+  ThreadWindow second(WindowKind::Child, child);
+  QMdiSubWindow* a = Shown<QMdiSubWindow>(first);
+  QMdiSubWindow* b = Shown<QMdiSubWindow>(second);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->mdiArea(), main->centralWidget());
+
+  QAction* tile = Named<QAction>(*main, 2);
+  QAction* cascade = Named<QAction>(*main, 3);
+  QAction* refresh = Named<QAction>(*main, 4);
+  ASSERT_TRUE(tile && cascade && refresh);
+  tile->trigger();
+  EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiled";
+  cascade->trigger();
+  EXPECT_TRUE(a->geometry().intersects(b->geometry())) << "cascaded";
+  EXPECT_NE(a->pos(), b->pos());
+
+  refresh->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return frame.Events().Find(EVENT_ACCEPTED, 4).has_value(); }));
+  EXPECT_EQ(frame.Events().Find(EVENT_ACCEPTED, 4)->thread, frame.Thread());
+  EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED, 2)) << "a standard action troubles no thread";
+  EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED, 3));
+}
+
+TEST_F(FrameWindowTest, EditItemsCopyPasteAndCutInTheFocusedEntry) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 1, 0, 0, "&Edit");
+    AddMenuControl(window, ControlType::Item, 2, 1, 0, "Cu&t", StandardAction::Cut);
+    AddMenuControl(window, ControlType::Item, 3, 1, 0, "&Copy", StandardAction::Copy);
+    AddMenuControl(window, ControlType::Item, 4, 1, 0, "&Paste", StandardAction::Paste);
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow notes(WindowKind::Child, [](Window& window) {
+    window.SetSize(120, 40);
+    for (ControlNumber entry : {1, 2}) {
+      window.CreateControl(ControlType::Entry, entry);
+      window.SetControlRect(entry, Rect{4, 4 + 16 * (entry - 1), 100, 12});
+      window.ShowControl(entry);
+    }
+    window.SetEntryValue(1, "Miller & Sons");
+  });
+  QMdiSubWindow* child = Shown<QMdiSubWindow>(notes);
+  ASSERT_NE(child, nullptr);
+  QLineEdit* from = Named<QLineEdit>(*child, 1);
+  QLineEdit* to = Named<QLineEdit>(*child, 2);
+  QAction* cut = Named<QAction>(*main, 2);
+  QAction* copy = Named<QAction>(*main, 3);
+  QAction* paste = Named<QAction>(*main, 4);
+  ASSERT_TRUE(from && to && cut && copy && paste);
+  main->activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main; }));
+
+  from->setFocus();
+  from->selectAll();
+  copy->trigger();
+  to->setFocus();
+  paste->trigger();
+  EXPECT_EQ(to->text(), QStringLiteral("Miller & Sons"));
+  std::string pasted;
+  Window::WithWindow(notes.Id(), [&](Window& window) { pasted = window.EntryValue(2); });
+  EXPECT_EQ(pasted, "Miller & Sons") << "a paste is an edit the model hears of";
+
+  from->setFocus();
+  from->selectAll();
+  cut->trigger();
+  EXPECT_EQ(from->text(), QString());
+}
+
+// Counts the batches that reach the view, and hands them on.
+class CountingView final : public View {
+public:
+  explicit CountingView(std::shared_ptr<View> inner) : inner_(std::move(inner)) {}
+  bool Interactive() const override { return inner_->Interactive(); }
+  void Update(const WindowChanges& changes) override {
+    if (changes.stateChanged) ++stateBatches_;
+    inner_->Update(changes);
+  }
+  std::int32_t MessageBox(const MessageBoxRequest& request) override { return inner_->MessageBox(request); }
+  void SetBusyCursor(bool busy) override { inner_->SetBusyCursor(busy); }
+  int StateBatches() const { return stateBatches_.load(); }
+
+private:
+  std::shared_ptr<View> inner_;
+  std::atomic<int> stateBatches_{0};
+};
+
+TEST_F(FrameWindowTest, StatusBarHasTheModelsZonesAndDrawsOnlyTheLastOfManyTexts) {
+  auto counting = std::make_shared<CountingView>(view_);
+  InstallView(counting);
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    window.SetStatusZones({-1, 90, 52});
+    window.SetStatusText(1, "Ready");
+    window.SetStatusText(2, "Friday, 18.12.2026");
+    window.SetStatusText(3, "MILLER");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  auto zone = [&](int number) { return main->statusBar()->findChild<QLabel*>(QStringLiteral("zone%1").arg(number)); };
+  ASSERT_TRUE(zone(1) && zone(2) && zone(3));
+  EXPECT_EQ(zone(1)->text(), QStringLiteral("Ready"));
+  EXPECT_EQ(zone(2)->text(), QStringLiteral("Friday, 18.12.2026"));
+  EXPECT_EQ(zone(3)->text(), QStringLiteral("MILLER"));
+  EXPECT_EQ(zone(2)->width(), 180);
+  EXPECT_EQ(zone(3)->width(), 104);
+  EXPECT_LT(zone(1)->geometry().right(), zone(2)->x());
+  EXPECT_LT(zone(2)->geometry().right(), zone(3)->x());
+  EXPECT_GT(zone(1)->width(), main->width() - 180 - 104 - 60) << "zone 1 takes what the others leave";
+
+  int paints = 0;
+  struct PaintCounter final : QObject {
+    explicit PaintCounter(int& count) : count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count_;
+      return false;
+    }
+    int& count_;
+  } counter(paints);
+  zone(1)->installEventFilter(&counter);
+  const int batchesBefore = counting->StateBatches();
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) {
+    for (int row = 1; row <= 10000; ++row) window.SetStatusText(1, "Loading row " + std::to_string(row));
+  }));
+  EXPECT_TRUE(PumpUntil([&] { return zone(1)->text() == QStringLiteral("Loading row 10000"); }));
+  PumpFor(std::chrono::milliseconds(50));
+  zone(1)->removeEventFilter(&counter);
+  EXPECT_LE(counting->StateBatches() - batchesBefore, 3) << "the texts reach the view when the thread waits, not one by one";
+  EXPECT_LE(paints, 3);
+}
+
+// Points the program's resources at a folder for one test.
+class ResourceFolderScope {
+public:
+  explicit ResourceFolderScope(const QString& folder) : saved_(ResourceFolder()) { SetResourceFolder(folder.toStdString()); }
+  ~ResourceFolderScope() { SetResourceFolder(saved_); }
+
+private:
+  std::string saved_;
+};
+
+TEST_F(FrameWindowTest, CaptionSizeWallpaperTabBarAndMaximisedComeFromTheModel) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QImage tile(8, 8, QImage::Format_RGB32);
+  tile.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(tile.save(folder.filePath(QStringLiteral("tile.png"))));
+  ResourceFolderScope resources(folder.path());
+
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetCaption("Accounts");
+    window.SetSize(309, 191);
+    window.SetWallpaper("~tile");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  auto* area = qobject_cast<QMdiArea*>(main->centralWidget());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Accounts"));
+  EXPECT_EQ(main->size(), QSize(618, 382));
+  EXPECT_EQ(area->background().style(), Qt::TexturePattern) << "tiled over the client area";
+  EXPECT_EQ(area->background().texture().toImage().pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(area->viewMode(), QMdiArea::SubWindowView);
+
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) {
+    window.SetWallpaper("~missing");
+    window.SetProperty(PROP_TABBAR_VISIBLE, std::int64_t{1});
+    window.SetMaximized(true);
+  }));
+  EXPECT_TRUE(PumpUntil([&] { return area->viewMode() == QMdiArea::TabbedView; }));
+  EXPECT_EQ(area->background(), QBrush(Qt::white)) << "a wallpaper that is not there leaves the area white";
+  EXPECT_TRUE(main->isMaximized());
+}
+
+struct CloseCase {
+  const char* name;
+  WindowKind kind;
+};
+
+class ClosingWindowTest : public QtViewTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingWindowTest, TheCloseBoxAsksTheOwningThreadAndTheWidgetGoesWithTheModel) {
+  auto sized = [](Window& window) { window.SetSize(120, 60); };
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) { window.SetSize(309, 191); });
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  std::optional<ThreadWindow> other;
+  if (GetParam().kind != WindowKind::Frame) other.emplace(GetParam().kind, sized);
+  ThreadWindow& closing = other ? *other : frame;
+  QPointer<QWidget> widget = Shown<QWidget>(closing);
+  ASSERT_NE(widget, nullptr);
+
+  widget->close();
+  EXPECT_TRUE(widget->isVisible()) << "the widget stays until its model has closed";
+  ASSERT_TRUE(PumpUntil([&] { return closing.Events().Find(EVENT_CLOSEWINDOW).has_value(); }));
+  EXPECT_EQ(closing.Events().Find(EVENT_CLOSEWINDOW)->thread, closing.Thread());
+  EXPECT_TRUE(PumpUntil([&] { return widget.isNull(); })) << "removed once the owning thread closed the model";
+  EXPECT_EQ(view_->WidgetFor(closing.Id()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ClosingWindowTest,
+                         ::testing::Values(CloseCase{"Frame", WindowKind::Frame}, CloseCase{"Dialog", WindowKind::Dialog},
+                                           CloseCase{"Child", WindowKind::Child}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korv::test

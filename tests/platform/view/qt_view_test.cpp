@@ -1,0 +1,149 @@
+// The application-wide services of the Qt view: message boxes that a runtime
+// thread waits for while the GUI thread shows them, and the busy cursor.
+#include "platform/runtime/runtime.h"
+#include "view_test_support.h"
+
+#include <QCursor>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QMainWindow>
+#include <QToolButton>
+
+namespace korv::test {
+namespace {
+
+// What a runtime thread got back from a message box.
+struct Answer {
+  std::atomic<std::int32_t> value{-1};
+  std::atomic<bool> given{false};
+};
+
+ThreadNumber AskOnOwnThread(std::shared_ptr<Answer> answer, MessageBoxRequest request) {
+  return StartThread(
+      [answer, request] {
+        answer->value = Message(request.text, request.caption, request.icon, request.buttons, request.defaultButton);
+        answer->given = true;
+      },
+      0);
+}
+
+struct BoxCase {
+  const char* name;
+  std::int32_t buttons;
+  std::int32_t defaultButton;
+  QMessageBox::StandardButton defaultShown;
+  QMessageBox::StandardButton click;  // NoButton: Escape
+  std::int32_t expected;
+};
+
+class MessageBoxTest : public QtViewTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxTest, TheAskingThreadWaitsForTheButtonChosenOnTheGuiThread) {
+  const BoxCase& box = GetParam();
+  auto answer = std::make_shared<Answer>();
+  const ThreadNumber asker =
+      AskOnOwnThread(answer, {"Save the changes to Miller & Sons?", "Contacts", MessageIcon::Question, box.buttons, box.defaultButton});
+  QMessageBox* shown = WaitForMessageBox();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->thread(), QCoreApplication::instance()->thread());
+  EXPECT_EQ(shown->text(), QStringLiteral("Save the changes to Miller & Sons?"));
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("Contacts"));
+  EXPECT_EQ(shown->icon(), QMessageBox::Question);
+  EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(box.defaultShown));
+  PumpFor(std::chrono::milliseconds(30));
+  EXPECT_FALSE(answer->given) << "the thread waits for the user";
+
+  if (box.click == QMessageBox::NoButton) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(shown, &escape);
+  } else {
+    ASSERT_NE(shown->button(box.click), nullptr);
+    shown->button(box.click)->click();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return answer->given.load(); }));
+  EXPECT_EQ(answer->value, box.expected);
+  EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
+  EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MessageBoxTest,
+    ::testing::Values(BoxCase{"YesOfYesNo", BUTTON_YES | BUTTON_NO, BUTTON_NO, QMessageBox::No, QMessageBox::Yes, BUTTON_YES},
+                      BoxCase{"EscapeIsCancel", BUTTON_OK | BUTTON_CANCEL, BUTTON_OK, QMessageBox::Ok, QMessageBox::NoButton,
+                              BUTTON_CANCEL},
+                      BoxCase{"RetryOfThree", BUTTON_ABORT | BUTTON_RETRY | BUTTON_IGNORE, BUTTON_RETRY, QMessageBox::Retry,
+                              QMessageBox::Retry, BUTTON_RETRY}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using QtViewServicesTest = QtViewTest;
+
+TEST_F(QtViewServicesTest, ABoxBlocksOnlyTheAskingThreadsOwnWindow) {
+  constexpr std::int32_t kAsk = EVENT_USER + 1;
+  auto ask = [](Window&, const Event& event) {
+    if (event.code == kAsk || (event.code == EVENT_ACCEPTED && event.control == 2)) Message("Done.");
+  };
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) { window.SetSize(309, 191); }, ask);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow tool(
+      WindowKind::Tool,
+      [](Window& window) {
+        window.SetSize(30, 23);
+        window.CreateControl(ControlType::Button, 2);
+        window.SetControlRect(2, Rect{6, 0, 24, 22});
+        window.ShowControl(2);
+      },
+      ask);
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+
+  auto* button = dock->findChild<QToolButton*>(QStringLiteral("control2"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  QMessageBox* fromTool = WaitForMessageBox();
+  ASSERT_NE(fromTool, nullptr);
+  EXPECT_EQ(fromTool->parentWidget(), main);
+  EXPECT_EQ(fromTool->windowModality(), Qt::NonModal) << "the frame's thread is free, so the frame stays usable";
+  ASSERT_NE(fromTool->button(QMessageBox::Ok), nullptr);
+  fromTool->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
+
+  PostEvent(Event{kAsk, frame.Id(), 0}, frame.Thread());
+  QMessageBox* fromFrame = WaitForMessageBox();
+  ASSERT_NE(fromFrame, nullptr);
+  EXPECT_EQ(fromFrame->parentWidget(), main);
+  EXPECT_EQ(fromFrame->windowModality(), Qt::WindowModal) << "the frame's thread waits for this box";
+  ASSERT_NE(fromFrame->button(QMessageBox::Ok), nullptr);
+  fromFrame->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
+}
+
+TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton) {
+  auto waiting = std::make_shared<Answer>();
+  const ThreadNumber asker = AskOnOwnThread(waiting, {"Quit?", "", MessageIcon::Warning, BUTTON_YES | BUTTON_NO, BUTTON_NO});
+  ASSERT_NE(WaitForMessageBox(), nullptr);
+
+  view_->Shutdown();
+  EXPECT_TRUE(WaitUntil([&] { return waiting->given.load(); })) << "no thread waits for a box that has gone";
+  EXPECT_EQ(waiting->value, BUTTON_NO);
+  EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
+
+  auto late = std::make_shared<Answer>();
+  const ThreadNumber lateAsker = AskOnOwnThread(late, {"Still there?", "", MessageIcon::None, BUTTON_OK | BUTTON_CANCEL, BUTTON_CANCEL});
+  EXPECT_TRUE(WaitUntil([&] { return late->given.load(); }));
+  EXPECT_EQ(late->value, BUTTON_CANCEL);
+  EXPECT_TRUE(WaitForThreadEnd(lateAsker, kDeadline));
+}
+
+TEST_F(QtViewServicesTest, TheBusyCursorIsTheApplicationsWaitCursorWhileItIsOn) {
+  const ThreadNumber on = StartThread([] { SetBusyCursor(true); }, 0);
+  EXPECT_TRUE(PumpUntil([] { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; }));
+  const ThreadNumber off = StartThread([] { SetBusyCursor(false); }, 0);
+  EXPECT_TRUE(PumpUntil([] { return QApplication::overrideCursor() == nullptr; }));
+  EXPECT_TRUE(WaitForThreadEnd(on, kDeadline));
+  EXPECT_TRUE(WaitForThreadEnd(off, kDeadline));
+}
+
+}  // namespace
+}  // namespace korv::test

@@ -1,0 +1,195 @@
+// Tool windows as dock widgets of the frame: their buttons' clicks reach the
+// tool window's own thread, the user's moves reach its model before its thread
+// hears of them, and the model's dock state places them.
+#include "view_test_support.h"
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QMainWindow>
+#include <QPointer>
+#include <QToolButton>
+
+namespace korv::test {
+namespace {
+
+using ToolWindowTest = QtViewTest;
+
+void BuildFrame(Window& window) { window.SetSize(309, 191); }
+
+// A tool window `width` units wide: a panel at its left edge and buttons 2, 3, ... to its right.
+ThreadWindow::Build ToolOf(std::int32_t width, int buttons, DockState dock = DockState::Top) {
+  return [=](Window& window) {
+    window.SetCaption("Tools");
+    window.SetSize(width, 23);
+    window.SetDock(dock);
+    window.CreateControl(ControlType::Panel, 1);
+    window.SetControlRect(1, Rect{1, 1, 4, 20});
+    window.ShowControl(1);
+    for (int i = 0; i < buttons; ++i) {
+      const ControlNumber number = 2 + i;
+      window.CreateControl(ControlType::Button, number);
+      window.SetControlRect(number, Rect{6 + 22 * i, 0, 24, 22});
+      window.SetButtonFlat(number, true);
+      window.SetButtonIcon(number, "~contacts");
+      window.SetTooltip(number, "Button " + std::to_string(number));
+      window.ShowControl(number);
+    }
+  };
+}
+
+std::optional<DockState> PlaceOf(const QMainWindow& frame, QDockWidget& dock) {
+  if (dock.isFloating()) return DockState::Floating;
+  switch (frame.dockWidgetArea(&dock)) {
+    case Qt::LeftDockWidgetArea: return DockState::Left;
+    case Qt::TopDockWidgetArea: return DockState::Top;
+    case Qt::RightDockWidgetArea: return DockState::Right;
+    case Qt::BottomDockWidgetArea: return DockState::Bottom;
+    default: return std::nullopt;
+  }
+}
+
+Qt::DockWidgetArea AreaOf(DockState dock) {
+  switch (dock) {
+    case DockState::Left: return Qt::LeftDockWidgetArea;
+    case DockState::Right: return Qt::RightDockWidgetArea;
+    case DockState::Bottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::TopDockWidgetArea;
+  }
+}
+
+TEST_F(ToolWindowTest, AButtonClickArrivesOnTheToolWindowsOwnThreadAsAccepted) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2));
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(main->dockWidgetArea(dock), Qt::TopDockWidgetArea) << "docked in the frame";
+
+  auto* panel = dock->findChild<QFrame*>(QStringLiteral("control1"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->geometry(), QRect(2, 2, 8, 40));
+  auto* button = dock->findChild<QToolButton*>(QStringLiteral("control3"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->geometry(), QRect(56, 0, 48, 44)) << "the model's units times two";
+  EXPECT_TRUE(button->autoRaise()) << "flat";
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Button 3"));
+  EXPECT_FALSE(button->icon().isNull());
+
+  button->click();
+  ASSERT_TRUE(PumpUntil([&] { return tool.Events().Find(EVENT_ACCEPTED, 3).has_value(); }));
+  EXPECT_EQ(tool.Events().Find(EVENT_ACCEPTED, 3)->thread, tool.Thread());
+  EXPECT_NE(tool.Thread(), frame.Thread());
+  EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED)) << "the frame's thread is not troubled";
+}
+
+TEST_F(ToolWindowTest, TwoDockedAlongTheTopSitSideBySideAtTheirOwnWidths) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow narrow(WindowKind::Tool, ToolOf(50, 2));
+  ThreadWindow wide(WindowKind::Tool, ToolOf(72, 3));
+  QDockWidget* a = Shown<QDockWidget>(narrow);
+  QDockWidget* b = Shown<QDockWidget>(wide);
+  ASSERT_TRUE(a && b);
+  PumpUntil([&] { return a->widget()->width() == 100 && b->widget()->width() == 144; });
+
+  EXPECT_EQ(a->widget()->size(), QSize(100, 46));
+  EXPECT_EQ(b->widget()->size(), QSize(144, 46));
+  EXPECT_EQ(a->y(), b->y()) << "one row";
+  EXPECT_TRUE(a->geometry().right() < b->x() || b->geometry().right() < a->x()) << "side by side";
+  const int gripA = a->width() - a->widget()->width();
+  const int gripB = b->width() - b->widget()->width();
+  EXPECT_EQ(gripA, gripB) << "neither is stretched across the frame";
+  EXPECT_LT(gripA, 40);
+}
+
+struct MoveCase {
+  const char* name;
+  DockState to;
+};
+
+class ToolWindowMoveTest : public QtViewTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ToolWindowMoveTest, TheModelHoldsTheNewPlaceWhenItsThreadTakesTheMovedEvent) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  // What the owning thread reads from its model as it takes the moved event.
+  struct Seen {
+    std::mutex mutex;
+    DockState dock = DockState::Top;
+    Rect rect;
+  };
+  auto seen = std::make_shared<Seen>();
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2), [seen](Window& window, const Event& event) {
+    if (event.code != EVENT_MOVED) return;
+    std::lock_guard lock(seen->mutex);
+    seen->dock = window.Dock();
+    seen->rect = window.Geometry();
+  });
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+
+  const DockState to = GetParam().to;
+  if (to == DockState::Floating) {
+    dock->setFloating(true);
+  } else {
+    main->addDockWidget(AreaOf(to), dock);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return tool.Events().Find(EVENT_MOVED).has_value(); }));
+  EXPECT_EQ(tool.Events().Find(EVENT_MOVED)->thread, tool.Thread());
+  EXPECT_EQ(PlaceOf(*main, *dock), to);
+  std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->dock, to);
+  EXPECT_EQ(seen->rect, (Rect{qRound(dock->x() / 2.0), qRound(dock->y() / 2.0), 50, 23}))
+      << seen->rect.x << "," << seen->rect.y << " " << seen->rect.width << "x" << seen->rect.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ToolWindowMoveTest,
+                         ::testing::Values(MoveCase{"Left", DockState::Left}, MoveCase{"Right", DockState::Right},
+                                           MoveCase{"Bottom", DockState::Bottom},
+                                           MoveCase{"Floating", DockState::Floating}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolWindowTest, TheModelsDockStatePlacesItWithoutAMovedEvent) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2, DockState::Right));
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(PlaceOf(*main, *dock), DockState::Right);
+
+  for (DockState place : {DockState::Left, DockState::Floating, DockState::Bottom, DockState::Top}) {
+    ASSERT_TRUE(tool.RunOnOwner([place](Window& window) { window.SetDock(place); }));
+    EXPECT_TRUE(PumpUntil([&] { return PlaceOf(*main, *dock) == place; })) << static_cast<int>(place);
+  }
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_FALSE(tool.Events().Find(EVENT_MOVED)) << "only a person's move is news to the owning thread";
+}
+
+TEST_F(ToolWindowTest, WithoutAFrameItFloatsJoinsTheFrameThatOpensAndOutlivesIt) {
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2, DockState::Left));
+  QPointer<QDockWidget> dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_TRUE(dock->isWindow()) << "a window of its own while there is no frame";
+
+  std::optional<ThreadWindow> frame(std::in_place, WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(*frame);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return !dock->isWindow() && main->dockWidgetArea(dock) == Qt::LeftDockWidgetArea; }))
+      << "docked where its model says";
+
+  ASSERT_TRUE(frame->Close());
+  frame.reset();
+  ASSERT_TRUE(PumpUntil([&] { return view_->WidgetFor(tool.Id()) == dock && dock->isWindow(); }));
+  EXPECT_TRUE(dock->isVisible()) << "its own thread still runs it";
+  auto* button = dock->findChild<QToolButton*>(QStringLiteral("control2"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_TRUE(PumpUntil([&] { return tool.Events().Find(EVENT_ACCEPTED, 2).has_value(); }));
+}
+
+}  // namespace
+}  // namespace korv::test
