@@ -1,5 +1,7 @@
 #include "platform/runtime/runtime.h"
 
+#include "platform/runtime/thread.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -29,6 +31,8 @@ std::int32_t Message(const std::string& text, const std::string& caption, Messag
     // The first button of the set answers when none is named.
     defaultButton = buttons & -buttons;
   }
+  // What the caller changed so far is drawn before the box appears over it.
+  if (RuntimeThread* thread = CurrentRuntimeThread()) thread->FlushViewChanges();
   return CurrentView().MessageBox({text, caption, icon, buttons, defaultButton});
 }
 

@@ -123,6 +123,9 @@ void Window::Hide() {
 }
 
 void Window::Display() {
+  // Before it opens, the view has no window to draw into: the changes wait
+  // for the first batch after Open.
+  if (!IsOpen()) return;
   WindowChanges changes = TakeChanges();
   if (!changes.Empty()) CurrentView().Update(changes);
 }

@@ -26,6 +26,9 @@ TEST(GlobalValues, AToolbarThreadReadsTheUserWhileTheFrameMovesTheDate) {
   GV::CSYSTEM.SysUserId = "ANNA";
   const korv::Date start = korv::MakeDate(2024, 1, 1);
   GV::CSYSTEM.SysDate = start;
+  // Set before either thread runs, so the reader never sees the empty name of
+  // a frame thread that has not started yet.
+  GV::CSYSTEM.SysCompanyName = "Korvalin Demo GmbH";
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
 

@@ -156,3 +156,17 @@ TEST(WindowDefinition, ABrokenDefinitionSaysWhy) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(WindowModel, DisplayBeforeOpenKeepsTheChangesForTheFirstBatch) {
+  Window window(WindowKind::Dialog);
+  window.CreateControl(ControlType::String, 1);
+  window.Display();  // no view window exists yet to draw into
+  const WindowChanges changes = window.TakeChanges();
+  ASSERT_EQ(changes.controls.size(), 1u) << "the control reaches the view once the window is open";
+}
+
+}  // namespace
+}  // namespace korv
