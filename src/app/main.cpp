@@ -1,8 +1,10 @@
 // korvapp: the launcher's process entry. The start-up steps run first, then
 // the program body on runtime thread 1 while this thread draws the windows,
 // then the exit steps.
+#include "app/home_folder.h"
 #include "app/program.h"
 #include "app/services.h"
+#include "modules/qddf/installation.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
 #include "platform/view/qt/application.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -20,12 +23,18 @@ constexpr const char* kHelp =
     "\n"
     "Starts the Korvalin launcher: the log-in window, then the main window.\n"
     "\n"
+    "  home=DIR     the installation to work on (else $KORVALIN_HOME, else the\n"
+    "               demo installation that `make run` creates in build/demo)\n"
+    "\n"
     "Switches of the networking trace (written to standard error):\n"
     "  /nettalklog /nettalklogerrors /neterrors /netall   write the trace banners\n"
     "  /netnolog                                          write none, whatever else is given\n"
     "\n"
     "  --help       this text\n"
     "  --version    the program's version\n";
+
+// The installation could not be found; documented in README.
+constexpr int kExitNoInstallation = 2;
 
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
@@ -45,6 +54,16 @@ int main(int argc, char** argv) {
   korv::CommandLine::SetProcess(korv::CommandLine(argc, argv));
   korv::StandardOptions options(kHelp, kVersion);
   if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
+
+  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir().absolutePath();
+  const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
+  if (!home) {
+    std::cerr << "korvapp: no installation given: use home=DIR or set KORVALIN_HOME "
+                 "(make run creates the demo installation in build/demo)\n";
+    return kExitNoInstallation;
+  }
+  if (home->isDemo) std::cerr << "korvapp: using the demo installation in " << home->path << "\n";
+  qddf::SetInstallationFolder(home->path);
 
   korv::SetResourceFolder(FindResourceFolder(argv[0]));
   app::StartupSteps();

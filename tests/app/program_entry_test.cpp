@@ -1,5 +1,7 @@
 // The launcher program as another program starts it: its trace banners and
 // the order in which it starts and stops its modules.
+#include "modules/qddf/installation.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -16,16 +18,31 @@ struct LauncherRun {
   int status = -1;
   QStringList errorLines;
   QStringList journal;
+  QString standardError;
 };
 
-LauncherRun RunLauncher(const QStringList& arguments) {
+// An empty installation: its system INI file and a database with the schema.
+void MakeInstallation(const QString& home) {
+  QFile ini(home + "/korvalin.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[System]\nDataPath=data\n[Database]\nDriver=sqlite\nFile=korvalin.db\n");
+  ini.close();
+  ASSERT_EQ(qddf::CreateSchema((home + "/korvalin.db").toStdString()), 0);
+}
+
+LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true) {
   QTemporaryDir folder;
+  if (withInstallation) {
+    MakeInstallation(folder.path());
+    arguments << "home=" + folder.path();
+  }
   const QString journal = folder.filePath("journal.jsonl");
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
   environment.remove("WAYLAND_DISPLAY");
   environment.remove("QT_QPA_PLATFORM");
   environment.insert("KORVALIN_JOURNAL", journal);
+  environment.remove("KORVALIN_HOME");
   environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
 
   QProcess process;
@@ -38,7 +55,8 @@ LauncherRun RunLauncher(const QStringList& arguments) {
     return run;
   }
   run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts)) {
+  run.standardError = QString::fromUtf8(process.readAllStandardError());
+  for (const QString& line : run.standardError.split('\n', Qt::SkipEmptyParts)) {
     if (line.startsWith("[Nettalk Template]")) run.errorLines << line;
   }
   QFile file(journal);
@@ -86,6 +104,13 @@ TEST(ProgramEntry, ModulesStopInTheOrderTheyStarted) {
   // Every INIT comes before the first KILL.
   const int firstKill = static_cast<int>(run.journal.indexOf(run.journal.filter("\"KILL\"").value(0)));
   EXPECT_EQ(run.journal.filter("\"INIT\"").size(), firstKill);
+}
+
+TEST(ProgramEntry, WithoutAnInstallationItSaysHowToGiveOne) {
+  const LauncherRun run = RunLauncher({}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.standardError.contains("home=DIR")) << run.standardError.toStdString();
+  EXPECT_TRUE(run.journal.isEmpty()) << "no module was started";
 }
 
 }  // namespace
