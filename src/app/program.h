@@ -1,4 +1,4 @@
-// The program body and the log-in driver it hands over to.
+// The program body: between the start-up and the exit steps.
 #pragma once
 
 namespace app {
@@ -8,8 +8,5 @@ namespace app {
 // down again. Returns the process's exit status.
 int ProgramBody();
 
-// Logs the user in and runs the application until the user has finished.
-// Closes the splash window early in its work.
-void LoginAndRun();
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #include "app/program.h"
 
+#include "app/dispatcher.h"
+#include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/qddf.h"
+#include "modules/qdsub1/qdsub1.h"
 #include "platform/classes/error_class.h"
 #include "platform/classes/fuzzy_class.h"
 #include "platform/classes/ini_class.h"
@@ -29,18 +32,21 @@ int ProgramBody() {
 
   korv::ModuleLoader& modules = Modules();
   modules.RegisterLinked("QDDF", &QDDF, &QDDF_INIT, &QDDF_KILL);
+  modules.RegisterLinked("QDSUB1", &QDSUB1, &QDSUB1_INIT, &QDSUB1_KILL);
   modules.LoadFeatureModules();
   modules.InitAll(&AppErrorManager(), &AppSettings());
+  SetDispatchTable(&modules);
 
-  LoginAndRun();
+  const RunOutcome outcome = LoginAndRun();
 
   AppSettings().Flush();
+  SetDispatchTable(nullptr);
   modules.KillAll();
   NetCloseCallBackWindow();
   WriteClosingBanner();
   AppSettings().Kill();
   AppMatcher().Kill();
-  return 0;
+  return static_cast<int>(outcome);
 }
 
 }  // namespace app

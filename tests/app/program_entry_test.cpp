@@ -68,15 +68,15 @@ LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true) {
 
 TEST(ProgramEntry, TraceBannersFollowTheSwitches) {
   const LauncherRun none = RunLauncher({});
-  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.status, 7) << "nobody can log in without a display";
   EXPECT_TRUE(none.errorLines.isEmpty()) << none.errorLines.join('\n').toStdString();
 
   const LauncherRun silenced = RunLauncher({"/netnolog", "/netall"});
-  EXPECT_EQ(silenced.status, 0);
+  EXPECT_EQ(silenced.status, 7);
   EXPECT_TRUE(silenced.errorLines.isEmpty()) << "/netnolog wins over every other switch";
 
   const LauncherRun traced = RunLauncher({"/neterrors"});
-  EXPECT_EQ(traced.status, 0);
+  EXPECT_EQ(traced.status, 7);
   ASSERT_EQ(traced.errorLines.size(), 7) << traced.errorLines.join('\n').toStdString();
   EXPECT_EQ(traced.errorLines[0], "[Nettalk Template] NetTalk Template version 9.08");
   EXPECT_TRUE(traced.errorLines[1].startsWith("[Nettalk Template] NetTalk Template using "));
@@ -90,7 +90,7 @@ TEST(ProgramEntry, TraceBannersFollowTheSwitches) {
 
 TEST(ProgramEntry, ModulesStopInTheOrderTheyStarted) {
   const LauncherRun run = RunLauncher({});
-  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.status, 7);
   QStringList inits, kills;
   for (const QString& line : run.journal) {
     const int at = line.indexOf("\"module\":\"") + 10;
@@ -98,12 +98,13 @@ TEST(ProgramEntry, ModulesStopInTheOrderTheyStarted) {
     if (line.contains("\"step\":\"INIT\"")) inits << module;
     if (line.contains("\"step\":\"KILL\"")) kills << module;
   }
-  const QStringList order = {"QDDF", "QDTX", "QDR1", "QDTX2", "QDR2", "QDMAIL", "QDTX3", "QDR3", "QDTX4", "QDRSALES", "QDTX5"};
-  EXPECT_EQ(inits, order) << run.journal.join('\n').toStdString();
-  EXPECT_EQ(kills, order);
-  // Every INIT comes before the first KILL.
-  const int firstKill = static_cast<int>(run.journal.indexOf(run.journal.filter("\"KILL\"").value(0)));
-  EXPECT_EQ(run.journal.filter("\"INIT\"").size(), firstKill);
+  const QStringList order = {"QDDF", "QDSUB1", "QDTX", "QDR1", "QDTX2", "QDR2", "QDMAIL", "QDTX3", "QDR3", "QDTX4", "QDRSALES", "QDTX5"};
+  EXPECT_EQ(inits.join(' ').toStdString(), order.join(' ').toStdString());
+  EXPECT_EQ(kills.join(' ').toStdString(), order.join(' ').toStdString());
+  // All twelve have started before the first one stops.
+  const auto lastInit = run.journal.lastIndexOf(run.journal.filter("\"step\":\"INIT\"").constLast());
+  const auto firstKill = run.journal.indexOf(run.journal.filter("\"step\":\"KILL\"").constFirst());
+  EXPECT_LT(lastInit, firstKill);
 }
 
 TEST(ProgramEntry, WithoutAnInstallationItSaysHowToGiveOne) {

@@ -1,0 +1,122 @@
+#include "app/dispatcher.h"
+
+#include "modules/loader/module_loader.h"
+#include "modules/qddf/gv.h"
+#include "platform/core/text.h"
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/ini_file.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/thread.h"
+
+#include <array>
+#include <atomic>
+#include <utility>
+
+namespace app {
+namespace {
+
+std::atomic<korv::ModuleLoader*> gModules{nullptr};
+
+constexpr std::string_view kCalculator = "calculator";
+
+// Module names of the menu definitions, in the order they are tried, and the
+// module each one calls.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kModuleNames{{
+    {"qdmail", "QDMAIL"},
+    {"qdr1", "QDR1"},
+    {"qdr2", "QDR2"},
+    {"qdr3", "QDR3"},
+    {"qdrsales", "QDRSALES"},
+    {"qdsub1", "QDSUB1"},
+    {"qdtx", "QDTX"},
+    {"qdtx2", "QDTX2"},
+    {"qdtx3", "QDTX3"},
+    {"qdtx4", "QDTX4"},
+    {"qdtx5", "QDTX5"},
+}};
+
+struct StartupShortcut {
+  std::string_view value;
+  std::string_view module;
+  std::int32_t procedure;
+};
+
+constexpr std::array<StartupShortcut, 8> kStartupShortcuts{{
+    {"1", "qdtx", 1},
+    {"2", "qdtx", 200},
+    {"3", "qdtx", 53},
+    {"10", "qdtx", 2},
+    {"20", "qdtx", 14},
+    {"21", "qdtx3", 30},
+    {"22", "qdtx3", 31},
+    {"23", "qdtx3", 3},
+}};
+
+constexpr std::int16_t kSendMailProcedure = 500;
+
+}  // namespace
+
+void SetDispatchTable(korv::ModuleLoader* modules) { gModules = modules; }
+
+void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber) {
+  const std::string name = korv::AsciiLower(korv::ClipRight(moduleName));
+  if (name == kCalculator) {
+    korv::StartThread(&RunCalculator, kCalculatorStack);
+    return;
+  }
+  const auto procedure = static_cast<std::int16_t>(static_cast<std::uint16_t>(procedureNumber & 0xFFFF));
+  for (const auto& [menuName, module] : kModuleNames) {
+    if (name == menuName) {
+      if (korv::ModuleLoader* modules = gModules.load()) modules->Call(module, "", "", procedure);
+      return;
+    }
+  }
+}
+
+std::string CalculatorProgram() {
+  const std::string iniFile = GV::CSYSTEM.SysIniFile.str();
+  if (!iniFile.empty()) {
+    std::string configured = korv::IniFile::Read(iniFile, "Programs", "Calculator");
+    if (!configured.empty()) return configured;
+  }
+#if defined(_WIN32)
+  return "calc.exe";
+#else
+  for (const char* candidate : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+    if (auto found = korv::FindProgram(candidate)) return *found;
+  }
+  return {};
+#endif
+}
+
+void RunCalculator() {
+  const std::string program = CalculatorProgram();
+  if (!program.empty()) korv::RunProgram(program, {});
+}
+
+void StartSendMail(const qdsub1::COMMANDLINEGROUP& group) {
+  StartSendMailFor(group, korv::CommandLine::Process());
+}
+
+void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine) {
+  if (group.CMD_FN.upper() != "SENDMAIL") return;
+  const std::string mailList = commandLine.Value("maillist");
+  const std::string mailMessage = commandLine.Value("mailmsg");
+  if (korv::ModuleLoader* modules = gModules.load()) {
+    modules->Call("QDTX", mailList.c_str(), mailMessage.c_str(), kSendMailProcedure);
+  }
+}
+
+void RunStartupShortcut() { RunStartupShortcutFor(korv::CommandLine::Process()); }
+
+void RunStartupShortcutFor(const korv::CommandLine& commandLine) {
+  const std::string value(korv::ClipRight(commandLine.Value("startup")));
+  for (const StartupShortcut& shortcut : kStartupShortcuts) {
+    if (value == shortcut.value) {
+      RunModuleProc(shortcut.module, shortcut.procedure);
+      return;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// The module dispatcher: a menu item's or toolbar button's module name and
+// procedure number become a call of that module's entry; "calculator" starts
+// the desktop's calculator on a thread of its own. Also the two start-up
+// actions of the frame's first tick, which are fixed calls of procedures.
+//
+// Runs on the caller's thread (the frame's for menus and start-up actions, a
+// toolbar's for its buttons) and keeps no state of its own beyond the module
+// table it is given once at start-up.
+#pragma once
+
+#include "modules/qdsub1/command_line_group.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korv {
+class CommandLine;
+class ModuleLoader;
+}
+
+namespace app {
+
+// The stack of a calculator thread, as the launcher has always asked for it.
+inline constexpr std::size_t kCalculatorStack = 25000;
+
+// The module table the dispatcher calls into; set once by the start-up steps.
+void SetDispatchTable(korv::ModuleLoader* modules);
+
+// Lower-cases `moduleName`, ignores its trailing blanks (a leading blank
+// matches nothing) and calls the first module of the table of that name with
+// two empty texts and the low 16 bits of `procedureNumber`. Unknown names do
+// nothing.
+void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber);
+
+// Thread procedure: runs the calculator program and ends, whatever came of it.
+void RunCalculator();
+
+// The calculator program: the installation's setting ([Programs] Calculator
+// in the system INI file), else the platform's own: calc.exe on Windows, the
+// first desktop calculator installed elsewhere. Empty when there is none.
+std::string CalculatorProgram();
+
+// The send-mail job's action: for CMD_FN "SENDMAIL" (any case) calls QDTX
+// procedure 500 with the command-line values maillist and mailmsg.
+void StartSendMail(const qdsub1::COMMANDLINEGROUP& group);
+void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine);
+
+// Opens the function the command-line value `startup` names (1, 2, 3, 10,
+// 20, 21, 22, 23); any other value does nothing.
+void RunStartupShortcut();
+void RunStartupShortcutFor(const korv::CommandLine& commandLine);
+
+}  // namespace app

@@ -1,0 +1,137 @@
+// The log-in driver as a calling program sees it: korvapp started with a
+// command-line job against a real installation, without a display.
+#include "modules/qddf/file.h"
+#include "modules/qddf/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+class LoginAndRunJob : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    home_ = new QTemporaryDir;
+    const QString path = home_->path();
+    QFile ini(path + "/korvalin.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[System]\nDataPath=data\nCurrency=EUR\n[Database]\nDriver=sqlite\nFile=korvalin.db\n"
+              "[Security]\nPasswordOpsLimit=1\nPasswordMemLimit=8192\n");
+    ini.close();
+    const std::string database = (path + "/korvalin.db").toStdString();
+    ASSERT_EQ(qddf::CreateSchema(database), 0);
+    qddf::SetDatabaseFile(database);
+    qddf::SetPasswordCost(qddf::MinimumPasswordCost());
+    ASSERT_EQ(qddf::StoreUser("ANNA", "s3cret", true), 0);
+    qddf::UserComFile& companies = qddf::USER_COM();
+    ASSERT_EQ(companies.Open(), 0);
+    companies.Clear();
+    companies.REC.COM_CODE = "K1";
+    companies.REC.COM_NAME = "Korvalin Demo GmbH";
+    ASSERT_EQ(companies.Add(), 0);
+    companies.Close();
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  struct Result {
+    int status = -1;
+    QString errors;
+    QStringList journal;
+  };
+
+  Result Run(QStringList arguments) {
+    QTemporaryDir scratch;
+    const QString journal = scratch.filePath("journal.jsonl");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVALIN_HOME"}) environment.remove(name);
+    environment.insert("KORVALIN_JOURNAL", journal);
+    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    arguments << "home=" + home_->path();
+    process.start(KORV_BIN_DIR "/korvapp", arguments);
+    Result result;
+    if (!process.waitForFinished(30000)) {
+      process.kill();
+      process.waitForFinished();
+      return result;
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly)) result.journal = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return result;
+  }
+
+  static bool Has(const Result& result, const QString& text) {
+    return !result.journal.filter(text).isEmpty();
+  }
+
+  static QTemporaryDir* home_;
+};
+
+QTemporaryDir* LoginAndRunJob::home_ = nullptr;
+
+TEST_F(LoginAndRunJob, AGenerateInvoicesJobLogsInAndClosesDown) {
+  const Result result = Run({"cmd=GENINV", "id=ANNA", "pw=s3cret", "db=K1"});
+  EXPECT_EQ(result.status, 0) << result.errors.toStdString();
+  EXPECT_TRUE(Has(result, "\"service\":\"LOGIN\",\"program\":\"korvalin.exe\""));
+  for (const char* closing : {"CLOSEALLFILES", "SF_CLEARTEMPFILE", "SF_SYSTEMSHUTDOWN", "INITGLOBALVARS"}) {
+    EXPECT_TRUE(Has(result, QString("\"service\":\"%1\"").arg(closing))) << closing;
+  }
+  EXPECT_TRUE(Has(result, "\"module\":\"QDMAIL\",\"procedure\":7"));
+  EXPECT_FALSE(Has(result, "\"module\":\"QDMAIL\",\"procedure\":9")) << "a job never runs the mail end";
+  for (const QString& line : result.journal) EXPECT_FALSE(line.contains("s3cret")) << "no password in the journal";
+}
+
+TEST_F(LoginAndRunJob, RefusalsEndWithTheirOwnStatusAndNoClosingCalls) {
+  const struct {
+    QStringList arguments;
+    int status;
+    bool loggedIn;
+  } cases[] = {
+      {{"cmd=GENINV", "id=ANNA", "pw=wrong", "db=K1"}, 4, false},
+      {{"cmd=GENINV", "id=NOBODY", "pw=s3cret", "db=K1"}, 4, false},
+      {{"cmd=PRINT", "id=ANNA", "pw=s3cret", "db=K1"}, 3, false},
+      {{"cmd= sendmail", "id=ANNA", "pw=s3cret", "db=K1"}, 3, false},  // a leading blank is no command
+      {{"cmd=GENINV", "id=ANNA", "pw=s3cret", "db=K9"}, 5, false},
+  };
+  for (const auto& c : cases) {
+    const Result result = Run(c.arguments);
+    const std::string what = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.status, c.status) << what << "\n" << result.errors.toStdString();
+    EXPECT_FALSE(Has(result, "\"service\":\"LOGIN\"")) << what;
+    EXPECT_FALSE(Has(result, "\"service\":\"SF_SYSTEMSHUTDOWN\"")) << what;
+    EXPECT_FALSE(Has(result, "\"service\":\"CLOSEALLFILES\"")) << what;
+  }
+}
+
+TEST_F(LoginAndRunJob, AnUnknownCompanyIsNamedPaddedToEightCharacters) {
+  const Result result = Run({"cmd=GENINV", "id=ANNA", "pw=s3cret", "db=K9"});
+  EXPECT_EQ(result.status, 5);
+  EXPECT_TRUE(result.errors.contains("Unable to select user database record for code K9      "))
+      << result.errors.toStdString();
+}
+
+TEST_F(LoginAndRunJob, SendMailInLowerCaseIsTheSendMailJob) {
+  const Result result = Run({"cmd=sendmail", "id=ANNA", "pw=s3cret", "db=K1"});
+  EXPECT_EQ(result.status, 0) << result.errors.toStdString();
+  EXPECT_TRUE(Has(result, "\"service\":\"LOGIN\""));
+  EXPECT_TRUE(Has(result, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
+}
+
+TEST_F(LoginAndRunJob, AnInteractiveStartWithoutADisplaySaysSoAndEnds) {
+  const Result result = Run({});
+  EXPECT_EQ(result.status, 7);
+  EXPECT_TRUE(result.errors.contains("no display")) << result.errors.toStdString();
+  EXPECT_TRUE(Has(result, "\"module\":\"QDMAIL\",\"procedure\":9"));
+  EXPECT_TRUE(Has(result, "\"service\":\"SF_CLEARTEMPFILE\""));
+  EXPECT_TRUE(Has(result, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
+  EXPECT_FALSE(Has(result, "\"service\":\"CLOSEALLFILES\"")) << "no frame ran, so no files to close";
+}
+
+}  // namespace
