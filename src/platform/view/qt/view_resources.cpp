@@ -14,10 +14,22 @@ namespace {
 // Resource names in window definitions often leave out the extension.
 const char* const kImageSuffixes[] = {"", ".svg", ".png", ".ico", ".bmp", ".jpg"};
 
+// The name as given, with one of the usual extensions added, or with its own
+// extension swapped for one: a definition naming "Korvalin.ico" finds the
+// program's "Korvalin.svg".
 QString FirstExisting(const QString& base) {
   for (const char* suffix : kImageSuffixes) {
     const QString candidate = base + QLatin1String(suffix);
     if (QFileInfo(candidate).isFile()) return candidate;
+  }
+  const QFileInfo info(base);
+  if (!info.suffix().isEmpty()) {
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    for (const char* suffix : kImageSuffixes) {
+      if (!*suffix) continue;
+      const QString candidate = stem + QLatin1String(suffix);
+      if (QFileInfo(candidate).isFile()) return candidate;
+    }
   }
   return {};
 }
