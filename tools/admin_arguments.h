@@ -1,0 +1,33 @@
+// korvadmin's command line: the command words, its switches and the
+// key=value settings the launcher's programs share (home=DIR, also /home=DIR).
+//
+//   korvadmin [home=DIR] init [DIR] [--demo] [demo=SEED]
+//   korvadmin [home=DIR] user add ID [--name TEXT]
+//   korvadmin [home=DIR] user passwd|remove ID
+//   korvadmin [home=DIR] user list
+//   korvadmin --help | --version
+//
+// Settings and switches may stand anywhere on the line. A password is never
+// taken from the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvadmin {
+
+struct AdminArguments {
+  std::vector<std::string> words;   // the command and its positional arguments
+  std::optional<std::string> home;  // home=DIR
+  std::optional<std::string> demoSeed;  // demo=SEED
+  std::optional<std::string> name;  // --name TEXT or --name=TEXT
+  bool demo = false;                // --demo
+  bool help = false;                // --help, -h, /?
+  bool version = false;             // --version
+  std::string error;                // not empty when the line could not be read
+};
+
+AdminArguments ParseArguments(const std::vector<std::string>& arguments);
+
+}  // namespace korvadmin

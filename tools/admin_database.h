@@ -1,0 +1,51 @@
+// korvadmin's own connection to an installation's database, for the writes
+// the launcher never makes (seeding, users) and that must land together or
+// not at all. Every value reaches SQL as a bound parameter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace korvadmin {
+
+using SqlValue = std::variant<std::int64_t, std::string>;
+using SqlRow = std::vector<SqlValue>;
+
+class AdminDatabase {
+ public:
+  // Opens an existing database made by the data module (its schema version);
+  // nullptr with `error` set otherwise.
+  static std::unique_ptr<AdminDatabase> Open(const std::string& path, std::string& error);
+  ~AdminDatabase();
+  AdminDatabase(const AdminDatabase&) = delete;
+  AdminDatabase& operator=(const AdminDatabase&) = delete;
+
+  // Runs one statement with `values` bound to its '?' in order. Returns the
+  // rows it gave, as text or whole numbers by column; nullopt on failure,
+  // with LastError() saying why.
+  std::optional<std::vector<SqlRow>> Run(std::string_view sql, const SqlRow& values = {});
+  // The number of rows the last Run changed.
+  std::int64_t Changes() const;
+  // True when the last failure was a broken UNIQUE or PRIMARY KEY constraint.
+  bool LastWasConstraint() const { return lastWasConstraint_; }
+  const std::string& LastError() const { return lastError_; }
+
+  bool Begin();
+  bool Commit();
+  void Rollback();
+
+ private:
+  explicit AdminDatabase(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+  std::string lastError_;
+  bool lastWasConstraint_ = false;
+};
+
+}  // namespace korvadmin

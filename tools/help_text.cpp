@@ -1,0 +1,67 @@
+#include "tools/help_text.h"
+
+namespace korvadmin {
+
+std::string_view HelpText() {
+  return R"(korvadmin - create and look after a Korvalin installation
+
+Usage:
+  korvadmin init DIR [--demo] [demo=SEED]
+  korvadmin [home=DIR] user add ID [--name TEXT]
+  korvadmin [home=DIR] user passwd ID
+  korvadmin [home=DIR] user remove ID
+  korvadmin [home=DIR] user list
+  korvadmin --help | --version
+
+Commands:
+  init DIR       Make a new installation in DIR (created when missing):
+                 korvalin.ini, the database korvalin.db with its tables, and
+                 the data folder with data/system (menu settings and language
+                 files) and data/users (each user's own settings). A folder
+                 that already holds korvalin.ini, korvalin.db or data is
+                 refused and left unchanged. Without DIR, home=DIR or
+                 KORVALIN_HOME names the folder.
+  user add ID    Add a user who may log in, and the user's settings files.
+                 Asks for the password.
+  user passwd ID Give a user a new password. Asks for it.
+  user remove ID Remove a user: the log-in, the user's toolbar, shortcut and
+                 external-program definitions and the settings files.
+  user list      List the users: id, enabled or disabled, name.
+
+Switches:
+  --demo         With init: fill the installation with the demo (companies
+                 DEMO01 and NORD02; users DEMO, ADMIN and HANS, whose
+                 passwords are demo, admin and hans).
+  --name TEXT    With user add: the user's full name (also --name=TEXT).
+  --help, -h     Show this text.
+  --version      Show the version.
+
+Settings:
+  home=DIR       The installation folder for the user commands (also
+                 /home=DIR). Without it the environment variable
+                 KORVALIN_HOME names the folder.
+  demo=SEED      With init --demo: take the seed from the folder SEED
+                 instead of the demo that comes with korvadmin.
+
+Passwords:
+  A password is never given on the command line. At a terminal korvadmin
+  asks for it twice without showing it; otherwise it reads one line from
+  standard input (echo secret | korvadmin user passwd DEMO). At most 30
+  characters; trailing blanks are not part of it. Only a salted hash is
+  stored.
+
+User ids:
+  1 to 15 letters, digits, '_', '-' or '.', starting with a letter or digit;
+  letter case matters.
+
+Exit status:
+  0  done
+  1  failed: a file, the database or password hashing
+  2  usage: unknown command or switch, wrong arguments, invalid user id
+  3  installation: init found one already; the user commands found none
+  4  user: add found the user already; passwd or remove found no such user
+  5  password: empty, too long, the two entries differ, or none was read
+)";
+}
+
+}  // namespace korvadmin

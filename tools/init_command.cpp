@@ -1,0 +1,140 @@
+#include "tools/init_command.h"
+
+#include <fstream>
+#include <vector>
+
+#include "modules/qddf/installation.h"
+#include "modules/qddf/result.h"
+#include "modules/qddf/system.h"
+#include "tools/admin_database.h"
+#include "tools/demo_seed.h"
+#include "tools/installation_layout.h"
+
+namespace korvadmin {
+namespace fs = std::filesystem;
+namespace {
+
+// Removes, on failure, whatever this run created; nothing else.
+class Undo {
+ public:
+  void Created(fs::path path) { created_.push_back(std::move(path)); }
+  void Keep() { created_.clear(); }
+  ~Undo() {
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+      std::error_code ignored;
+      fs::remove_all(*it, ignored);
+    }
+  }
+
+ private:
+  std::vector<fs::path> created_;
+};
+
+Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
+
+}  // namespace
+
+std::string SystemIniText() {
+  const qddf::PasswordCost cost = qddf::InteractivePasswordCost();
+  return "; Korvalin installation settings (see docs/database.md).\n"
+         "[System]\n"
+         "DataPath=data\n"
+         "DateMode=L\n"
+         "Currency=EUR\n"
+         "\n"
+         "[Database]\n"
+         "Driver=sqlite\n"
+         "File=korvalin.db\n"
+         "BusyTimeout=5000\n"
+         "\n"
+         "; Cost of new password hashes (Argon2id passes and bytes of memory).\n"
+         "[Security]\n"
+         "PasswordOpsLimit=" + std::to_string(cost.opsLimit) + "\n" +
+         "PasswordMemLimit=" + std::to_string(cost.memLimit) + "\n";
+}
+
+Outcome InitInstallation(const InitRequest& request) {
+  std::error_code error;
+  const fs::path folder = fs::absolute(request.folder, error).lexically_normal();
+  if (error) {
+    return Outcome::Fail(ExitStatus::Usage, "cannot use the folder " + request.folder.string());
+  }
+  const InstallationLayout layout = InstallationLayout::ForNewFolder(folder);
+  if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
+    return Outcome::Fail(ExitStatus::InstallationState, folder.string() + " is not a folder");
+  }
+  for (const fs::path& piece : {layout.SystemIni(), layout.Database(), layout.DataFolder()}) {
+    if (fs::exists(fs::symlink_status(piece, error))) {
+      return Outcome::Fail(ExitStatus::InstallationState,
+                           folder.string() + " already holds an installation (" + piece.filename().string() +
+                               "); nothing was changed");
+    }
+  }
+
+  DemoSeed seed;
+  if (request.demo) {
+    if (Outcome loaded = LoadDemoSeed(request.seedFolder, seed); !loaded.ok()) {
+      return loaded;
+    }
+  }
+
+  Undo undo;
+  if (!fs::exists(folder, error)) {
+    fs::path first = folder;
+    while (!first.parent_path().empty() && first.parent_path() != first && !fs::exists(first.parent_path(), error)) {
+      first = first.parent_path();
+    }
+    if (!fs::create_directories(folder, error) || error) {
+      return Failed("cannot create " + folder.string() + ": " + error.message());
+    }
+    undo.Created(first);
+  }
+
+  {
+    undo.Created(layout.SystemIni());
+    std::ofstream ini(layout.SystemIni(), std::ios::binary);
+    ini << SystemIniText();
+    ini.close();
+    if (!ini) {
+      return Failed("cannot write " + layout.SystemIni().string());
+    }
+  }
+  undo.Created(layout.Database());
+  if (const std::int32_t result = qddf::CreateSchema(layout.Database().string()); result != qddf::kOk) {
+    return Failed("cannot create the database " + layout.Database().string() + ": " +
+                  std::string(qddf::Describe(result)));
+  }
+  undo.Created(layout.DataFolder());
+  fs::create_directories(layout.SystemFolder(), error);
+  if (!error) {
+    fs::create_directories(layout.UsersFolder(), error);
+  }
+  if (error) {
+    return Failed("cannot create " + layout.DataFolder().string() + ": " + error.message());
+  }
+
+  if (request.demo) {
+    // The demo's password hashes take their cost from the new korvalin.ini,
+    // exactly as later log-ins will.
+    qddf::SetInstallationFolder(folder.string());
+    qddf::CDRXSYSTEM system;
+    if (const std::int32_t result = system.INIT(); result != qddf::kOk) {
+      return Failed("cannot read the new installation's settings: " + std::string(qddf::Describe(result)));
+    }
+    std::string openError;
+    const auto database = AdminDatabase::Open(layout.Database().string(), openError);
+    if (!database) {
+      return Failed(openError);
+    }
+    if (Outcome stored = StoreDemoSeed(seed, *database, folder); !stored.ok()) {
+      return stored;
+    }
+    if (Outcome copied = CopyDemoFiles(seed, layout.DataFolder()); !copied.ok()) {
+      return copied;
+    }
+  }
+  undo.Keep();
+  return Outcome::Success();
+}
+
+}  // namespace korvadmin

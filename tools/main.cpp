@@ -1,0 +1,153 @@
+// korvadmin: the administrator's tool. Reads the command line, runs one
+// command and turns its outcome into the exit status of exit_status.h.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "tools/admin_arguments.h"
+#include "tools/exit_status.h"
+#include "tools/help_text.h"
+#include "tools/init_command.h"
+#include "tools/user_commands.h"
+
+namespace {
+
+using korvadmin::ExitStatus;
+using korvadmin::Outcome;
+namespace fs = std::filesystem;
+
+Outcome UsageError(std::string text) {
+  return Outcome::Fail(ExitStatus::Usage, std::move(text) + " (korvadmin --help shows the commands)");
+}
+
+// home=DIR, else KORVALIN_HOME; nullopt when neither is given.
+std::optional<fs::path> HomeFolder(const korvadmin::AdminArguments& arguments) {
+  if (arguments.home && !arguments.home->empty()) {
+    return fs::path(*arguments.home);
+  }
+  if (const char* home = std::getenv("KORVALIN_HOME"); home != nullptr && *home != '\0') {
+    return fs::path(home);
+  }
+  return std::nullopt;
+}
+
+// The demo seed beside the program (copied there by the build), else the
+// one in the source tree the program was built from.
+fs::path DefaultSeedFolder() {
+  const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "demo";
+  std::error_code ignored;
+  if (fs::is_directory(beside, ignored)) {
+    return beside;
+  }
+  return fs::path(KORV_DEMO_SOURCE_DIR);
+}
+
+Outcome RunInit(const korvadmin::AdminArguments& arguments) {
+  const auto& words = arguments.words;
+  korvadmin::InitRequest request;
+  if (words.size() == 2) {
+    request.folder = words[1];
+  } else if (words.size() == 1) {
+    const auto home = HomeFolder(arguments);
+    if (!home) {
+      return UsageError("init needs the folder of the new installation");
+    }
+    request.folder = *home;
+  } else {
+    return UsageError("init takes one folder");
+  }
+  if (arguments.demoSeed && !arguments.demo) {
+    return UsageError("demo=SEED goes with --demo");
+  }
+  request.demo = arguments.demo;
+  request.seedFolder = arguments.demoSeed ? fs::path(*arguments.demoSeed) : DefaultSeedFolder();
+  Outcome outcome = korvadmin::InitInstallation(request);
+  if (outcome.ok()) {
+    std::cout << "Installation made in " << fs::absolute(request.folder).lexically_normal().string()
+              << (request.demo ? " with the demo data" : "") << ".\n";
+  }
+  return outcome;
+}
+
+Outcome RunUser(const korvadmin::AdminArguments& arguments) {
+  const auto& words = arguments.words;
+  if (words.size() < 2) {
+    return UsageError("user needs add, passwd, remove or list");
+  }
+  const std::string& action = words[1];
+  const auto home = HomeFolder(arguments);
+  if (!home) {
+    return UsageError("no installation folder: give home=DIR or set KORVALIN_HOME");
+  }
+  if (action == "list") {
+    if (words.size() != 2) {
+      return UsageError("user list takes no further arguments");
+    }
+    return korvadmin::ListUsers(*home, std::cout);
+  }
+  if (action != "add" && action != "passwd" && action != "remove") {
+    return UsageError("unknown user command " + action);
+  }
+  if (words.size() != 3) {
+    return UsageError("user " + action + " takes one user id");
+  }
+  if (arguments.name && action != "add") {
+    return UsageError("--name goes with user add");
+  }
+  korvadmin::UserRequest request{*home, words[2], arguments.name};
+  if (action == "add") {
+    return korvadmin::AddUser(request);
+  }
+  if (action == "passwd") {
+    return korvadmin::ChangePassword(request);
+  }
+  return korvadmin::RemoveUser(request);
+}
+
+Outcome Run(const korvadmin::AdminArguments& arguments) {
+  if (!arguments.error.empty()) {
+    return UsageError(arguments.error);
+  }
+  if (arguments.help) {
+    std::cout << korvadmin::HelpText();
+    return Outcome::Success();
+  }
+  if (arguments.version) {
+    std::cout << "korvadmin " << KORVALIN_VERSION << '\n';
+    return Outcome::Success();
+  }
+  if (arguments.words.empty()) {
+    return UsageError("no command");
+  }
+  const std::string& command = arguments.words.front();
+  if (command == "init") {
+    return RunInit(arguments);
+  }
+  if (arguments.demo || arguments.demoSeed) {
+    return UsageError("--demo goes with init");
+  }
+  if (command == "user") {
+    return RunUser(arguments);
+  }
+  return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+  }
+  const Outcome outcome = Run(korvadmin::ParseArguments(arguments));
+  if (!outcome.ok()) {
+    std::cerr << "korvadmin: " << outcome.message << '\n';
+  }
+  return static_cast<int>(outcome.status);
+}
