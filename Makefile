@@ -20,7 +20,7 @@ PACKAGES := cmake make g++ pkg-config \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth xdg-utils fonts-dejavu-core
 
-.PHONY: run test deps configure build tsan clean
+.PHONY: run test deps configure build demo tsan clean
 
 deps:
 	@missing=""; \
@@ -39,7 +39,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The demo installation korvapp uses when it is given none.
+DEMO_HOME ?= $(BUILD)/demo
+
+demo: build
+	@if [ ! -f $(DEMO_HOME)/korvalin.ini ]; then \
+	  echo "Creating the demo installation in $(DEMO_HOME)"; \
+	  $(BUILD)/bin/korvadmin init $(DEMO_HOME) --demo; \
+	fi
+
+run: demo
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display found: starting $(RUN_PROGRAM) under a virtual X server (Xvfb)."; \
 	  xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/bin/$(RUN_PROGRAM) $(RUN_ARGS); \

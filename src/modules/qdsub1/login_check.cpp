@@ -1,0 +1,70 @@
+#include "modules/qdsub1/login_check_p.h"
+
+#include "modules/qddf/file.h"
+#include "modules/qddf/gv.h"
+#include "modules/qddf/result.h"
+#include "modules/qdsub1/user_id.h"
+#include "platform/core/text.h"
+
+namespace qdsub1 {
+namespace {
+
+LoginCheck Refused(LoginResult result, std::string reason = {}) {
+  LoginCheck check;
+  check.result = result;
+  check.reason = std::move(reason);
+  return check;
+}
+
+LoginCheck Failed(std::int32_t code, std::string_view what) {
+  return Refused(kLoginFailed, std::string(what) + ": " + std::string(qddf::Describe(code)));
+}
+
+}  // namespace
+
+LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::string_view companyCode) {
+  const std::string_view id = korv::ClipRight(userId);
+  // An id that cannot name the user's files, or that GV::CSYSTEM could only
+  // hold cut (and so mistake for another user's), never logs in.
+  if (!IsSafeUserId(id) || id.size() > GV::CSYSTEM.SysUserId.size()) return Refused(kLoginUnknownUser);
+
+  if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(id); user != qddf::kOk) {
+    return user == qddf::kUserNotFound ? Refused(kLoginUnknownUser) : Failed(user, "the user could not be checked");
+  }
+  if (const std::int32_t match = GV::CSYSTEM.CHECKPASSWORDA(id, password); match != qddf::kOk) {
+    if (match == qddf::kWrongPassword) return Refused(kLoginWrongPassword);
+    if (match == qddf::kUserNotFound) return Refused(kLoginUnknownUser);
+    return Failed(match, "the password could not be checked");
+  }
+
+  const korv::FixedText<kCompanyKeyWidth> code = korv::ClipRight(companyCode);
+  qddf::UserComFile& companies = qddf::USER_COM();
+  if (const std::int32_t opened = GV::CHKOPEN.OPENFILE(companies, "S", 0); opened != qddf::kOk) {
+    return Failed(opened, "the companies could not be read");
+  }
+  companies.Clear();
+  companies.REC.COM_CODE = code;
+  if (const std::int32_t read = companies.Get(qddf::UCO_PK_COMPANY); read != qddf::kOk) {
+    return read == qddf::kNotFound ? Refused(kLoginUnknownCompany) : Failed(read, "the company could not be read");
+  }
+
+  const std::optional<std::string> userIni = UserIniPath(GV::CSYSTEM.SysDataPath.str(), id);
+  if (!userIni) return Refused(kLoginFailed, "the installation's data folder is not known or its path is too long");
+
+  LoginCheck accepted;
+  accepted.result = kLoggedIn;
+  accepted.userId = std::string(id);
+  accepted.companyCode = code;
+  accepted.companyName = companies.REC.COM_NAME;
+  accepted.userIni = *userIni;
+  return accepted;
+}
+
+void MakeCurrent(const LoginCheck& accepted) {
+  GV::CSYSTEM.SysUserId = accepted.userId;
+  GV::CSYSTEM.SysCompanyCode = accepted.companyCode;
+  GV::CSYSTEM.SysCompanyName = accepted.companyName;
+  GV::USERINI = accepted.userIni;
+}
+
+}  // namespace qdsub1
