@@ -88,9 +88,10 @@ QString SettingsFile(const KeyPath& key) {
   if (standard.exists()) {
     return standard.filePath();
   }
-  QDir root = standard.dir();
-  const QString organisationFolder = root.dirName();
-  root.cdUp();
+  // The parent is taken from the path itself: the organisation's folder may
+  // not exist yet (a new profile), and QDir::cdUp fails on a missing folder.
+  const QString organisationFolder = standard.dir().dirName();
+  const QDir root(QFileInfo(standard.path()).path());
   const QDir folder(root.filePath(MatchEntry(root, organisationFolder, QDir::Dirs)));
   return folder.filePath(MatchEntry(folder, standard.fileName(), QDir::Files));
 }

@@ -92,11 +92,6 @@ class InstallationTest : public ::testing::Test {
     ASSERT_EQ(qddf::StoreUser(kBob, kBobPassword, true), qddf::kOk);
     ASSERT_EQ(qddf::StoreUser(kCarl, kCarlPassword, false), qddf::kOk);
     Execute(Fixture("companies.sql"));
-    // The registry store puts the first value written into a fresh store in
-    // a wrong file (registry.cpp, SettingsFile, when the organisation folder
-    // does not exist yet) and never reads it back; in a real profile the
-    // folder is there. Until the store makes it itself, the test does.
-    fs::create_directories(home_ / "registry" / "Vrim Software");
     korv::Registry::SetRootForTesting((home_ / "registry").string());
     korv::SetResourceFolder(std::string(KORV_TEST_FIXTURES) + "/../../../../resources");
     ForgetUser();

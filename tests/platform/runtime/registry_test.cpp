@@ -41,6 +41,19 @@ class RegistryTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+TEST_F(RegistryTest, TheFirstValueOfAFreshStoreIsKept) {
+  // A new profile: not even the settings folder exists yet.
+  const QString fresh = dir_.filePath("profile/config");
+  Registry::SetRootForTesting(fresh.toStdString());
+  ASSERT_TRUE(Registry::Put(kPreferences, "AutoCheckEmailCode", "S"));
+  ASSERT_TRUE(Registry::Put(kPreferences, "AutoCheckEmailTime", "30"));
+  EXPECT_EQ(Registry::Get(kPreferences, "AutoCheckEmailCode"), "S");
+  EXPECT_EQ(Registry::Get(kPreferences, "AutoCheckEmailTime"), "30");
+#ifndef Q_OS_WIN
+  EXPECT_TRUE(QFile::exists(fresh + "/Vrim Software/Korvalin.conf"));
+#endif
+}
+
 TEST_F(RegistryTest, TextValuesRoundTripExactly) {
   const std::string values[] = {
       "plain",
