@@ -7,7 +7,7 @@ BUILD      ?= build
 TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-RUN_PROGRAM ?= platform_example
+RUN_PROGRAM ?= korvapp
 RUN_ARGS   ?=
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
