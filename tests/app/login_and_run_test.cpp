@@ -30,9 +30,12 @@ protected:
     qddf::UserComFile& companies = qddf::USER_COM();
     ASSERT_EQ(companies.Open(), 0);
     companies.Clear();
-    companies.REC.COM_CODE = "K1";
-    companies.REC.COM_NAME = "Korvalin Demo GmbH";
-    ASSERT_EQ(companies.Add(), 0);
+    for (const auto& [code, name] : {std::pair{"K1", "Korvalin Demo GmbH"}, std::pair{"K1ABCDEF", "Long Code KG"}}) {
+      companies.Clear();
+      companies.REC.COM_CODE = code;
+      companies.REC.COM_NAME = name;
+      ASSERT_EQ(companies.Add(), 0);
+    }
     companies.Close();
   }
   static void TearDownTestSuite() { delete home_; }
@@ -43,7 +46,9 @@ protected:
     QStringList journal;
   };
 
-  Result Run(QStringList arguments) {
+  Result Run(QStringList arguments) { return RunIn(home_->path(), std::move(arguments)); }
+
+  static Result RunIn(const QString& home, QStringList arguments) {
     QTemporaryDir scratch;
     const QString journal = scratch.filePath("journal.jsonl");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -52,7 +57,7 @@ protected:
     environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    arguments << "home=" + home_->path();
+    arguments << "home=" + home;
     process.start(KORV_BIN_DIR "/korvapp", arguments);
     Result result;
     if (!process.waitForFinished(30000)) {
@@ -115,6 +120,35 @@ TEST_F(LoginAndRunJob, AnUnknownCompanyIsNamedPaddedToEightCharacters) {
   EXPECT_EQ(result.status, 5);
   EXPECT_TRUE(result.errors.contains("Unable to select user database record for code K9      "))
       << result.errors.toStdString();
+}
+
+TEST_F(LoginAndRunJob, LongCompanyCodesAndUserIdsAreCutOnlyWhereTheyAreStored) {
+  // Ten characters of company code: the first eight pick the company record.
+  const Result company = Run({"cmd=GENINV", "id=ANNA", "pw=s3cret", "db=K1ABCDEFGH"});
+  EXPECT_EQ(company.status, 0) << company.errors.toStdString();
+  // Sixteen characters of user id whose first fifteen are ANNA and blanks: the
+  // check gets the whole id, so it is not ANNA.
+  const Result user = Run({"cmd=GENINV", "id=ANNA           X", "pw=s3cret", "db=K1"});
+  EXPECT_EQ(user.status, 4) << user.errors.toStdString();
+}
+
+TEST_F(LoginAndRunJob, AJobRunsAgainstTheDemoInstallation) {
+  QTemporaryDir folder;
+  const QString demo = folder.filePath("demo");
+  QProcess admin;
+  admin.start(KORV_BIN_DIR "/korvadmin", {"init", demo, "--demo"});
+  ASSERT_TRUE(admin.waitForFinished(60000));
+  ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+
+  const Result done = RunIn(demo, {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01"});
+  EXPECT_EQ(done.status, 0) << done.errors.toStdString();
+  EXPECT_TRUE(Has(done, "\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"DEMO\""));
+  EXPECT_TRUE(Has(done, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
+
+  const Result refused = RunIn(demo, {"cmd=GENINV", "id=DEMO", "pw=wrong", "db=DEMO01"});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_FALSE(Has(refused, "\"service\":\"LOGIN\""));
+  EXPECT_FALSE(Has(refused, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
 }
 
 TEST_F(LoginAndRunJob, SendMailInLowerCaseIsTheSendMailJob) {
