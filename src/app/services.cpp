@@ -1,5 +1,6 @@
 #include "app/services.h"
 
+#include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
 #include "modules/loader/module_loader.h"
 #include "platform/classes/error_class.h"
@@ -59,6 +60,7 @@ void StartupSteps() {
     splash.window->SetSize(204, 94);
   }
   unit.splash = std::move(splash.window);
+  menu::MenuManager.Construct();
   unit.matcher = std::make_unique<korv::FuzzyClass>();
   unit.errors = std::make_unique<korv::ErrorClass>();
   unit.settings = std::make_unique<korv::INIClass>();
@@ -69,6 +71,7 @@ void ExitSteps() {
   MainUnit& unit = Unit();
   unit.settings.reset();
   unit.errors.reset();
+  menu::MenuManager.Destruct();
   unit.splash.reset();
   unit.modules.reset();
   unit.matcher.reset();

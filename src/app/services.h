@@ -32,11 +32,13 @@ korv::ModuleLoader& Modules();
 
 // Before the program body, in this order: the menu progress window's unit
 // (blank ProgressText, prepare the progress window, blank OsVersionText), then
-// the main unit (prepare the splash window, the matcher, the error manager,
-// the settings object). Every runtime thread gets its own error status.
+// the main unit (prepare the splash window, construct MenuManager, the
+// matcher, the error manager, the settings object). Every runtime thread gets
+// its own error status.
 void StartupSteps();
 // After the program body: destroy the settings object and the error manager,
-// release the splash window, then release the progress window.
+// MenuManager's Destruct, release the splash window, then release the
+// progress window.
 void ExitSteps();
 
 }  // namespace app

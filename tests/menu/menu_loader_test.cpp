@@ -201,6 +201,18 @@ TEST_F(MenuLoader, TheMenuTemplateSwitchesEntriesOnAndOff) {
   EXPECT_EQ(Item("12345678901234567890").ACTIVATE, 0) << "the template is found by the first 15 characters";
 }
 
+TEST_F(MenuLoader, AnUnreadableTemplateRowSwitchesOnlyItsOwnEntryOn) {
+  Define({
+      {.progid = "000500", .parent = "1", .name = "Damaged template"},
+      {.progid = "001000", .parent = "1", .name = "Off after the damaged one"},
+  });
+  Execute("INSERT INTO sysdef (type, code, value) VALUES ('TPL', '000500', 'not a number')");
+  Template("001000", "0");
+  Load();
+  EXPECT_EQ(Item("000500").ACTIVATE, 1);
+  EXPECT_EQ(Item("001000").ACTIVATE, 0);
+}
+
 TEST_F(MenuLoader, ListsTheTreeDepthFirstWithItsColoursAndPlainTexts) {
   Define({
       {.progid = "001000", .parent = "1", .name = "&File", .menutype = 1},

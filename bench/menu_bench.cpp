@@ -1,0 +1,404 @@
+// Loading and building the menus for 1,000, 10,000 and 50,000 definitions
+// on a real SQLite file, with the headless view and with the Qt view
+// offscreen, each beside a baseline that does only the unavoidable work:
+// reading the same rows with SQLite's C API and creating the same menus
+// directly, appended in their final order. At the end it prints, per size,
+// the launcher's time over the baseline's, and the peak memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "menu/menu_manager.h"
+#include "modules/qddf/file.h"
+#include "modules/qddf/gv.h"
+#include "modules/qddf/installation.h"
+#include "platform/runtime/thread.h"
+#include "platform/runtime/window.h"
+#include "platform/view/headless/headless_view.h"
+#include "platform/view/qt/qt_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTopLevelMenus = 36;
+constexpr int kDeepestLevel = 5;
+
+// --- The installation -------------------------------------------------------
+
+struct Node {
+  int level;
+  int children = 0;
+};
+
+// A realistic menu: a few dozen top-level menus, sub-menus nesting to five
+// levels, separators between groups, some toolbar functions and switches.
+void WriteDefinitions(const std::string& path, int count) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  if (std::getenv("BENCH_WAL")) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
+                     "menutype, itempos, dllprocno, toolbar, defsetup, iconno) "
+                     "VALUES ('SM1', ?1, ?1, ?2, '1111111', 'icon.ico', 'qdtx', ?3, ?4, ?5, ?6, ?7, ?8, 3)",
+                     -1, &insert, nullptr);
+  sqlite3_stmt* tpl = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO sysdef (type, code, value) VALUES ('TPL', ?1, ?2)", -1, &tpl, nullptr);
+  std::vector<Node> nodes;
+  std::vector<int> menus;  // nodes that are menus above the deepest level
+  unsigned random = 12345;
+  const auto next = [&] { return random = random * 1103515245u + 12345u, (random >> 8) & 0xFFFF; };
+  char id[16];
+  char parent[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(id, sizeof id, "%06d", 100 + i * 7);
+    int type = 2;
+    int level = 1;
+    int parentNode = -1;
+    if (i < kTopLevelMenus) {
+      type = 1;
+      std::snprintf(parent, sizeof parent, "1");
+    } else {
+      parentNode = menus[next() % menus.size()];
+      level = nodes[parentNode].level + 1;
+      std::snprintf(parent, sizeof parent, "%06d", 100 + parentNode * 7);
+      const unsigned kind = next() % 100;
+      if (kind < 12 && level < kDeepestLevel) type = 1;
+      else if (kind < 20) type = 3;
+    }
+    const int position = parentNode < 0 ? i + 1 : ++nodes[parentNode].children;
+    nodes.push_back({level});
+    if (type == 1) menus.push_back(i);
+    const std::string name = (type == 1 ? "&Menu " : "&Item ") + std::to_string(i);
+    sqlite3_bind_text(insert, 1, id, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, parent, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, type);
+    sqlite3_bind_int(insert, 5, position);
+    sqlite3_bind_int(insert, 6, i % 400);
+    sqlite3_bind_int(insert, 7, i % 50 == 0 ? 1 : 0);
+    sqlite3_bind_int(insert, 8, i % 100 == 0 ? 1 : 0);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (i % 100 == 7) {
+      sqlite3_bind_text(tpl, 1, id, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(tpl, 2, i % 500 == 7 ? 0 : 1);
+      sqlite3_step(tpl);
+      sqlite3_reset(tpl);
+    }
+  }
+  sqlite3_finalize(insert);
+  sqlite3_finalize(tpl);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+struct Installation {
+  QTemporaryDir folder;
+  std::string database;
+};
+
+Installation& InstallationOf(int count) {
+  static std::map<int, std::unique_ptr<Installation>> all;
+  auto& slot = all[count];
+  if (!slot) {
+    slot = std::make_unique<Installation>();
+    slot->database = slot->folder.filePath("korvalin.db").toStdString();
+    qddf::CreateSchema(slot->database);
+    WriteDefinitions(slot->database, count);
+    QDir().mkpath(slot->folder.filePath("data/system"));
+  }
+  return *slot;
+}
+
+void UseInstallation(int count) {
+  Installation& installation = InstallationOf(count);
+  qddf::CloseThreadFiles();
+  qddf::SetDatabaseFile(installation.database);
+  GV::CSYSTEM.SysDataPath = installation.folder.filePath("data").toStdString() + "/";
+  GV::CSYSTEM.SysUserId = "bench";
+}
+
+// --- The final menus, as the baseline creates them -----------------------------
+
+struct FinalEntry {
+  korv::ControlType type;
+  int parent;  // index of the parent entry, -1 for the menu bar
+  std::string text;
+  bool separator;
+};
+
+// The menus of a built frame, parents before their children, each parent's
+// entries in their final order.
+std::vector<FinalEntry> FinalMenus(const korv::Window& frame) {
+  std::vector<FinalEntry> entries;
+  std::vector<std::pair<korv::ControlNumber, int>> pending = {{0, -1}};
+  for (std::size_t at = 0; at < pending.size(); ++at) {
+    const auto [number, index] = pending[at];
+    for (const korv::ControlNumber child : frame.Children(number)) {
+      const korv::Control control = *frame.GetControl(child);
+      entries.push_back({control.type, index, control.text, control.separator});
+      pending.push_back({child, static_cast<int>(entries.size()) - 1});
+    }
+  }
+  return entries;
+}
+
+// Reads what the loader reads, with the C API: every definition of the type
+// in key order, and the template switches.
+std::size_t ReadRowsDirectly(const std::string& database) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT rowid, oid, type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, menutype, "
+                     "hidden, itempos, funcno, dllprocno, kv_basic, kv_personal, iconno, toolbar, defsetup "
+                     "FROM sysconf WHERE type = 'SM1' ORDER BY type, sortdesc, rowid",
+                     -1, &rows, nullptr);
+  std::size_t bytes = 0;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    for (int column = 0; column < 20; ++column) bytes += static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
+  }
+  sqlite3_finalize(rows);
+  sqlite3_stmt* templates = nullptr;
+  sqlite3_prepare_v2(db, "SELECT code, value FROM sysdef WHERE type = 'TPL' ORDER BY type, code", -1, &templates, nullptr);
+  while (sqlite3_step(templates) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(templates, 0));
+  sqlite3_finalize(templates);
+  sqlite3_close(db);
+  return bytes;
+}
+
+// --- Results --------------------------------------------------------------------
+
+enum class Side { Launcher, Baseline };
+std::map<std::pair<std::string, int>, std::map<Side, std::vector<double>>>& Timings() {
+  static std::map<std::pair<std::string, int>, std::map<Side, std::vector<double>>> timings;
+  return timings;
+}
+
+void Note(benchmark::State& state, const char* view, int count, Side side, double seconds) {
+  state.SetIterationTime(seconds);
+  Timings()[{view, count}][side].push_back(seconds);
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// --- Headless ---------------------------------------------------------------------
+
+void BuildOnce(korv::Window& frame) {
+  menu::MenuManager.OpenFiles();
+  menu::MenuManager.SYSTEMSELECTED[0] = 7;
+  menu::MenuManager.BuildMenus(frame, "SM1", 10, menu::MenuManager.SYSTEMSELECTED);
+}
+
+void Headless_Launcher(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  UseInstallation(count);
+  for (auto _ : state) {
+    korv::Window frame(korv::WindowKind::Frame);
+    frame.SetStatusZones({-1, 90, 52});
+    frame.Open();
+    const auto start = Clock::now();
+    BuildOnce(frame);
+    frame.Display();
+    Note(state, "headless", count, Side::Launcher, std::chrono::duration<double>(Clock::now() - start).count());
+    frame.Close();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["items"] = static_cast<double>(menu::MenuManager.ITEMQ.Records());
+}
+
+std::vector<FinalEntry> FinalMenusFor(int count) {
+  UseInstallation(count);
+  korv::Window frame(korv::WindowKind::Frame);
+  BuildOnce(frame);
+  return FinalMenus(frame);
+}
+
+void Headless_Baseline(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<FinalEntry> final = FinalMenusFor(count);
+  const std::string database = InstallationOf(count).database;
+  for (auto _ : state) {
+    korv::Window frame(korv::WindowKind::Frame);
+    frame.SetStatusZones({-1, 90, 52});
+    frame.Open();
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(ReadRowsDirectly(database));
+    std::vector<korv::ControlNumber> numbers(final.size());
+    for (std::size_t i = 0; i < final.size(); ++i) {
+      const FinalEntry& entry = final[i];
+      numbers[i] = frame.CreateControl(entry.type, 0, entry.parent < 0 ? 0 : numbers[entry.parent], 0);
+      if (entry.separator) frame.SetSeparator(numbers[i], true);
+      else frame.SetControlText(numbers[i], entry.text);
+      frame.ShowControl(numbers[i]);
+    }
+    frame.Display();
+    Note(state, "headless", count, Side::Baseline, std::chrono::duration<double>(Clock::now() - start).count());
+    frame.Close();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+// --- Qt view, offscreen -----------------------------------------------------------
+
+std::shared_ptr<korv::QtView>& TheQtView() {
+  static std::shared_ptr<korv::QtView> view;
+  return view;
+}
+
+// Runs the GUI thread's events until the frame's menu bar shows `menus`
+// menus; false when that has not happened within a minute.
+bool WaitForMenuBar(korv::WindowId frame, int menus) {
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  while (Clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    auto* window = qobject_cast<QMainWindow*>(TheQtView()->WidgetFor(frame));
+    if (window && window->menuBar()->actions().size() >= menus) return true;
+  }
+  auto* window = qobject_cast<QMainWindow*>(TheQtView()->WidgetFor(frame));
+  std::fprintf(stderr, "the menu bar of window %d did not reach %d menus (window %p, %d menus)\n",
+               static_cast<int>(frame), menus, static_cast<void*>(window),
+               window ? static_cast<int>(window->menuBar()->actions().size()) : -1);
+  return false;
+}
+
+void Qt_Launcher(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<FinalEntry> final = FinalMenusFor(count);
+  const int menuBar = static_cast<int>(std::count_if(final.begin(), final.end(), [](const FinalEntry& e) { return e.parent < 0; }));
+  korv::InstallView(TheQtView());
+  UseInstallation(count);
+  for (auto _ : state) {
+    korv::Window frame(korv::WindowKind::Frame);
+    frame.SetStatusZones({-1, 90, 52});
+    frame.Open();
+    frame.Show();
+    frame.Display();
+    if (!WaitForMenuBar(frame.Id(), 0)) {
+      state.SkipWithError("the frame was not drawn");
+      break;
+    }
+    const auto start = Clock::now();
+    BuildOnce(frame);
+    frame.Display();
+    if (!WaitForMenuBar(frame.Id(), menuBar)) {
+      state.SkipWithError("the menu bar was not drawn");
+      break;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Note(state, "qt", count, Side::Launcher, std::chrono::duration<double>(Clock::now() - start).count());
+    frame.Close();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  korv::InstallView(std::make_shared<korv::HeadlessView>());
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void Qt_Baseline(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<FinalEntry> final = FinalMenusFor(count);
+  const std::string database = InstallationOf(count).database;
+  for (auto _ : state) {
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(618, 382);
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(ReadRowsDirectly(database));
+    std::vector<QMenu*> menus(final.size(), nullptr);
+    for (std::size_t i = 0; i < final.size(); ++i) {
+      const FinalEntry& entry = final[i];
+      QWidget* container = entry.parent < 0 ? static_cast<QWidget*>(window->menuBar()) : menus[entry.parent];
+      if (entry.type == korv::ControlType::Menu) {
+        menus[i] = new QMenu(window.get());
+        menus[i]->setTitle(QString::fromStdString(entry.text));
+        container->addAction(menus[i]->menuAction());
+      } else {
+        auto* action = new QAction(window.get());
+        if (entry.separator) action->setSeparator(true);
+        else action->setText(QString::fromStdString(entry.text));
+        container->addAction(action);
+      }
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Note(state, "qt", count, Side::Baseline, std::chrono::duration<double>(Clock::now() - start).count());
+    window.reset();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+constexpr int kSizes[] = {1000, 10000, 50000};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int size : kSizes) b->Arg(size);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(Headless_Baseline)->Apply(Sizes);
+BENCHMARK(Headless_Launcher)->Apply(Sizes);
+BENCHMARK(Qt_Baseline)->Apply(Sizes);
+BENCHMARK(Qt_Launcher)->Apply(Sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  korv::AdoptCurrentThread();
+  TheQtView() = std::make_shared<korv::QtView>();
+  menu::MenuManager.Construct();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+
+  std::printf("\nLauncher time over baseline time (medians):\n");
+  std::printf("%-10s %8s %12s %12s %7s\n", "view", "size", "launcher ms", "baseline ms", "ratio");
+  for (const auto& [key, sides] : Timings()) {
+    const auto launcher = sides.find(Side::Launcher);
+    const auto baseline = sides.find(Side::Baseline);
+    if (launcher == sides.end() || baseline == sides.end()) continue;
+    const double l = Median(launcher->second);
+    const double b = Median(baseline->second);
+    std::printf("%-10s %8d %12.1f %12.1f %7.2f\n", key.first.c_str(), key.second, l * 1000, b * 1000, l / b);
+  }
+  std::printf("peak memory: %.0f MB\n", PeakMegabytes());
+
+  TheQtView()->Shutdown();
+  menu::MenuManager.Destruct();
+  korv::InstallView(nullptr);
+  TheQtView().reset();
+  qddf::CloseThreadFiles();
+  return 0;
+}

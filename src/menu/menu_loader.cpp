@@ -1,0 +1,255 @@
+// Loading the menu definitions of one type into ITEMQ, TOOLBARQ and
+// PROGMENUTREEQ for the logged-in user: the per-user menu settings, the
+// optional language file, the scans of SYSCONF per selected system position,
+// the menu template switches of SYSDEF, and the tree.
+//
+// Rows are gathered in local queues and handed to MenuManager's queues in one
+// step each, so a reader on another thread never meets a half-loaded queue,
+// and so that keeping them in order costs a sort instead of a search per row.
+#include "menu/menu_loader.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "menu/menu_language_file.h"
+#include "menu/menu_manager.h"
+#include "menu/menu_paths.h"
+#include "menu/menu_tree.h"
+#include "modules/qddf/file.h"
+#include "modules/qddf/gv.h"
+#include "platform/runtime/ini_file.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/thread.h"
+#include "platform/runtime/window.h"
+
+namespace menu {
+namespace {
+
+constexpr std::string_view kLanguageSection = "Language";
+constexpr std::string_view kTranslateKey = "Menu";
+constexpr std::string_view kTranslateDefault = "0";
+constexpr std::string_view kLanguageFileKey = "MenuLanguageFile";
+constexpr std::string_view kLanguageFileDefault = "menu_lang.txt";
+constexpr const char* kTemplateType = "TPL";
+constexpr std::size_t kHighestSystemPosition = 40;
+constexpr std::int32_t kYieldEveryRecords = 40;
+constexpr std::int64_t kToolbarFlagOn = 10000;  // 1 with four places
+
+// The translated-value buffer of one definition.
+using LanguageValue = korv::FixedText<100>;
+
+template <typename Decimal>
+std::int64_t Whole(const Decimal& number) {
+  const auto whole = number.ToWhole();
+  return whole.ok() ? whole.value : 0;
+}
+
+ToolbarRow ToolbarRowFor(const qddf::SYSCONF_RECORD& record) {
+  ToolbarRow row;
+  row.MENUNAME = record.NAME;
+  row.PROGID = record.PROGID;
+  row.PROGEXE = record.DLLNAME;
+  row.PROGEXEPARAM = std::to_string(record.DLLPROCNO);
+  row.ICONNO = static_cast<std::int32_t>(Whole(record.ICONNO));
+  row.ICONNAME = "~" + record.ICONFILE.str();
+  row.DEFSETUP = static_cast<std::int16_t>(Whole(record.DEFSETUP));
+  return row;
+}
+
+ItemRow ItemRowFor(const qddf::SYSCONF_RECORD& record) {
+  ItemRow row;
+  row.MENUTYPE = record.MENUTYPE;
+  row.ITEMNO = record.PROGID;
+  row.ITEMPOS = record.ITEMPOS;
+  row.MENUNAME = record.NAME;
+  row.MENUNAMEDEF = record.NAME;
+  row.UPPERLEVELMENUID = record.PARENTID;
+  row.PARENTFEQ = 0;
+  row.FUNCNO = record.FUNCNO;
+  row.DLLNAME = record.DLLNAME;
+  row.DLLPROCNO = record.DLLPROCNO;
+  row.KV_BASIC = static_cast<std::uint8_t>(Whole(record.KV_BASIC));
+  row.KV_PERSONAL = static_cast<std::uint8_t>(Whole(record.KV_PERSONAL));
+  return row;
+}
+
+// The menu template switches, read per definition by the primary key of
+// SYSDEF. A large menu has tens of thousands of definitions but only a few
+// template rows, so their codes are gathered first in one pass over the
+// template rows in key order: a definition whose code is not among them has
+// no row, and its read can be left out. Every definition that has one is read
+// by its key as before, so what a read gives is unchanged. When that pass
+// cannot be finished, every definition is read by its key.
+class TemplateSwitches {
+ public:
+  TemplateSwitches() {
+    qddf::SysdefFile& sysdef = qddf::SYSDEF();
+    sysdef.REC.TYPE = kTemplateType;
+    sysdef.REC.CODE.clear();
+    if (sysdef.Set(qddf::SYSDEF_PK_TYPE1) != qddf::kOk) return;
+    for (;;) {
+      const std::int32_t read = sysdef.Next();
+      if (read == qddf::kEndOfFile || (read == qddf::kOk && !(sysdef.REC.TYPE == kTemplateType))) break;
+      if (read != qddf::kOk) return;
+      codes_.insert(sysdef.REC.CODE.str());
+    }
+    complete_ = true;
+  }
+
+  // Reads the switch of the definition. A missing or unreadable row leaves
+  // the entry switched on. Any value other than 0 switches it on, even one
+  // too large for the flag.
+  std::uint8_t ActivationFor(const korv::FixedText<40>& itemNo) const {
+    const korv::FixedText<15> code(itemNo);
+    if (complete_ && codes_.count(code.str()) == 0) return 1;
+    qddf::SysdefFile& sysdef = qddf::SYSDEF();
+    sysdef.REC.TYPE = kTemplateType;
+    sysdef.REC.CODE = code;
+    if (sysdef.Get(qddf::SYSDEF_PK_TYPE1) != qddf::kOk) return 1;
+    const auto whole = sysdef.REC.VALUE.ToWhole();
+    if (!whole.ok()) return 1;
+    if (whole.value == 0) return 0;
+    return whole.value > 0 && whole.value <= std::numeric_limits<std::uint8_t>::max()
+               ? static_cast<std::uint8_t>(whole.value)
+               : std::uint8_t{1};
+  }
+
+ private:
+  bool complete_ = false;
+  std::unordered_set<std::string> codes_;
+};
+
+}  // namespace
+
+std::int16_t ProfileNumber(std::string_view text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<std::int16_t>::max() + 1LL) break;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+  if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+  return static_cast<std::int16_t>(value);
+}
+
+void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language) {
+  const std::optional<std::string> found = language.Value(row.ITEMNO.view());
+  const LanguageValue value = found ? LanguageValue(*found) : LanguageValue(row.MENUNAME);
+  if (value.blank() || value == row.MENUNAME) return;
+  const std::string_view text = value.clip();
+  const std::size_t bar = text.find('|');
+  row.MENUNAME = bar == std::string_view::npos ? text : text.substr(bar + 1);
+  if (row.MENUNAME.blank()) row.MENUNAME = row.MENUNAMEDEF;
+}
+
+LanguageChoice ChooseMenuLanguage(std::string_view dataPath, std::string_view userId) {
+  LanguageChoice choice;
+  std::string fileName(kLanguageFileDefault);
+  if (const std::optional<std::string> iniPath = MenuIniPath(dataPath, userId)) {
+    choice.translate = ProfileNumber(korv::IniFile::Read(*iniPath, kLanguageSection, kTranslateKey, kTranslateDefault));
+    fileName = korv::IniFile::Read(*iniPath, kLanguageSection, kLanguageFileKey, kLanguageFileDefault);
+  }
+  const std::optional<std::string> path = SystemFilePath(dataPath, fileName);
+  // The path as the user is told of it, also when the name was refused.
+  choice.path = path ? *path
+                     : std::string(korv::ClipRight(dataPath)) + std::string(kSystemFolder) + kPathSeparator + fileName;
+  if (choice.translate != 0) {
+    if (path) choice.table = MenuLanguageTable::Load(*path);
+    if (!choice.table) {
+      choice.translate = 0;
+      choice.missingFile = true;
+    }
+  }
+  return choice;
+}
+
+std::string MissingLanguageFileText(std::string_view path) {
+  // The bar of the stored message starts its second line.
+  return "Cannot find menu language file " + std::string(korv::ClipRight(path)) +
+         "\nDefault english language will be used.";
+}
+
+void MenuManagerClass::OpenFiles() {
+  GV::CHKOPEN.OPENFILE(qddf::SYSDEF(), "S", 0);
+  GV::CHKOPEN.OPENFILE(qddf::SYSCONF(), "S", 0);
+}
+
+void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
+                                     std::span<const std::int16_t> selected) {
+  TOOLBARQ.Free();
+  ITEMQ.Free();
+
+  const LanguageChoice language =
+      ChooseMenuLanguage(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
+  if (language.missingFile) {
+    korv::Message(MissingLanguageFileText(language.path), kLanguageMessageCaption, korv::MessageIcon::Information,
+                  korv::BUTTON_OK);
+  }
+
+  const korv::FixedText<3> type(typeCode);
+  std::optional<TemplateSwitches> templates;  // read with the first definition kept
+  qddf::SysconfFile& sysconf = qddf::SYSCONF();
+  ToolbarQueue toolbar;
+  ItemQueue items;
+  std::unordered_set<std::string> loaded;
+  std::int32_t records = 0;
+  const std::size_t entries =
+      selectedCount <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::int16_t position = selected[i];
+    if (position <= 0) continue;
+    sysconf.REC.TYPE = type;
+    sysconf.REC.SORTDESC.clear();
+    if (sysconf.Set(qddf::SYSCONF_DK_TYPEDESC) != qddf::kOk) continue;
+    while (sysconf.Next() == qddf::kOk && sysconf.REC.TYPE == type) {
+      const qddf::SYSCONF_RECORD& record = sysconf.REC;
+      ++records;
+      if (records % kYieldEveryRecords == 0) korv::Yield();
+
+      // A function can be put on a toolbar whether or not its menu entry shows.
+      if (const auto flag = record.TOOLBAR.Scaled(); flag.ok() && flag.value == kToolbarFlagOn) {
+        toolbar.Add(ToolbarRowFor(record));
+      }
+      if (record.HIDDEN == 1) continue;
+      const auto p = static_cast<std::size_t>(position);
+      if (p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') continue;
+      // The first definition read for an item number wins.
+      ItemRow row = ItemRowFor(record);
+      if (!loaded.insert(row.ITEMNO.str()).second) continue;
+      if (language.translate != 0) TranslateMenuName(row, *language.table);
+      if (!templates) templates.emplace();
+      row.ACTIVATE = templates->ActivationFor(record.PROGID);
+      items.Add(std::move(row));
+      frame.SetStatusText(1, "Loading menu item " + std::to_string(records) + " " + record.NAME.str());
+    }
+  }
+  // Kept in order by a stable sort, which leaves rows of equal keys in the
+  // order they were read, as inserting each in place would.
+  toolbar.Sort(&ToolbarRow::MENUNAME);
+  items.Sort(&ItemRow::ITEMNO);
+  TOOLBARQ.Replace(std::move(toolbar));
+
+  PROGMENUTREEQ.Free();
+  TreeQueue tree = BuildMenuTree(items, [] { korv::Yield(); });
+  ITEMQ.Replace(std::move(items));
+  PROGMENUTREEQ.Replace(std::move(tree));
+
+  frame.SetStatusText(1, "");
+  korv::Yield();
+}
+
+}  // namespace menu

@@ -1,0 +1,46 @@
+// The steps of the menu definition loader that stand on their own: choosing
+// the menu language for the user, translating one definition's name, and
+// reading a whole number from a settings value. MenuManager's LoadMenuItems
+// (menu_loader.cpp) puts them together.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "menu/menu_language_file.h"
+#include "menu/menu_rows.h"
+
+namespace menu {
+
+inline constexpr const char* kLanguageMessageCaption = "Information Window";
+
+struct LanguageChoice {
+  std::int16_t translate = 0;              // not 0: the names are translated
+  std::string path;                        // the language file, as shown to the user
+  std::optional<MenuLanguageTable> table;  // loaded when translate is not 0
+  bool missingFile = false;                // translation was asked for, but the file is not there
+};
+
+// Reads the user's menu settings ("Language": "Menu" and "MenuLanguageFile")
+// from the system folder under `dataPath` and loads the language file when
+// translation is on. Without a usable user id the defaults apply: no
+// translation.
+LanguageChoice ChooseMenuLanguage(std::string_view dataPath, std::string_view userId);
+
+// The text of the message for a missing language file.
+std::string MissingLanguageFileText(std::string_view path);
+
+// Replaces the row's MENUNAME by its translation: the part of the language
+// value after the first "|" (all of it without one); the definition's own
+// name when that part is empty. A missing, blank or unchanged value leaves
+// the name as it is.
+void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language);
+
+// A settings value as a whole number, as the profile functions read one:
+// leading blanks, an optional sign and the digits up to the first other
+// character; 0 when there are none. Kept within the 16-bit range.
+std::int16_t ProfileNumber(std::string_view text);
+
+}  // namespace menu
