@@ -2,7 +2,7 @@
 // who answers the log-in windows from a script.
 #include "app/program.h"
 #include "app/services.h"
-#include "modules/qddf/file.h"
+#include "app_test_support.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "platform/runtime/command_line.h"
@@ -28,27 +28,7 @@ class InteractiveLoop : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     home_ = new QTemporaryDir;
-    const QString path = home_->path();
-    QFile ini(path + "/korvalin.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[System]\nDataPath=data\n[Database]\nDriver=sqlite\nFile=korvalin.db\n"
-              "[Security]\nPasswordOpsLimit=1\nPasswordMemLimit=8192\n");
-    ini.close();
-    qddf::SetInstallationFolder(path.toStdString());
-    const std::string database = (path + "/korvalin.db").toStdString();
-    ASSERT_EQ(qddf::CreateSchema(database), 0);
-    qddf::SetDatabaseFile(database);
-    qddf::SetPasswordCost(qddf::MinimumPasswordCost());
-    ASSERT_EQ(qddf::StoreUser("ANNA", "s3cret", true), 0);
-    qddf::UserComFile& companies = qddf::USER_COM();
-    ASSERT_EQ(companies.Open(), 0);
-    for (const auto& [code, name] : {std::pair{"K1", "Korvalin Demo GmbH"}, std::pair{"K2", "Nord Handel AG"}}) {
-      companies.Clear();
-      companies.REC.COM_CODE = code;
-      companies.REC.COM_NAME = name;
-      ASSERT_EQ(companies.Add(), 0);
-    }
-    companies.Close();
+    app::test::MakeInstallation(home_->path(), {{"K1", "Korvalin Demo GmbH"}, {"K2", "Nord Handel AG"}});
     korv::CommandLine::SetProcess(korv::CommandLine("korvapp", {"id=ANNA", "pw=s3cret", "db=K1"}));
     korv::SetResourceFolder(KORV_SOURCE_DIR "/resources");
   }

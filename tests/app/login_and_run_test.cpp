@@ -1,7 +1,6 @@
 // The log-in driver as a calling program sees it: korvapp started with a
 // command-line job against a real installation, without a display.
-#include "modules/qddf/file.h"
-#include "modules/qddf/installation.h"
+#include "app_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +15,7 @@ class LoginAndRunJob : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     home_ = new QTemporaryDir;
-    const QString path = home_->path();
-    QFile ini(path + "/korvalin.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[System]\nDataPath=data\nCurrency=EUR\n[Database]\nDriver=sqlite\nFile=korvalin.db\n"
-              "[Security]\nPasswordOpsLimit=1\nPasswordMemLimit=8192\n");
-    ini.close();
-    const std::string database = (path + "/korvalin.db").toStdString();
-    ASSERT_EQ(qddf::CreateSchema(database), 0);
-    qddf::SetDatabaseFile(database);
-    qddf::SetPasswordCost(qddf::MinimumPasswordCost());
-    ASSERT_EQ(qddf::StoreUser("ANNA", "s3cret", true), 0);
-    qddf::UserComFile& companies = qddf::USER_COM();
-    ASSERT_EQ(companies.Open(), 0);
-    companies.Clear();
-    for (const auto& [code, name] : {std::pair{"K1", "Korvalin Demo GmbH"}, std::pair{"K1ABCDEF", "Long Code KG"}}) {
-      companies.Clear();
-      companies.REC.COM_CODE = code;
-      companies.REC.COM_NAME = name;
-      ASSERT_EQ(companies.Add(), 0);
-    }
-    companies.Close();
+    app::test::MakeInstallation(home_->path(), {{"K1", "Korvalin Demo GmbH"}, {"K1ABCDEF", "Long Code KG"}});
   }
   static void TearDownTestSuite() { delete home_; }
 

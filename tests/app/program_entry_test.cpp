@@ -1,6 +1,6 @@
 // The launcher program as another program starts it: its trace banners and
 // the order in which it starts and stops its modules.
-#include "modules/qddf/installation.h"
+#include "app_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +21,10 @@ struct LauncherRun {
   QString standardError;
 };
 
-// An empty installation: its system INI file and a database with the schema.
-void MakeInstallation(const QString& home) {
-  QFile ini(home + "/korvalin.ini");
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[System]\nDataPath=data\n[Database]\nDriver=sqlite\nFile=korvalin.db\n");
-  ini.close();
-  ASSERT_EQ(qddf::CreateSchema((home + "/korvalin.db").toStdString()), 0);
-}
-
 LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true) {
   QTemporaryDir folder;
   if (withInstallation) {
-    MakeInstallation(folder.path());
+    app::test::MakeInstallation(folder.path(), {});
     arguments << "home=" + folder.path();
   }
   const QString journal = folder.filePath("journal.jsonl");

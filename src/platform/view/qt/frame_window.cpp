@@ -186,15 +186,7 @@ void FrameWindow::ApplyState(const WindowState& now, const WindowState* before) 
     if (!now.centered) window_->move(ToPixels(now.rect.x), ToPixels(now.rect.y));
   }
   if (changed(&WindowState::visible) || changed(&WindowState::maximized)) {
-    if (!now.visible) {
-      window_->hide();
-    } else if (now.maximized) {
-      window_->showMaximized();
-    } else if (window_->isMaximized()) {
-      window_->showNormal();
-    } else {
-      window_->show();
-    }
+    ApplyVisibility(*window_, now.visible, now.maximized);
   }
 }
 

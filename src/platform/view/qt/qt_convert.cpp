@@ -38,4 +38,16 @@ void ApplyFont(QWidget& widget, const Font& font) {
   widget.setPalette(palette);
 }
 
+void ApplyVisibility(QWidget& window, bool visible, bool maximized) {
+  if (!visible) {
+    window.hide();
+  } else if (maximized) {
+    window.showMaximized();
+  } else if (window.isMaximized()) {
+    window.showNormal();
+  } else {
+    window.show();
+  }
+}
+
 }  // namespace korv::qt

@@ -35,4 +35,8 @@ std::optional<QColor> ToColor(std::int32_t bgr);
 // with its parent's attribute by attribute).
 void ApplyFont(QWidget& widget, const Font& font);
 
+// Shows, hides, maximises or restores a top-level or child window as its
+// model says.
+void ApplyVisibility(QWidget& window, bool visible, bool maximized);
+
 }  // namespace korv::qt
