@@ -245,13 +245,15 @@ bool Window::TabBarVisible() const {
 }
 
 void Window::SetTimer(std::int32_t hundredths) {
+  ThreadNumber owner;
   {
     std::lock_guard lock(mutex_);
     timerPeriod_ = std::max(0, hundredths);
     nextTick_ = CurrentClock().Now().monotonic + timerPeriod_;
+    owner = state_.thread;
   }
-  // The owning thread may be waiting with an old deadline.
-  if (RuntimeThread* thread = CurrentRuntimeThread()) thread->Wake();
+  // The owning thread may be waiting with an old deadline, or with none.
+  if (auto thread = FindThread(owner)) thread->Wake();
 }
 
 std::int32_t Window::Timer() const {

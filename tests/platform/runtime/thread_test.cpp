@@ -250,3 +250,31 @@ TEST_F(TimerTest, TheDateRollsOverAtMidnight) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(RuntimeThread, ATimerStartedFromAnotherThreadWakesTheOwner) {
+  std::atomic<int> ticks{0};
+  std::atomic<WindowId> id{0};
+  const ThreadNumber thread = StartThread(
+      [&] {
+        Window window(WindowKind::Frame);
+        window.Open();
+        id = window.Id();
+        while (auto event = CurrentRuntimeThread()->NextEventFor(window)) {
+          if (event->code == EVENT_TIMER && ++ticks == 1) window.SetTimer(0);
+          if (event->code == EVENT_CLOSEWINDOW) break;
+        }
+      },
+      0);
+  ASSERT_TRUE(test::WaitUntil([&] { return id.load() != 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the owner now waits with no timer at all
+  ASSERT_TRUE(Window::WithWindow(id.load(), [](Window& window) { window.SetTimer(1); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return ticks.load() == 1; })) << "the sleeping owner saw the new timer";
+  PostEvent(Event{EVENT_CLOSEWINDOW, id.load(), 0}, thread);
+  ASSERT_TRUE(WaitForThreadEnd(thread, test::kDeadline));
+}
+
+}  // namespace
+}  // namespace korv
