@@ -73,6 +73,11 @@ void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber) {
   }
 }
 
+bool CallModule(std::string_view module, const char* first, const char* second, std::int16_t procedure) {
+  korv::ModuleLoader* modules = gModules.load();
+  return modules != nullptr && modules->Call(module, first, second, procedure);
+}
+
 std::string CalculatorProgram() {
   const std::string iniFile = GV::CSYSTEM.SysIniFile.str();
   if (!iniFile.empty()) {

@@ -33,6 +33,11 @@ void SetDispatchTable(korv::ModuleLoader* modules);
 // nothing.
 void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber);
 
+// Calls procedure `procedure` of the module named `module` exactly as the
+// module table knows it ("QDTX"), with the two texts, on the calling thread;
+// false when there is no module table or no such module.
+bool CallModule(std::string_view module, const char* first, const char* second, std::int16_t procedure);
+
 // Thread procedure: runs the calculator program and ends, whatever came of it.
 void RunCalculator();
 

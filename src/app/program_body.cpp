@@ -4,6 +4,8 @@
 #include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"
+#include "frame/frame_error_manager.h"
+#include "toolbar/toolbar_error_manager.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/qddf.h"
 #include "modules/qdsub1/qdsub1.h"
@@ -36,10 +38,14 @@ int ProgramBody() {
   modules.LoadFeatureModules();
   modules.InitAll(&AppErrorManager(), &AppSettings());
   SetDispatchTable(&modules);
+  frame::SetFrameErrorManager(&AppErrorManager());
+  toolbar::SetToolbarErrorManager(&AppErrorManager());
 
   const RunOutcome outcome = LoginAndRun();
 
   AppSettings().Flush();
+  toolbar::SetToolbarErrorManager(nullptr);
+  frame::SetFrameErrorManager(nullptr);
   SetDispatchTable(nullptr);
   modules.KillAll();
   NetCloseCallBackWindow();

@@ -72,6 +72,12 @@ class MenuManagerClass {
                   std::span<const std::int16_t> selected);
   // The anchor a program id falls under by range, 0 when none applies.
   std::int32_t ParentMenuFor(std::string_view itemNo) const;
+  // Reads the user's toolbar list (type "KV2") into USERTOOLBARQ; the default toolbar when none applies.
+  void LoadUserToolbar(const FixedText<15>& userId, const FixedText<3>& typeCode);
+  // Reads the user's shortcut list (type "KV3") into USERSHORTCUTQ; empty when there is none.
+  void LoadUserShortcuts(const FixedText<15>& userId, const FixedText<3>& typeCode);
+  // Reads the user's external-program records (type "KV4") into USEREXTPRGTBQ.
+  void LoadExtProgToolbar(const FixedText<15>& userId, const FixedText<3>& typeCode);
 
   // Fields, in their documented order.
   FixedText<3> SRC_SY6 = "SY6";

@@ -96,7 +96,10 @@ TEST_F(InteractiveLoop, TheFirstLogInIsOfferedTheCompanyAndTheNextOnesOnlyTheUse
   EXPECT_EQ(primed[2], (std::vector<std::string>{"ANNA", "s3cret", ""}));
 
   EXPECT_EQ(Steps().join(' ').toStdString(),
-            "QDMAIL 7 SF_GETCOMMANDLINE LOGIN INITGLOBALVARS CLOSEALLFILES LOGIN INITGLOBALVARS CLOSEALLFILES "
+            // Each frame loads the two toolbars' dock states as it opens; the
+            // person closes it at once, before its first tick.
+            "QDMAIL 7 SF_GETCOMMANDLINE LOGIN INITGLOBALVARS SF_GETTOOLBARREG SF_GETTOOLBARREG CLOSEALLFILES "
+            "LOGIN INITGLOBALVARS SF_GETTOOLBARREG SF_GETTOOLBARREG CLOSEALLFILES "
             "LOGIN QDMAIL 9 SF_CLEARTEMPFILE SF_SYSTEMSHUTDOWN");
 }
 

@@ -131,8 +131,12 @@ TEST_F(LoginAndRunJob, AJobRunsAgainstTheDemoInstallation) {
 }
 
 TEST_F(LoginAndRunJob, SendMailInLowerCaseIsTheSendMailJob) {
-  const Result result = Run({"cmd=sendmail", "id=ANNA", "pw=s3cret", "db=K1"});
+  const Result result = Run({"cmd=sendmail", "id=ANNA", "pw=s3cret", "db=K1", "maillist=ann@example.com", "mailmsg=Hello"});
   EXPECT_EQ(result.status, 0) << result.errors.toStdString();
+  // The frame's first tick runs the mail job, whose module closes the frame again.
+  EXPECT_TRUE(Has(result, "\"module\":\"QDTX\",\"procedure\":500,\"first\":\"ann@example.com\",\"second\":\"Hello\""))
+      << result.journal.join('\n').toStdString();
+  EXPECT_FALSE(Has(result, "\"service\":\"SF_GETACTIVITYALARMSETTING\"")) << "a mail job loads no alarm settings";
   EXPECT_TRUE(Has(result, "\"service\":\"LOGIN\""));
   EXPECT_TRUE(Has(result, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
 }

@@ -49,6 +49,8 @@ class PersonView final : public korv::View {
 
   void Update(const korv::WindowChanges& changes) override {
     korv::WindowId act = 0;
+    korv::WindowId closeFrame = 0;
+    korv::ThreadNumber frameThread = 0;
     {
       std::lock_guard lock(mutex_);
       Seen& seen = windows_[changes.state.id];
@@ -56,6 +58,13 @@ class PersonView final : public korv::View {
       for (const korv::Control& control : changes.controls) seen.controls[control.number] = control;
       for (korv::ControlNumber removed : changes.removed) seen.controls.erase(removed);
       if (changes.closed) seen.closed = true;
+      // The person has no work to do in the main window: as soon as it is on
+      // the screen they close it again, which takes them back to the log-in.
+      if (!seen.shown && !seen.closed && seen.state.visible && seen.state.kind == korv::WindowKind::Frame) {
+        seen.shown = true;
+        closeFrame = changes.state.id;
+        frameThread = changes.state.thread;
+      }
       if (!seen.shown && !seen.closed && seen.state.visible && seen.state.kind == korv::WindowKind::Dialog) {
         seen.shown = true;
         for (const korv::Control* entry : EntriesLocked(seen)) seen.primed.push_back(entry->value);
@@ -64,6 +73,7 @@ class PersonView final : public korv::View {
       }
     }
     if (act != 0) Act(act);
+    if (closeFrame != 0) korv::PostEvent({korv::EVENT_CLOSEWINDOW, closeFrame, 0}, frameThread);
   }
 
   std::int32_t MessageBox(const korv::MessageBoxRequest& request) override {

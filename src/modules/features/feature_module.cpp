@@ -9,6 +9,8 @@
 //   QDTX  500  the send-mail job: the mail list and the message arrive as the
 //              two texts (and so in the journal); then the frame is asked to
 //              close, so the job goes back to the program that started it.
+//   QDTX  9000 the menu's Exit: asks the frame to close, which takes the
+//              user back to the log-in window.
 //   QDMAIL 7, 9, 203 and QDTX 43: the launcher's own duties at log-in, at the
 //              end of the interactive loop, at the e-mail check and when the
 //              frame opens; they return at once.
@@ -52,6 +54,7 @@ constexpr std::string_view kModule = KORV_FEATURE_STRING(KORV_FEATURE_MODULE);
 constexpr std::int16_t kStartActivityAlarm = 305;          // QDTX3
 constexpr std::int16_t kSendMail = 500;                    // QDTX
 constexpr std::int16_t kFrameOpened = 43;                  // QDTX
+constexpr std::int16_t kExit = 9000;                       // QDTX
 constexpr std::int16_t kMailAtLogin = 7;                   // QDMAIL
 constexpr std::int16_t kMailAtEndOfLoop = 9;               // QDMAIL
 constexpr std::int16_t kMailCheck = 203;                   // QDMAIL
@@ -254,7 +257,7 @@ static void ModuleEntry(const char* first, const char* second, std::int16_t proc
     Alarm().Start();
     return;
   }
-  if (IsModule("QDTX") && procedure == kSendMail) {
+  if (IsModule("QDTX") && (procedure == kSendMail || procedure == kExit)) {
     if (const korv::ThreadNumber frame = GV::THREAD_MAINFRAME.load(); frame != 0) {
       korv::Post(korv::EVENT_CLOSEWINDOW, frame);
     }
