@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +189,50 @@ std::size_t ReadRowsDirectly(const std::string& database) {
   sqlite3_finalize(templates);
   sqlite3_close(db);
   return bytes;
+}
+
+// --- What a build made, for comparing two builds of the launcher ------------------
+
+void BuildOnce(korv::Window& frame);
+
+struct Digest {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  void Add(const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+  }
+  void Add(const std::string& text) {
+    Add(text.data(), text.size());
+    Add("\n", 1);
+  }
+  template <typename Row>
+  void AddQueue(const menu::QueueRef<Row>& queue) {
+    queue.Read([&](const korv::Queue<Row>& rows) {
+      for (const Row& row : rows) Add(&row, sizeof row);
+    });
+  }
+};
+
+// One number for the queues (ITEMQ with its control numbers, PROGMENUTREEQ,
+// TOOLBARQ) and the frame's controls and their order after one build.
+std::uint64_t BuildDigest(int count) {
+  UseInstallation(count);
+  korv::Window frame(korv::WindowKind::Frame);
+  BuildOnce(frame);
+  Digest digest;
+  digest.AddQueue(menu::MenuManager.ITEMQ);
+  digest.AddQueue(menu::MenuManager.PROGMENUTREEQ);
+  digest.AddQueue(menu::MenuManager.TOOLBARQ);
+  for (korv::ControlNumber number = 1; number <= frame.HighestControl(); ++number) {
+    const std::optional<korv::Control> control = frame.GetControl(number);
+    if (!control) continue;
+    digest.Add(std::to_string(number) + " " + std::to_string(static_cast<int>(control->type)) + " " +
+               std::to_string(control->parent) + " " + std::to_string(control->visible) + " " +
+               std::to_string(control->separator) + " " + std::to_string(static_cast<int>(control->action)) + " " +
+               control->text);
+    for (const korv::ControlNumber child : frame.Children(number)) digest.Add(&child, sizeof child);
+  }
+  for (const korv::ControlNumber child : frame.Children(0)) digest.Add(&child, sizeof child);
+  return digest.hash;
 }
 
 // --- Results --------------------------------------------------------------------
@@ -379,6 +425,10 @@ int main(int argc, char** argv) {
   korv::AdoptCurrentThread();
   TheQtView() = std::make_shared<korv::QtView>();
   menu::MenuManager.Construct();
+
+  if (qEnvironmentVariableIsSet("BENCH_DIGEST")) {
+    for (int size : kSizes) std::printf("digest %6d: %016llx\n", size, static_cast<unsigned long long>(BuildDigest(size)));
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

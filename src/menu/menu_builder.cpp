@@ -22,6 +22,8 @@
 // order of positions, and parents are found through an index, so the build
 // grows with n log n rather than with the square of the definitions.
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <unordered_set>
@@ -85,6 +87,19 @@ korv::ControlNumber CreateEntry(korv::Window& frame, const ItemRow& row, const E
   return number;
 }
 
+// Shows "<what><position> <name>" in status zone 1, built in `text` so that
+// the text of every entry made costs no allocation.
+void SetProgress(korv::Window& frame, std::string& text, std::string_view what, std::size_t position,
+                 const ItemRow& row) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, position);
+  text.assign(what);
+  text.append(digits, written.ptr);
+  text += ' ';
+  text += row.MENUNAME.clip();
+  frame.SetStatusText(1, text);
+}
+
 bool UsesProgressWindow() {
   return OsVersionText.upper().find(kProgressWindowSystem) != std::string::npos;
 }
@@ -114,6 +129,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
   });
   const bool progressWindow = UsesProgressWindow();
+  std::string status;  // reused for every entry's progress text
 
   ITEMQ.Write([&](ItemQueue& rows) {
     const std::size_t count = rows.Records();
@@ -141,11 +157,14 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
+    // Both parent numbers are blank-padded to the same width, so comparing
+    // their bytes orders them as the texts' own comparison does, in one step.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
       const ItemRow& a = row(left);
       const ItemRow& b = row(right);
-      if (a.UPPERLEVELMENUID < b.UPPERLEVELMENUID) return true;
-      if (b.UPPERLEVELMENUID < a.UPPERLEVELMENUID) return false;
+      const int parent = std::memcmp(a.UPPERLEVELMENUID.view().data(), b.UPPERLEVELMENUID.view().data(),
+                                     a.UPPERLEVELMENUID.view().size());
+      if (parent != 0) return parent < 0;
       return a.ITEMPOS < b.ITEMPOS;
     });
 
@@ -182,7 +201,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       if (!kind || !parent) continue;
       item.ITEMFEQ = CreateEntry(frame, item, *kind, *parent);
       LASTFEQ = item.ITEMFEQ;
-      frame.SetStatusText(1, std::string(kCreatingMenu) + std::to_string(k + 1) + " " + item.MENUNAME.str());
+      SetProgress(frame, status, kCreatingMenu, k + 1, item);
     }
 
     // Deeper entries, round by round. The first round looks at every row;
@@ -206,8 +225,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
         if (!kind || !parent) continue;
         item.ITEMFEQ = CreateEntry(frame, item, *kind, *parent);
         LASTFEQ = item.ITEMFEQ;
-        frame.SetStatusText(1, std::string(kCreatingMenuItem) + std::to_string(rank[index] + 1) + " " +
-                                   item.MENUNAME.str());
+        SetProgress(frame, status, kCreatingMenuItem, rank[index] + 1, item);
         made.push_back(index);
       }
       candidates.clear();

@@ -8,6 +8,7 @@
 // and so that keeping them in order costs a sort instead of a search per row.
 #include "menu/menu_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -38,6 +39,7 @@ constexpr const char* kTemplateType = "TPL";
 constexpr std::size_t kHighestSystemPosition = 40;
 constexpr std::int32_t kYieldEveryRecords = 40;
 constexpr std::int64_t kToolbarFlagOn = 10000;  // 1 with four places
+constexpr std::string_view kLoadingMenuItem = "Loading menu item ";
 
 // The translated-value buffer of one definition.
 using LanguageValue = korv::FixedText<100>;
@@ -48,6 +50,13 @@ std::int64_t Whole(const Decimal& number) {
   return whole.ok() ? whole.value : 0;
 }
 
+// Appends the decimal digits of `number`, as std::to_string writes them.
+void AppendNumber(std::string& text, std::int64_t number) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  text.append(digits, written.ptr);
+}
+
 ToolbarRow ToolbarRowFor(const qddf::SYSCONF_RECORD& record) {
   ToolbarRow row;
   row.MENUNAME = record.NAME;
@@ -55,7 +64,10 @@ ToolbarRow ToolbarRowFor(const qddf::SYSCONF_RECORD& record) {
   row.PROGEXE = record.DLLNAME;
   row.PROGEXEPARAM = std::to_string(record.DLLPROCNO);
   row.ICONNO = static_cast<std::int32_t>(Whole(record.ICONNO));
-  row.ICONNAME = "~" + record.ICONFILE.str();
+  // Built by appending: GCC 12 warns falsely about `"~" + std::string&&`.
+  std::string icon = "~";
+  icon += record.ICONFILE.clip();
+  row.ICONNAME = icon;
   row.DEFSETUP = static_cast<std::int16_t>(Whole(record.DEFSETUP));
   return row;
 }
@@ -205,7 +217,8 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
   qddf::SysconfFile& sysconf = qddf::SYSCONF();
   ToolbarQueue toolbar;
   ItemQueue items;
-  std::unordered_set<std::string> loaded;
+  std::unordered_set<std::string> loaded;  // item numbers without their padding
+  std::string status;                      // reused, so a row's progress text allocates nothing
   std::int32_t records = 0;
   const std::size_t entries =
       selectedCount <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
@@ -229,18 +242,27 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
       if (p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') continue;
       // The first definition read for an item number wins.
       ItemRow row = ItemRowFor(record);
-      if (!loaded.insert(row.ITEMNO.str()).second) continue;
+      if (!loaded.emplace(row.ITEMNO.clip()).second) continue;
       if (language.translate != 0) TranslateMenuName(row, *language.table);
       if (!templates) templates.emplace();
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
       items.Add(std::move(row));
-      frame.SetStatusText(1, "Loading menu item " + std::to_string(records) + " " + record.NAME.str());
+      status.assign(kLoadingMenuItem);
+      AppendNumber(status, records);
+      status += ' ';
+      status += record.NAME.clip();
+      frame.SetStatusText(1, status);
     }
   }
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.
   toolbar.Sort(&ToolbarRow::MENUNAME);
-  items.Sort(&ItemRow::ITEMNO);
+  // Definitions are often sorted by their item numbers already; a stable
+  // sort would then leave every row where it is, so it is left out.
+  if (!std::is_sorted(items.begin(), items.end(),
+                      [](const ItemRow& a, const ItemRow& b) { return a.ITEMNO < b.ITEMNO; })) {
+    items.Sort(&ItemRow::ITEMNO);
+  }
   TOOLBARQ.Replace(std::move(toolbar));
 
   PROGMENUTREEQ.Free();

@@ -16,6 +16,8 @@ namespace {
 class TreeIndex {
  public:
   explicit TreeIndex(const korv::Queue<ItemRow>& items) : items_(items) {
+    children_.reserve(items.Records());
+    byItemNo_.reserve(items.Records());
     std::size_t index = 0;
     for (const ItemRow& row : items) {
       children_[row.UPPERLEVELMENUID.clip()].push_back(index);

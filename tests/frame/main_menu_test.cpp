@@ -269,8 +269,8 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
     timer = window.Timer();
   }));
   EXPECT_EQ(state.caption, "KORVALIN PRO - Demo Trading Ltd [Wait, initializing...]");
-  EXPECT_EQ(state.icon, "Korvalin.ico");
-  EXPECT_EQ(state.wallpaper, "white1.bmp");
+  EXPECT_EQ(state.icon, "~Korvalin.ico");  // one of the program's own pictures
+  EXPECT_EQ(state.wallpaper, "~white1.bmp");
   EXPECT_EQ(state.rect.width, 309);
   EXPECT_EQ(state.rect.height, 191);
   ASSERT_EQ(state.statusZones.size(), 3u);

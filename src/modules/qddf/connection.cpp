@@ -153,6 +153,25 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, std::string& errorText
 
 std::string Connection::LastError() const { return sqlite3_errmsg(db_); }
 
+std::int32_t Connection::Stamp(ChangeStamp& out, std::string& errorText) {
+  int code = SQLITE_OK;
+  if (dataVersion_ == nullptr) {
+    dataVersion_ = Prepare("PRAGMA data_version", errorText, code);
+    if (dataVersion_ == nullptr) {
+      return FromSqlite(code);
+    }
+  }
+  Statement statement(dataVersion_);
+  code = statement.Step();
+  if (code != SQLITE_ROW) {
+    errorText = LastError();
+    return FromSqlite(code);
+  }
+  out.dataVersion = statement.Int(0);
+  out.ownChanges = sqlite3_total_changes64(db_);
+  return kOk;
+}
+
 ThreadData& CurrentThreadData() {
   if (!tData) {
     InstallThreadEndHook();

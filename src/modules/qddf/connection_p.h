@@ -48,6 +48,14 @@ class Statement {
   sqlite3_stmt* statement_;
 };
 
+// Where the database stood at one moment, as far as this connection can
+// tell: two equal stamps mean no connection committed a change in between.
+struct ChangeStamp {
+  std::int64_t dataVersion = -1;  // SQLite's data_version: commits of other connections
+  std::int64_t ownChanges = -1;   // rows this connection has changed
+  bool operator==(const ChangeStamp&) const = default;
+};
+
 class Connection {
  public:
   // Opens an existing database; kNoDatabase when the file is missing or
@@ -63,12 +71,18 @@ class Connection {
   sqlite3_stmt* Prepare(const std::string& sql, std::string& errorText, int& code);
   std::string LastError() const;
 
+  // The stamp of the database now; a short read of its own, so it waits for
+  // another connection's lock like any read. kOk, or an error code with
+  // errorText.
+  std::int32_t Stamp(ChangeStamp& out, std::string& errorText);
+
  private:
   Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
   sqlite3* db_;
   std::string path_;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  sqlite3_stmt* dataVersion_ = nullptr;  // one of statements_, kept at hand for Stamp
 };
 
 // The calling thread's connection to the installation's database, opened

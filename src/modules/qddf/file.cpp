@@ -1,9 +1,10 @@
 #include "modules/qddf/file.h"
 
 #include <cstring>
-#include <limits>
 
 #include "modules/qddf/connection_p.h"
+#include "modules/qddf/read_ahead_p.h"
+#include "modules/qddf/stored_image_p.h"
 #include "modules/qddf/table_p.h"
 #include "platform/core/packed_decimal.h"
 #include "platform/core/text.h"
@@ -37,23 +38,28 @@ std::string SelectFrom(const TableInfo& table) {
   return "SELECT " + ColumnList(table) + " FROM " + table.table + " WHERE ";
 }
 
-// Key order, ties by row id: the order every scan returns records in.
+// Key order, ties by row id: the order every scan returns records in. The
+// last parameter is the number of records to read.
 std::string OrderBy(const TableInfo& table, const KeyInfo& key) {
-  return " ORDER BY " + KeyColumns(table, key, ", ") + ", rowid LIMIT 1";
+  return " ORDER BY " + KeyColumns(table, key, ", ") + ", rowid LIMIT ?";
 }
 
-// The SQL for the reads, made once per file and key.
+// The SQL for the reads, made once per file and key. The scans read up to
+// as many records as their last parameter says.
 struct KeySql {
-  std::string equal;    // records with exactly this key value, by row id
+  std::string equal;    // the first record with exactly this key value, by row id
   std::string after;    // same key value, row id above the given one
-  std::string atLeast;  // first record at or after the key value
-  std::string above;    // first record after the key value
+  std::string atLeast;  // records at or after the key value
+  std::string above;    // records after the key value
 };
 
 KeySql MakeKeySql(const TableInfo& table, const KeyInfo& key) {
   const std::string select = SelectFrom(table);
   const std::string equal = KeyColumns(table, key, " AND ", " = ?");
-  const std::string tuple = "(" + KeyColumns(table, key, ", ") + ")";
+  // Built by appending: GCC 12 warns falsely about `"(" + std::string&&`.
+  std::string tuple = "(";
+  tuple += KeyColumns(table, key, ", ");
+  tuple += ")";
   std::string marks = "(";
   for (std::size_t i = 0; i < key.columns.size(); ++i) {
     marks += i == 0 ? "?" : ", ?";
@@ -61,7 +67,7 @@ KeySql MakeKeySql(const TableInfo& table, const KeyInfo& key) {
   marks += ")";
   return KeySql{
       .equal = select + equal + " ORDER BY rowid LIMIT 1",
-      .after = select + equal + " AND rowid > ? ORDER BY rowid LIMIT 1",
+      .after = select + equal + " AND rowid > ? ORDER BY rowid LIMIT ?",
       .atLeast = select + tuple + " >= " + marks + OrderBy(table, key),
       .above = select + tuple + " > " + marks + OrderBy(table, key),
   };
@@ -85,28 +91,6 @@ const KeySql& SqlFor(const TableInfo& table, std::size_t key) {
 std::string_view FieldText(const unsigned char* buffer, const ColumnInfo& column) {
   return korv::ClipRight(
       std::string_view(reinterpret_cast<const char*>(buffer + column.offset), column.width));
-}
-
-void StoreText(unsigned char* buffer, const ColumnInfo& column, std::string_view text) {
-  const std::string_view kept = korv::CutUtf8(text, column.width);
-  char* field = reinterpret_cast<char*>(buffer + column.offset);
-  std::memcpy(field, kept.data(), kept.size());
-  std::memset(field + kept.size(), ' ', column.width - kept.size());
-}
-
-bool InRange(std::int64_t value, ColumnKind kind) {
-  switch (kind) {
-    case ColumnKind::kUInt8:
-      return value >= 0 && value <= std::numeric_limits<std::uint8_t>::max();
-    case ColumnKind::kInt16:
-      return value >= std::numeric_limits<std::int16_t>::min() &&
-             value <= std::numeric_limits<std::int16_t>::max();
-    case ColumnKind::kInt32:
-      return value >= std::numeric_limits<std::int32_t>::min() &&
-             value <= std::numeric_limits<std::int32_t>::max();
-    default:
-      return false;
-  }
 }
 
 std::int64_t LoadInteger(const unsigned char* buffer, const ColumnInfo& column) {
@@ -148,47 +132,6 @@ void StoreInteger(unsigned char* buffer, const ColumnInfo& column, std::int64_t 
 
 std::span<unsigned char> DecimalBytes(unsigned char* buffer, const ColumnInfo& column) {
   return std::span<unsigned char>(buffer + column.offset, column.width);
-}
-
-// Fills a copy of the record from the statement's row (rowid first, then the
-// columns in table order). The caller's buffer changes only when every
-// column converted, so a failed read leaves the buffer as it was.
-std::int32_t FillRecord(const TableInfo& table, const Statement& row, unsigned char* buffer,
-                        std::string& errorText) {
-  std::vector<unsigned char> record(buffer, buffer + table.recordSize);
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    const ColumnInfo& column = table.columns[i];
-    const int index = static_cast<int>(i) + 1;
-    switch (column.kind) {
-      case ColumnKind::kText:
-        StoreText(record.data(), column, row.Text(index));
-        break;
-      case ColumnKind::kDecimal: {
-        const std::size_t digits = 2 * column.width - 1;
-        const std::string_view text = row.IsNull(index) ? std::string_view("0") : row.Text(index);
-        const auto scaled = korv::packed_bcd::ParseScaled(text, digits, column.places);
-        if (!scaled) {
-          errorText = std::string(table.table) + "." + column.column + " holds \"" + std::string(text) +
-                      "\", not a number of " + std::to_string(digits) + " digits";
-          return kDatabaseError;
-        }
-        korv::packed_bcd::Pack(scaled.value, DecimalBytes(record.data(), column));
-        break;
-      }
-      default: {
-        const std::int64_t value = row.Int(index);
-        if (!InRange(value, column.kind)) {
-          errorText = std::string(table.table) + "." + column.column + " holds " + std::to_string(value) +
-                      ", which does not fit its field";
-          return kDatabaseError;
-        }
-        StoreInteger(record.data(), column, value);
-        break;
-      }
-    }
-  }
-  std::memcpy(buffer, record.data(), table.recordSize);
-  return kOk;
 }
 
 }  // namespace
@@ -248,6 +191,9 @@ std::int32_t FileBase::Open() {
 }
 
 void FileBase::Close() {
+  if (readAhead_) {
+    readAhead_->Release();
+  }
   open_ = false;
   positioned_ = false;
   connection_ = nullptr;
@@ -266,60 +212,89 @@ std::int32_t FileBase::CheckKey(const Key& key) {
 
 namespace {
 
-// Runs a read that gives at most one row. kOk with the record in the
-// buffer and its row id, kNotFound when there was no row.
-std::int32_t ReadOne(Connection& connection, const TableInfo& table, const std::string& sql,
-                     const std::vector<std::string_view>& values, const std::int64_t* rowId,
-                     unsigned char* buffer, std::int64_t& foundRowId, std::string& errorText) {
+// Binds the key values, the row id when there is one, and the number of
+// records when the query reads more than one.
+void BindScan(Statement& statement, const std::vector<std::string>& values, const std::int64_t* rowId,
+              std::size_t limit) {
+  int index = 1;
+  for (const std::string& value : values) {
+    statement.BindText(index++, value);
+  }
+  if (rowId != nullptr) {
+    statement.BindInt(index++, *rowId);
+  }
+  if (limit != 0) {
+    statement.BindInt(index, static_cast<std::int64_t>(limit));
+  }
+}
+
+// Runs a scan query and appends up to `limit` records to the read-ahead.
+// kOk when the query ran to its end (fewer records than asked for mean there
+// are no more), otherwise the error of the row or step it stopped at, with
+// the records before it kept.
+std::int32_t ReadInto(Connection& connection, const std::string& sql, const std::vector<std::string>& values,
+                      const std::int64_t* rowId, std::size_t limit, ReadAhead& ahead, std::string& errorText) {
   int code = SQLITE_OK;
   sqlite3_stmt* prepared = connection.Prepare(sql, errorText, code);
   if (prepared == nullptr) {
     return FromSqlite(code);
   }
   Statement statement(prepared);
-  int index = 1;
-  for (const std::string_view value : values) {
-    statement.BindText(index++, value);
+  BindScan(statement, values, rowId, limit);
+  while ((code = statement.Step()) == SQLITE_ROW) {
+    if (const std::int32_t appended = ahead.Append(statement, errorText); appended != kOk) {
+      return appended;
+    }
   }
-  if (rowId != nullptr) {
-    statement.BindInt(index, *rowId);
-  }
-  code = statement.Step();
-  if (code == SQLITE_DONE) {
-    return kNotFound;
-  }
-  if (code != SQLITE_ROW) {
+  if (code != SQLITE_DONE) {
     errorText = connection.LastError();
     return FromSqlite(code);
   }
-  foundRowId = statement.Int(0);
-  return FillRecord(table, statement, buffer, errorText);
+  return kOk;
 }
 
 }  // namespace
+
+void FileBase::DropReadAhead() {
+  if (readAhead_) {
+    readAhead_->Drop();
+  }
+}
 
 std::int32_t FileBase::Get(const Key& key) {
   if (const std::int32_t checked = CheckKey(key); checked != kOk) {
     return checked;
   }
+  DropReadAhead();
   const KeyInfo& info = table_.keys[key.index];
-  // Copies, because the read replaces the buffer they come from.
-  std::vector<std::string> copies;
-  for (const std::size_t column : info.columns) {
-    copies.emplace_back(FieldText(buffer_, table_.columns[column]));
-  }
-  const std::vector<std::string_view> values(copies.begin(), copies.end());
-  std::int64_t rowId = 0;
   std::string text;
-  const std::int32_t result =
-      ReadOne(*connection_, table_, SqlFor(table_, key.index).equal, values, nullptr, buffer_, rowId, text);
-  if (result != kOk) {
-    return Fail(result, result == kNotFound ? std::string() : std::move(text));
+  int code = SQLITE_OK;
+  sqlite3_stmt* prepared = connection_->Prepare(SqlFor(table_, key.index).equal, text, code);
+  if (prepared == nullptr) {
+    return Fail(FromSqlite(code), std::move(text));
   }
+  Statement statement(prepared);
+  int index = 1;
+  for (const std::size_t column : info.columns) {
+    statement.BindText(index++, FieldText(buffer_, table_.columns[column]));
+  }
+  code = statement.Step();
+  if (code == SQLITE_DONE) {
+    return Fail(kNotFound);
+  }
+  if (code != SQLITE_ROW) {
+    return Fail(FromSqlite(code), connection_->LastError());
+  }
+  std::vector<unsigned char> image(StoredLayoutOf(table_).size);
+  if (const std::int32_t converted = ConvertRow(table_, statement, image.data(), text); converted != kOk) {
+    return Fail(converted, std::move(text));
+  }
+  CopyIntoRecord(table_, image.data(), buffer_);
   return Succeed();
 }
 
 std::int32_t FileBase::Set(const Key& key) {
+  DropReadAhead();
   if (const std::int32_t checked = CheckKey(key); checked != kOk) {
     positioned_ = false;
     return checked;
@@ -335,6 +310,42 @@ std::int32_t FileBase::Set(const Key& key) {
   return Succeed();
 }
 
+// Reads the records that follow the position into the read-ahead, stamped
+// with where the database stood before the first of them was read: a commit
+// that lands while the batch is read makes the stamp stale, so at worst the
+// batch is read once more.
+std::int32_t FileBase::ReadBatch() {
+  if (!readAhead_) {
+    readAhead_ = std::make_unique<ReadAhead>(table_);
+  }
+  ReadAhead& ahead = *readAhead_;
+  ahead.Drop();
+  std::string text;
+  std::int32_t result = connection_->Stamp(ahead.stamp, text);
+  if (result != kOk) {
+    return Fail(result, std::move(text));
+  }
+  const KeySql& sql = SqlFor(table_, scanKey_);
+  if (!afterRecord_) {
+    result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, kReadAheadRecords, ahead, text);
+  } else {
+    // Two index seeks instead of one row-value comparison over (key, rowid):
+    // SQLite only seeks on the key part of that, which would make a scan of
+    // many equal keys quadratic.
+    result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, kReadAheadRecords, ahead, text);
+    if (result == kOk && ahead.Count() < kReadAheadRecords) {
+      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, kReadAheadRecords - ahead.Count(), ahead,
+                        text);
+    }
+  }
+  if (!ahead.HasRecord()) {
+    return result == kOk ? Fail(kEndOfFile) : Fail(result, std::move(text));
+  }
+  // The records before a failure are good; the failure comes back when the
+  // next batch starts with its row.
+  return kOk;
+}
+
 std::int32_t FileBase::Next() {
   if (!open_) {
     return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
@@ -342,33 +353,27 @@ std::int32_t FileBase::Next() {
   if (!positioned_) {
     return Fail(kNotPositioned);
   }
-  const KeySql& sql = SqlFor(table_, scanKey_);
-  const std::vector<std::string_view> values(scanValues_.begin(), scanValues_.end());
-  std::int64_t rowId = 0;
-  std::string text;
-  std::int32_t result = kNotFound;
-  if (!afterRecord_) {
-    result = ReadOne(*connection_, table_, sql.atLeast, values, nullptr, buffer_, rowId, text);
-  } else {
-    // Two index seeks instead of one row-value comparison over (key, rowid):
-    // SQLite only seeks on the key part of that, which would make a scan of
-    // many equal keys quadratic.
-    result = ReadOne(*connection_, table_, sql.after, values, &scanRowId_, buffer_, rowId, text);
-    if (result == kNotFound) {
-      result = ReadOne(*connection_, table_, sql.above, values, nullptr, buffer_, rowId, text);
+  if (readAhead_ && readAhead_->HasRecord()) {
+    ChangeStamp now;
+    std::string text;
+    if (const std::int32_t stamped = connection_->Stamp(now, text); stamped != kOk) {
+      readAhead_->Drop();
+      return Fail(stamped, std::move(text));
+    }
+    if (!(now == readAhead_->stamp)) {
+      readAhead_->Drop();
     }
   }
-  if (result == kNotFound) {
-    return Fail(kEndOfFile);
+  if (!readAhead_ || !readAhead_->HasRecord()) {
+    if (const std::int32_t read = ReadBatch(); read != kOk) {
+      return read;
+    }
   }
-  if (result != kOk) {
-    return Fail(result, std::move(text));
+  scanRowId_ = readAhead_->TakeInto(buffer_);
+  const std::vector<std::size_t>& keyColumns = table_.keys[scanKey_].columns;
+  for (std::size_t i = 0; i < keyColumns.size(); ++i) {
+    scanValues_[i].assign(FieldText(buffer_, table_.columns[keyColumns[i]]));
   }
-  scanValues_.clear();
-  for (const std::size_t column : table_.keys[scanKey_].columns) {
-    scanValues_.emplace_back(FieldText(buffer_, table_.columns[column]));
-  }
-  scanRowId_ = rowId;
   afterRecord_ = true;
   return Succeed();
 }
@@ -377,6 +382,7 @@ std::int32_t FileBase::Add() {
   if (!open_) {
     return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
   }
+  DropReadAhead();
   std::string sql = std::string("INSERT INTO ") + table_.table + " (";
   std::string marks;
   for (std::size_t i = 0; i < table_.columns.size(); ++i) {

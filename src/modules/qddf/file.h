@@ -12,9 +12,13 @@
 // Reading in key order: put the starting key value into the buffer, Set(key),
 // then Next() until it gives non-zero (kEndOfFile at the end). Records with
 // equal key values come in the order they were added (by row id), so a scan
-// is repeatable. No read holds the database open between calls: each Next
-// asks for the first record after the last one returned, so a scan that
-// stops half way never blocks another connection that wants to write.
+// is repeatable. No read holds the database open between calls, so a scan
+// that stops half way never blocks another connection that wants to write.
+// Next reads the records ahead of the position in batches and hands them out
+// one at a time for as long as no connection has committed a change since
+// the batch was read; after a change, and after Set, Get, Add or Close, it
+// asks again from the last record returned. Each Next therefore gives what a
+// query of its own would give at that moment, changes of other users included.
 //
 // Instances are made on first use and destroyed when their runtime thread
 // ends; a thread's connection is opened by its first Open and closed with the
@@ -48,6 +52,7 @@ inline constexpr Key UCO_PK_COMPANY{FileId::USER_COM, 0, "UCO:PK_COMPANY"};
 
 struct TableInfo;
 class Connection;
+class ReadAhead;
 
 class FileBase {
  public:
@@ -94,6 +99,8 @@ class FileBase {
   std::int32_t Fail(std::int32_t code, std::string text = {});
   std::int32_t Succeed();
   std::int32_t CheckKey(const Key& key);
+  std::int32_t ReadBatch();
+  void DropReadAhead();
 
   const TableInfo& table_;
   unsigned char* buffer_;
@@ -109,6 +116,8 @@ class FileBase {
   std::uint8_t scanKey_ = 0;
   std::vector<std::string> scanValues_;
   std::int64_t scanRowId_ = 0;
+  // The records after the position, made on the first Next.
+  std::unique_ptr<ReadAhead> readAhead_;
 };
 
 template <typename Record>

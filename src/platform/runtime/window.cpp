@@ -192,13 +192,13 @@ void Window::SetStatusZones(std::vector<std::int32_t> widths) {
   MarkState();
 }
 
-void Window::SetStatusText(int zone, std::string text) {
+void Window::SetStatusText(int zone, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (zone < 1) return;
   if (static_cast<std::size_t>(zone) > state_.statusZones.size()) state_.statusZones.resize(zone);
   auto& target = state_.statusZones[zone - 1].text;
   if (target != text) {
-    target = std::move(text);
+    target.assign(text);
     MarkState();
   }
 }
@@ -303,7 +303,9 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
   control.number = number;
   control.type = type;
   control.parent = parent;
-  controls_.emplace(number, control);
+  // Numbers are mostly handed out in rising order: the hint makes those
+  // inserts constant time instead of a search of the whole tree.
+  controls_.emplace_hint(controls_.end(), number, std::move(control));
 
   auto& siblings = children_[parent];
   if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {
@@ -311,8 +313,8 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
   } else {
     siblings.insert(siblings.begin() + (position - 1), number);
   }
-  dirtyControls_.insert(number);
-  removedControls_.erase(number);
+  dirtyControls_.insert(dirtyControls_.end(), number);
+  if (!removedControls_.empty()) removedControls_.erase(number);
   dirtyParents_.insert(parent);
   return number;
 }
@@ -368,54 +370,43 @@ std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
   return it == children_.end() ? std::vector<ControlNumber>{} : it->second;
 }
 
-template <class Fn>
-void Window::ChangeControl(ControlNumber number, Fn&& fn) {
+template <class Field, class Value>
+void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& value) {
   std::lock_guard lock(mutex_);
   auto it = controls_.find(number);
   if (it == controls_.end()) return;  // a stale number changes nothing
-  Control before = it->second;
-  fn(it->second);
-  if (!(before == it->second)) dirtyControls_.insert(number);
+  Field& target = it->second.*field;
+  if (target == value) return;
+  target = std::forward<Value>(value);
+  dirtyControls_.insert(number);
 }
 
-void Window::ShowControl(ControlNumber number, bool visible) {
-  ChangeControl(number, [&](Control& c) { c.visible = visible; });
-}
+void Window::ShowControl(ControlNumber number, bool visible) { ChangeControl(number, &Control::visible, visible); }
 void Window::SetControlText(ControlNumber number, std::string text) {
-  ChangeControl(number, [&](Control& c) { c.text = std::move(text); });
+  ChangeControl(number, &Control::text, std::move(text));
 }
-void Window::SetControlRect(ControlNumber number, Rect rect) {
-  ChangeControl(number, [&](Control& c) { c.rect = rect; });
-}
+void Window::SetControlRect(ControlNumber number, Rect rect) { ChangeControl(number, &Control::rect, rect); }
 void Window::SetControlFont(ControlNumber number, Font font) {
-  ChangeControl(number, [&](Control& c) { c.font = std::move(font); });
+  ChangeControl(number, &Control::font, std::move(font));
 }
 void Window::SetSeparator(ControlNumber number, bool separator) {
-  ChangeControl(number, [&](Control& c) { c.separator = separator; });
+  ChangeControl(number, &Control::separator, separator);
 }
 void Window::SetStandardAction(ControlNumber number, StandardAction action) {
-  ChangeControl(number, [&](Control& c) { c.action = action; });
+  ChangeControl(number, &Control::action, action);
 }
 void Window::SetButtonIcon(ControlNumber number, std::string icon) {
-  ChangeControl(number, [&](Control& c) { c.icon = std::move(icon); });
+  ChangeControl(number, &Control::icon, std::move(icon));
 }
-void Window::SetButtonFlat(ControlNumber number, bool flat) {
-  ChangeControl(number, [&](Control& c) { c.flat = flat; });
-}
+void Window::SetButtonFlat(ControlNumber number, bool flat) { ChangeControl(number, &Control::flat, flat); }
 void Window::SetTooltip(ControlNumber number, std::string tooltip) {
-  ChangeControl(number, [&](Control& c) { c.tooltip = std::move(tooltip); });
+  ChangeControl(number, &Control::tooltip, std::move(tooltip));
 }
-void Window::SetDefaultButton(ControlNumber number, bool on) {
-  ChangeControl(number, [&](Control& c) { c.defaultButton = on; });
-}
-void Window::SetCancelButton(ControlNumber number, bool on) {
-  ChangeControl(number, [&](Control& c) { c.cancelButton = on; });
-}
-void Window::SetPassword(ControlNumber number, bool on) {
-  ChangeControl(number, [&](Control& c) { c.password = on; });
-}
+void Window::SetDefaultButton(ControlNumber number, bool on) { ChangeControl(number, &Control::defaultButton, on); }
+void Window::SetCancelButton(ControlNumber number, bool on) { ChangeControl(number, &Control::cancelButton, on); }
+void Window::SetPassword(ControlNumber number, bool on) { ChangeControl(number, &Control::password, on); }
 void Window::SetEntryValue(ControlNumber number, std::string value) {
-  ChangeControl(number, [&](Control& c) { c.value = std::move(value); });
+  ChangeControl(number, &Control::value, std::move(value));
 }
 
 std::string Window::EntryValue(ControlNumber number) const {

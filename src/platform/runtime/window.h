@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -133,7 +134,9 @@ public:
 
   // Status bar: zones numbered from 1.
   void SetStatusZones(std::vector<std::int32_t> widths);
-  void SetStatusText(int zone, std::string text);
+  // Takes a view so that a text set for every row of a long load reuses the
+  // zone's storage instead of allocating.
+  void SetStatusText(int zone, std::string_view text);
   std::string StatusText(int zone) const;
   int StatusZoneCount() const;
 
@@ -200,7 +203,9 @@ public:
   static bool WithWindow(WindowId id, const std::function<void(Window&)>& fn);
 
 private:
-  template <class Fn> void ChangeControl(ControlNumber number, Fn&& fn);
+  // Sets one field of a control; the control counts as changed only when the
+  // field's value differs.
+  template <class Field, class Value> void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
   void RemoveLocked(ControlNumber number);
 

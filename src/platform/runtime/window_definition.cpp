@@ -31,6 +31,15 @@ const std::map<QString, ControlType> kControlTypes = {
     {"panel", ControlType::Panel},   {"line", ControlType::Line},
 };
 
+// A definition names pictures of the program's own: "~" marks them so, unless
+// the name is already marked or is a full path.
+std::string ProgramResource(const QString& name) {
+  if (name.isEmpty() || name.startsWith('~') || name.startsWith('/') || (name.size() > 1 && name[1] == ':')) {
+    return name.toStdString();
+  }
+  return "~" + name.toStdString();
+}
+
 }  // namespace
 
 DefinitionResult WindowFromDefinition(const std::string& json, const std::string& source) {
@@ -45,8 +54,9 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
 
   auto window = std::make_unique<Window>(kind->second);
   window->SetCaption(root.value("caption").toString().toStdString());
-  window->SetIcon(root.value("icon").toString().toStdString());
-  window->SetWallpaper(root.value("wallpaper").toString().toStdString());
+  window->SetIcon(ProgramResource(root.value("icon").toString()));
+  window->SetWallpaper(ProgramResource(root.value("wallpaper").toString()));
+  window->SetMaximized(root.value("maximized").toBool(false));
   if (root.contains("font")) window->SetFont(ReadFont(root.value("font").toObject()));
   window->SetSize(root.value("width").toInt(0), root.value("height").toInt(0));
   if (root.contains("x") || root.contains("y")) window->SetPosition(root.value("x").toInt(0), root.value("y").toInt(0));
@@ -71,7 +81,7 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
     window->SetDefaultButton(number, object.value("default").toBool(false));
     window->SetCancelButton(number, object.value("cancel").toBool(false));
     window->SetPassword(number, object.value("password").toBool(false));
-    window->SetButtonIcon(number, object.value("icon").toString().toStdString());
+    window->SetButtonIcon(number, ProgramResource(object.value("icon").toString()));
     window->SetButtonFlat(number, object.value("flat").toBool(false));
     window->SetTooltip(number, object.value("tooltip").toString().toStdString());
     window->ShowControl(number, !object.value("hidden").toBool(false));

@@ -7,13 +7,15 @@
 //     "caption": "...", "icon": "...", "wallpaper": "...",
 //     "width": 204, "height": 94,            window units
 //     "x": 10, "y": 10,                      optional; without them the system places it
+//     "maximized": true,                     optional; opens filling the screen
 //     "font": { "family": "Verdana", "points": 8, "bold": false, "color": 16711680 },
 //     "statusZones": [-1, 90, 52],
 //     "controls": [ { "number": 1, "type": "string" | "entry" | "button" | "panel" | "line",
 //                     "x": 0, "y": 0, "width": 10, "height": 10, "text": "...",
 //                     "font": {...}, "default": true, "cancel": true, "password": true,
 //                     "icon": "...", "flat": true, "tooltip": "...", "hidden": true } ] }
-// Controls of a definition are visible unless "hidden" says otherwise.
+// Controls of a definition are visible unless "hidden" says otherwise. Icons
+// and the wallpaper are the program's own resources (read as "~name").
 #pragma once
 
 #include "platform/runtime/window.h"

@@ -112,7 +112,7 @@ namespace {
 
 TEST(WindowDefinition, MakesTheWindowAndItsControlsFromItsDescription) {
   const DefinitionResult result = WindowFromDefinition(R"({
-    "kind": "dialog", "caption": "Log in", "width": 200, "height": 90,
+    "kind": "dialog", "caption": "Log in", "width": 200, "height": 90, "icon": "Korvalin.ico",
     "font": {"family": "Verdana", "points": 8},
     "controls": [
       {"number": 1, "type": "string", "x": 4, "y": 6, "width": 40, "height": 10, "text": "&User id:"},
@@ -127,6 +127,8 @@ TEST(WindowDefinition, MakesTheWindowAndItsControlsFromItsDescription) {
   EXPECT_EQ(window.Caption(), "Log in");
   EXPECT_EQ(window.Width(), 200);
   EXPECT_TRUE(window.State().centered);
+  EXPECT_EQ(window.State().icon, "~Korvalin.ico") << "a definition's pictures are the program's own";
+  EXPECT_FALSE(window.State().maximized);
   EXPECT_EQ(window.HighestControl(), 9);
   EXPECT_EQ(window.GetControl(1)->text, "&User id:");
   EXPECT_EQ(window.GetControl(2)->rect, (Rect{50, 4, 90, 12}));

@@ -1,0 +1,65 @@
+// The records a file has read ahead of its position in key order, so that a
+// long scan costs one query per batch of records instead of one or two per
+// record. Private to the data module.
+//
+// Design: one ReadAhead per file instance, so per runtime thread, used only
+// by that thread. It holds converted records, never an open statement: the
+// batch is read in one call and every statement is reset before that call
+// returns, so no read transaction stays open between two Next calls.
+//
+// Invariants:
+// 1. The records are those that followed the file's position, in key order,
+//    when the database stood at `stamp`.
+// 2. A record is handed out only while the database still stands at `stamp`
+//    (no commit by any connection since), so Next gives exactly what a query
+//    of its own would give. Otherwise the batch is dropped and read anew from
+//    the last record handed out.
+// 3. A batch ends before the first row that did not convert: that row is met
+//    again by the next query and reported then, as a query of its own would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modules/qddf/connection_p.h"
+#include "modules/qddf/table_p.h"
+
+namespace qddf {
+
+// Records read ahead per query. A batch of SYSCONF records holds about
+// 540 bytes each, so a scanning thread keeps about 140 KB.
+inline constexpr std::size_t kReadAheadRecords = 256;
+
+class ReadAhead {
+ public:
+  explicit ReadAhead(const TableInfo& table);
+
+  // Forgets the records (keeping the memory for the next batch).
+  void Drop();
+  // Forgets the records and gives back the memory.
+  void Release();
+
+  bool HasRecord() const { return next_ < rowIds_.size(); }
+  std::size_t Count() const { return rowIds_.size(); }
+
+  // Converts the statement's row into a new record of the batch. On a
+  // conversion failure the row is not kept and the text says why.
+  std::int32_t Append(const Statement& row, std::string& errorText);
+
+  // Copies the next record's stored fields into the buffer and hands out its
+  // row id.
+  std::int64_t TakeInto(unsigned char* buffer);
+
+  ChangeStamp stamp;
+
+ private:
+  const TableInfo& table_;
+  std::size_t imageSize_;
+  std::vector<unsigned char> images_;
+  std::vector<std::int64_t> rowIds_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace qddf

@@ -1,0 +1,117 @@
+#include "modules/qddf/stored_image_p.h"
+
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "modules/qddf/connection_p.h"
+#include "platform/core/packed_decimal.h"
+#include "platform/core/text.h"
+
+namespace qddf {
+namespace {
+
+StoredLayout MakeLayout(const TableInfo& table) {
+  StoredLayout layout;
+  for (const ColumnInfo& column : table.columns) {
+    layout.offsets.push_back(layout.size);
+    layout.size += column.width;
+  }
+  return layout;
+}
+
+void StoreText(unsigned char* field, std::size_t width, std::string_view text) {
+  const std::string_view kept = korv::CutUtf8(text, width);
+  std::memcpy(field, kept.data(), kept.size());
+  std::memset(field + kept.size(), ' ', width - kept.size());
+}
+
+bool InRange(std::int64_t value, ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::kUInt8:
+      return value >= 0 && value <= std::numeric_limits<std::uint8_t>::max();
+    case ColumnKind::kInt16:
+      return value >= std::numeric_limits<std::int16_t>::min() &&
+             value <= std::numeric_limits<std::int16_t>::max();
+    case ColumnKind::kInt32:
+      return value >= std::numeric_limits<std::int32_t>::min() &&
+             value <= std::numeric_limits<std::int32_t>::max();
+    default:
+      return false;
+  }
+}
+
+void StoreInteger(unsigned char* field, ColumnKind kind, std::int64_t value) {
+  switch (kind) {
+    case ColumnKind::kUInt8:
+      field[0] = static_cast<std::uint8_t>(value);
+      break;
+    case ColumnKind::kInt16: {
+      const auto narrow = static_cast<std::int16_t>(value);
+      std::memcpy(field, &narrow, sizeof narrow);
+      break;
+    }
+    default: {
+      const auto narrow = static_cast<std::int32_t>(value);
+      std::memcpy(field, &narrow, sizeof narrow);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+const StoredLayout& StoredLayoutOf(const TableInfo& table) {
+  // Three small tables; built on first use by any thread, read-only afterwards.
+  static const StoredLayout layouts[] = {MakeLayout(kSysconfTable), MakeLayout(kSysdefTable),
+                                         MakeLayout(kUserComTable)};
+  return layouts[static_cast<std::size_t>(table.id)];
+}
+
+std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned char* image,
+                        std::string& errorText) {
+  const StoredLayout& layout = StoredLayoutOf(table);
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const ColumnInfo& column = table.columns[i];
+    unsigned char* field = image + layout.offsets[i];
+    const int index = static_cast<int>(i) + 1;
+    switch (column.kind) {
+      case ColumnKind::kText:
+        StoreText(field, column.width, row.Text(index));
+        break;
+      case ColumnKind::kDecimal: {
+        const std::size_t digits = 2 * column.width - 1;
+        const std::string_view text = row.IsNull(index) ? std::string_view("0") : row.Text(index);
+        const auto scaled = korv::packed_bcd::ParseScaled(text, digits, column.places);
+        if (!scaled) {
+          errorText = std::string(table.table) + "." + column.column + " holds \"" + std::string(text) +
+                      "\", not a number of " + std::to_string(digits) + " digits";
+          return kDatabaseError;
+        }
+        korv::packed_bcd::Pack(scaled.value, std::span<unsigned char>(field, column.width));
+        break;
+      }
+      default: {
+        const std::int64_t value = row.Int(index);
+        if (!InRange(value, column.kind)) {
+          errorText = std::string(table.table) + "." + column.column + " holds " + std::to_string(value) +
+                      ", which does not fit its field";
+          return kDatabaseError;
+        }
+        StoreInteger(field, column.kind, value);
+        break;
+      }
+    }
+  }
+  return kOk;
+}
+
+void CopyIntoRecord(const TableInfo& table, const unsigned char* image, unsigned char* buffer) {
+  const StoredLayout& layout = StoredLayoutOf(table);
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const ColumnInfo& column = table.columns[i];
+    std::memcpy(buffer + column.offset, image + layout.offsets[i], column.width);
+  }
+}
+
+}  // namespace qddf

@@ -1,0 +1,203 @@
+// Scans longer than one read-ahead batch: every record once and in key order,
+// changes of other connections seen at the very next Next, no lock held
+// between two Next calls, and the batch dropped by what the same file does.
+#include "qddf_test_support.h"
+
+#include <string>
+#include <vector>
+
+#include "modules/qddf/read_ahead_p.h"
+
+namespace qddf::test {
+namespace {
+
+// Records of type SM1 spread over three sort descriptions, so that batches
+// end inside runs of equal keys and between them. Added out of key order.
+constexpr int kRecords = 2 * static_cast<int>(kReadAheadRecords) + 100;
+
+class ReadAheadTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    Fill();
+  }
+
+  // Fills the database at path_ and opens SYSCONF on it.
+  void Fill() {
+    Execute(path_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(kRecords) +
+                       ") INSERT INTO sysconf (type, progid, sortdesc, name) "
+                       "SELECT 'SM1', printf('%06d', i), printf('G%d', i % 3), 'Item ' || i FROM n;"
+                       "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM2', '900000', 'A');");
+    ASSERT_EQ(SYSCONF().Open(), kOk);
+  }
+
+  // A fresh database of its own for one case of a table.
+  void StartAfresh(const std::string& name) {
+    CloseThreadFiles();
+    path_ = folder_.filePath(QString::fromStdString(name)).toStdString();
+    ASSERT_EQ(CreateSchema(path_), kOk);
+    SetDatabaseFile(path_);
+    Fill();
+  }
+
+  // The item numbers of SM1 in key order, as the database itself lists them.
+  std::vector<std::string> StoredOrder() {
+    std::vector<std::string> order;
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT progid FROM sysconf WHERE type = 'SM1' ORDER BY sortdesc, rowid", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      order.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return order;
+  }
+
+  static void StartScan(std::string_view sortdesc = "") {
+    SYSCONF().REC.TYPE = "SM1";
+    SYSCONF().REC.SORTDESC = sortdesc;
+    ASSERT_EQ(SYSCONF().Set(SYSCONF_DK_TYPEDESC), kOk);
+  }
+
+  // The item numbers of the rest of the SM1 scan.
+  static std::vector<std::string> Rest() {
+    std::vector<std::string> found;
+    while (SYSCONF().Next() == kOk && SYSCONF().REC.TYPE == "SM1") {
+      found.push_back(SYSCONF().REC.PROGID.str());
+    }
+    return found;
+  }
+};
+
+TEST_F(ReadAheadTest, ALongScanGivesEveryRecordOnceInKeyOrder) {
+  const std::vector<std::string> stored = StoredOrder();
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(kRecords));
+  StartScan();
+  EXPECT_EQ(Rest(), stored);
+  // The scan ended on the SM2 record, read through the same batches.
+  EXPECT_EQ(SYSCONF().REC.PROGID, "900000");
+  EXPECT_EQ(SYSCONF().Next(), kEndOfFile);
+}
+
+TEST_F(ReadAheadTest, AnotherConnectionsChangeBetweenTwoNextsIsSeenAtTheNextOne) {
+  const std::vector<std::string> stored = StoredOrder();
+  const std::vector<std::string> unchanged(stored.begin() + 1, stored.end());
+  // Every change touches a record that the first Next has already read ahead.
+  const std::string third = stored[2];
+  std::vector<std::string> withAdded = unchanged;
+  // The G0 records are every third; one more comes at the end of their run.
+  withAdded.insert(withAdded.begin() + kRecords / 3 - 1, "777777");
+  std::vector<std::string> withoutThird = unchanged;
+  withoutThird.erase(withoutThird.begin() + 1);
+
+  struct Case {
+    const char* what;
+    std::string sql;
+    std::vector<std::string> expected;  // the rest of the scan
+    const char* thirdName;              // the name read for the third record
+  };
+  const Case cases[] = {
+      {"added", "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '777777', 'G0')", withAdded,
+       "Item 9"},
+      {"deleted", "DELETE FROM sysconf WHERE progid = '" + third + "'", withoutThird, ""},
+      {"renamed", "UPDATE sysconf SET name = 'Renamed' WHERE progid = '" + third + "'", unchanged, "Renamed"},
+  };
+  int round = 0;
+  for (const Case& test : cases) {
+    StartAfresh("case" + std::to_string(++round) + ".db");
+    StartScan();
+    ASSERT_EQ(SYSCONF().Next(), kOk) << test.what;
+    ASSERT_EQ(SYSCONF().REC.PROGID, stored[0]) << test.what;
+    Execute(path_, test.sql);
+    std::vector<std::string> rest;
+    std::string thirdName;
+    while (SYSCONF().Next() == kOk && SYSCONF().REC.TYPE == "SM1") {
+      rest.push_back(SYSCONF().REC.PROGID.str());
+      if (SYSCONF().REC.PROGID == third) thirdName = SYSCONF().REC.NAME.str();
+    }
+    EXPECT_EQ(rest, test.expected) << test.what;
+    EXPECT_EQ(thirdName, test.thirdName) << test.what;
+  }
+}
+
+TEST_F(ReadAheadTest, NoReadStaysOpenBetweenTwoNexts) {
+  StartScan();
+  ASSERT_EQ(SYSCONF().Next(), kOk);
+  ASSERT_EQ(SYSCONF().Next(), kOk);
+  // An exclusive lock is refused at once, without waiting, while any read
+  // transaction is open on the database.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM sysconf WHERE type = 'SM2'; COMMIT;", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(kRecords - 2));
+  EXPECT_EQ(SYSCONF().Next(), kEndOfFile) << "the SM2 record was deleted";
+}
+
+TEST_F(ReadAheadTest, SetGetAndAddThroughTheSameFileAreSeenByTheScan) {
+  const std::vector<std::string> stored = StoredOrder();
+  auto& sysconf = SYSCONF();
+
+  // Set in the middle of a batch starts again from its own key value.
+  StartScan();
+  ASSERT_EQ(sysconf.Next(), kOk);
+  StartScan("G2");
+  const std::vector<std::string> fromG2 = Rest();
+  ASSERT_FALSE(fromG2.empty());
+  EXPECT_EQ(fromG2.front(), "000002");
+  EXPECT_EQ(fromG2.size(), static_cast<std::size_t>(kRecords / 3));
+
+  // A keyed read replaces the buffer but not the position.
+  StartScan();
+  ASSERT_EQ(sysconf.Next(), kOk);
+  sysconf.REC.TYPE = "SM2";
+  sysconf.REC.SORTDESC = "A";
+  ASSERT_EQ(sysconf.Get(SYSCONF_DK_TYPEDESC), kOk);
+  ASSERT_EQ(sysconf.REC.PROGID, "900000");
+  ASSERT_EQ(sysconf.Next(), kOk);
+  EXPECT_EQ(sysconf.REC.PROGID, stored[1]);
+
+  // A record added through the file right behind the position is read next.
+  sysconf.Clear();
+  sysconf.REC.TYPE = "SM1";
+  sysconf.REC.PROGID = "888888";
+  sysconf.REC.SORTDESC = "G0";
+  ASSERT_EQ(sysconf.Add(), kOk) << sysconf.ErrorText();
+  const std::vector<std::string> rest = Rest();
+  const auto g0 = static_cast<std::ptrdiff_t>(kRecords / 3);
+  std::vector<std::string> expected(stored.begin() + 2, stored.end());
+  expected.insert(expected.begin() + g0 - 2, "888888");
+  EXPECT_EQ(rest, expected);
+}
+
+TEST_F(ReadAheadTest, ARecordThatDoesNotFitStopsTheScanWhereItLies) {
+  const std::vector<std::string> stored = StoredOrder();
+  const std::string bad = stored[5];
+  Execute(path_, "UPDATE sysconf SET hidden = 70000 WHERE progid = '" + bad + "'");
+  StartScan();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(SYSCONF().Next(), kOk);
+    EXPECT_EQ(SYSCONF().REC.PROGID, stored[static_cast<std::size_t>(i)]);
+  }
+  // The bad record is reported each time it is reached; the buffer keeps the
+  // last good record.
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(SYSCONF().Next(), kDatabaseError);
+    EXPECT_NE(SYSCONF().ErrorText().find("sysconf.hidden"), std::string::npos) << SYSCONF().ErrorText();
+    EXPECT_EQ(SYSCONF().REC.PROGID, stored[4]);
+  }
+  // Once the record is repaired the scan goes on from it.
+  Execute(path_, "UPDATE sysconf SET hidden = 0 WHERE progid = '" + bad + "'");
+  const std::vector<std::string> rest = Rest();
+  EXPECT_EQ(rest, std::vector<std::string>(stored.begin() + 5, stored.end()));
+}
+
+}  // namespace
+}  // namespace qddf::test
