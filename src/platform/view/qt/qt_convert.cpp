@@ -1,6 +1,7 @@
 #include "platform/view/qt/qt_convert.h"
 
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 namespace korv::qt {
@@ -42,6 +43,9 @@ void ApplyVisibility(QWidget& window, bool visible, bool maximized) {
   if (!visible) {
     window.hide();
   } else if (maximized) {
+    // Without a window manager nobody acts on the request to maximise, so the
+    // window takes the screen's free area itself first.
+    if (window.isWindow() && window.screen()) window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
   } else if (window.isMaximized()) {
     window.showNormal();
