@@ -196,14 +196,18 @@ TEST_F(ToolbarRefresh, ARefreshReplacesTheButtonsFromTheFirstButtonNumber) {
     DefineTwoEntries(*toolbar);
 
     korv::Post(toolbar->refreshEvent, thread);
-    ASSERT_TRUE(WaitUntil([&] { return Look(id).buttons.size() == 2; }));
+    const std::int32_t step = toolbar == &kUserToolbarUnderTest ? 22 : 21;
+    // The model is read while the toolbar's thread builds: wait for the whole
+    // rebuild (both buttons and the width after the last), not its first half.
+    ASSERT_TRUE(WaitUntil([&] {
+      const Seen now = Look(id);
+      return now.buttons.size() == 2 && now.state.rect.width == 6 + 2 * step;
+    }));
     const Seen seen = Look(id);
     EXPECT_EQ(Tooltips(seen), (std::vector<std::string>{"Function 001000", "Function 002000"}))
         << "the old button is gone";
     EXPECT_EQ(seen.buttons[0].number, 2);
     EXPECT_EQ(seen.buttons[1].number, 3);
-    const std::int32_t step = toolbar == &kUserToolbarUnderTest ? 22 : 21;
-    EXPECT_EQ(seen.state.rect.width, 6 + 2 * step);
     const ToolbarQueue queue = Queue(*toolbar);
     ASSERT_EQ(queue.Records(), 2u);
     EXPECT_EQ(queue.Get(1).BTNFEQ, 2);
@@ -212,8 +216,12 @@ TEST_F(ToolbarRefresh, ARefreshReplacesTheButtonsFromTheFirstButtonNumber) {
     // A second refresh gives the same numbers again, not numbers after them.
     korv::Post(toolbar->refreshEvent, thread);
     Move(thread, id, Look(id).state.dock, Rect{0, 0, 999, 23});
-    ASSERT_TRUE(WaitUntil([&] { return Look(id).state.rect.width != 999; }));
-    EXPECT_EQ(Look(id).buttons.back().number, 3);
+    // However the move falls against the rebuild, the toolbar ends with the
+    // same two buttons, numbered from its first button number again, at its width.
+    EXPECT_TRUE(WaitUntil([&] {
+      const Seen now = Look(id);
+      return now.buttons.size() == 2 && now.buttons.back().number == 3 && now.state.rect.width == 6 + 2 * step;
+    }));
     korv::Post(korv::EVENT_CLOSEWINDOW, thread);
     ASSERT_TRUE(korv::WaitForThreadEnd(thread, korv::test::kDeadline));
   }
