@@ -1,5 +1,7 @@
 #include "frame/main_menu_window.h"
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -104,7 +106,23 @@ std::int32_t MainMenuWindow::TakeFieldEvent() {
   return WindowManager::TakeFieldEvent();
 }
 
+// The toolbars belong to the frame the user sees them docked in: when it
+// closes they close too, each saving where it stood, before the next log-in
+// opens a frame with toolbars of its own.
+static void CloseToolbars() {
+  constexpr auto kToolbarClose = std::chrono::seconds(5);
+  for (std::atomic<std::int32_t>* published : {&GV::THREAD_TOOLBAR1, &GV::THREAD_TOOLBAR2}) {
+    const korv::ThreadNumber toolbar = published->load();
+    if (toolbar == 0 || toolbar == korv::CurrentThreadNumber()) continue;
+    if (korv::Post(korv::EVENT_CLOSEWINDOW, toolbar)) korv::WaitForThreadEnd(toolbar, kToolbarClose);
+    // A toolbar that never opened (switched off) leaves its number behind.
+    korv::ThreadNumber expected = toolbar;
+    published->compare_exchange_strong(expected, 0);
+  }
+}
+
 std::int32_t MainMenuWindow::Kill() {
+  CloseToolbars();
   const std::int32_t level = WindowManager::Kill();
   GV::THREAD_MAINFRAME = 0;
   if (level == korv::LEVEL_BENIGN) {

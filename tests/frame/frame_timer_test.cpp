@@ -23,6 +23,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "support/wait.h"
+#include "modules/qdsub1/toolbar_registry.h"
 #include "toolbar/toolbar_events.h"
 
 namespace frame {
@@ -311,6 +312,37 @@ TEST_F(FrameTimer, TheRestartEventStartsANewExternalToolbar) {
   GV::THREAD_TOOLBAR2 = 0;
   korv::Post(toolbar::EVT_RESTART_EXT_TOOLBAR, thread_);
   EXPECT_TRUE(WaitUntil([] { return GV::THREAD_TOOLBAR2.load() != 0; }));
+}
+
+}  // namespace
+}  // namespace frame
+
+namespace frame {
+namespace {
+
+TEST_F(FrameTimer, ClosingTheFrameClosesItsToolbarsWhichSaveWhereTheyStood) {
+  group_.PROC_TYPE = 0;
+  std::ofstream(userIni_) << "[UserPreference]\nShowExtProgToolbar=1\n";
+  StartFrame();
+  Pass(100);  // the first tick starts both toolbars
+  ASSERT_TRUE(WaitUntil([] { return GV::THREAD_TOOLBAR1.load() != 0 && GV::THREAD_TOOLBAR2.load() != 0; }));
+  const korv::ThreadNumber one = GV::THREAD_TOOLBAR1, two = GV::THREAD_TOOLBAR2;
+  ASSERT_TRUE(WaitUntil([&] { return korv::IsThreadRunning(one) && korv::IsThreadRunning(two); }));
+
+  korv::PostEvent(korv::Event{korv::EVENT_CLOSEWINDOW, windowId_, 0}, thread_);
+  ASSERT_TRUE(korv::WaitForThreadEnd(thread_, korv::test::kDeadline));
+  thread_ = 0;
+  EXPECT_FALSE(korv::IsThreadRunning(one));
+  EXPECT_FALSE(korv::IsThreadRunning(two));
+  EXPECT_EQ(GV::THREAD_TOOLBAR1.load(), 0);
+  EXPECT_EQ(GV::THREAD_TOOLBAR2.load(), 0);
+  // Each toolbar's close saved its dock state for this user.
+  for (int toolbar : {1, 2}) {
+    qdsub1::TOOLBARGROUP saved{};
+    saved.DOCKED = -1;
+    qdsub1::SF_GETTOOLBARREG(qdsub1::kToolbarRegLoad, toolbar, saved);
+    EXPECT_EQ(saved.DOCKED, 2) << "toolbar " << toolbar << " docked at the top, as it opened";
+  }
 }
 
 }  // namespace
