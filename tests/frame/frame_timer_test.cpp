@@ -118,7 +118,9 @@ class TimedFrame final : public MainMenuWindow {
   void Open() override {
     GetWindow()->SetTimer(kFrameTimer);
     WindowManager::Open();
+    if (opened) *opened = true;
   }
+  std::atomic<bool>* opened = nullptr;
 };
 
 class FrameTimer : public menu::test::MenuInstallationTest {
@@ -176,6 +178,7 @@ class FrameTimer : public menu::test::MenuInstallationTest {
           window.SetSize(309, 191);
           window.SetStatusZones({-1, 90, 52});
           TimedFrame manager(window, state_, group_, toolbar_);
+          manager.opened = &opened_;
           if (manager.Init() != korv::LEVEL_BENIGN) return;
           state_.LastEmailCheck = korv::ClockTime();
           windowId_ = window.Id();
@@ -187,7 +190,9 @@ class FrameTimer : public menu::test::MenuInstallationTest {
         },
         1024 * 1024);
     ASSERT_TRUE(WaitUntil([&] { return id.load() != 0; }));
-    ASSERT_TRUE(WaitUntil([&] { return Timer() == kFrameTimer; }));
+    // Ask sets the timer before the loop; the open step sets it once more, so
+    // the clock may only move once the open step has run.
+    ASSERT_TRUE(WaitUntil([&] { return opened_.load(); }));
   }
 
   std::int32_t Timer() const {
@@ -216,6 +221,7 @@ class FrameTimer : public menu::test::MenuInstallationTest {
   korv::ThreadNumber thread_ = 0;
   std::atomic<korv::WindowId> windowId_{0};
   std::atomic<std::int32_t> timerAtEnd_{-1};
+  std::atomic<bool> opened_{false};
 };
 
 korv::ModuleLoader* FrameTimer::modules_ = nullptr;
