@@ -111,24 +111,6 @@ std::int64_t LoadInteger(const unsigned char* buffer, const ColumnInfo& column) 
   }
 }
 
-void StoreInteger(unsigned char* buffer, const ColumnInfo& column, std::int64_t value) {
-  unsigned char* field = buffer + column.offset;
-  switch (column.kind) {
-    case ColumnKind::kUInt8:
-      field[0] = static_cast<std::uint8_t>(value);
-      break;
-    case ColumnKind::kInt16: {
-      const auto narrow = static_cast<std::int16_t>(value);
-      std::memcpy(field, &narrow, sizeof narrow);
-      break;
-    }
-    default: {
-      const auto narrow = static_cast<std::int32_t>(value);
-      std::memcpy(field, &narrow, sizeof narrow);
-      break;
-    }
-  }
-}
 
 std::span<unsigned char> DecimalBytes(unsigned char* buffer, const ColumnInfo& column) {
   return std::span<unsigned char>(buffer + column.offset, column.width);
@@ -162,7 +144,7 @@ void FileBase::Clear() {
     if (column.kind == ColumnKind::kDecimal) {
       korv::packed_bcd::Pack(0, DecimalBytes(buffer_, column));
     } else if (column.kind != ColumnKind::kText) {
-      StoreInteger(buffer_, column, 0);
+      StoreInteger(buffer_ + column.offset, column.kind, 0);
     }
   }
 }

@@ -41,23 +41,6 @@ bool InRange(std::int64_t value, ColumnKind kind) {
   }
 }
 
-void StoreInteger(unsigned char* field, ColumnKind kind, std::int64_t value) {
-  switch (kind) {
-    case ColumnKind::kUInt8:
-      field[0] = static_cast<std::uint8_t>(value);
-      break;
-    case ColumnKind::kInt16: {
-      const auto narrow = static_cast<std::int16_t>(value);
-      std::memcpy(field, &narrow, sizeof narrow);
-      break;
-    }
-    default: {
-      const auto narrow = static_cast<std::int32_t>(value);
-      std::memcpy(field, &narrow, sizeof narrow);
-      break;
-    }
-  }
-}
 
 }  // namespace
 
@@ -111,6 +94,24 @@ void CopyIntoRecord(const TableInfo& table, const unsigned char* image, unsigned
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const ColumnInfo& column = table.columns[i];
     std::memcpy(buffer + column.offset, image + layout.offsets[i], column.width);
+  }
+}
+
+void StoreInteger(unsigned char* field, ColumnKind kind, std::int64_t value) {
+  switch (kind) {
+    case ColumnKind::kUInt8:
+      field[0] = static_cast<std::uint8_t>(value);
+      break;
+    case ColumnKind::kInt16: {
+      const auto narrow = static_cast<std::int16_t>(value);
+      std::memcpy(field, &narrow, sizeof narrow);
+      break;
+    }
+    default: {
+      const auto narrow = static_cast<std::int32_t>(value);
+      std::memcpy(field, &narrow, sizeof narrow);
+      break;
+    }
   }
 }
 

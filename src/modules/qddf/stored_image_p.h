@@ -36,4 +36,7 @@ std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned c
 // Copies every stored field of `image` into the record buffer.
 void CopyIntoRecord(const TableInfo& table, const unsigned char* image, unsigned char* buffer);
 
+// Writes a whole number into a record field of the given kind (8, 16 or 32 bits).
+void StoreInteger(unsigned char* field, ColumnKind kind, std::int64_t value);
+
 }  // namespace qddf
