@@ -7,6 +7,7 @@
 #include "modules/qddf/gv.h"
 #include "modules/qdsub1/services.h"
 #include "platform/core/fixed_text.h"
+#include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/window.h"
@@ -76,8 +77,10 @@ RunOutcome LoginAndRun() {
 
 RunOutcome RunInteractive(qdsub1::COMMANDLINEGROUP& group) {
   OfferedLogin& offered = Offered();
-  qdsub1::LoginResult login;
-  while ((login = qdsub1::LOGIN(kLoginTitle, kInteractiveProgram, offered.id.view(), offered.pw.view(),
+  qdsub1::LoginResult login = qdsub1::kLoginCancelled;
+  // Once the launcher is asked to end, no further log-in window opens.
+  while (!korv::ClosingDown() &&
+         (login = qdsub1::LOGIN(kLoginTitle, kInteractiveProgram, offered.id.view(), offered.pw.view(),
                                 offered.db.view())) == qdsub1::kLoggedIn) {
     RefreshOptions();
     qdsub1::INITGLOBALVARS("");

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/qddf/installation.h"
+#include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
 #include "platform/view/qt/application.h"
@@ -63,6 +64,9 @@ std::string FindResourceFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that a termination signal reaches only its watcher.
+  korv::WatchTerminationSignals();
+  korv::SetCloseDownHandler(&app::CloseDown);
   korv::CommandLine::SetProcess(korv::CommandLine(argc, argv));
   korv::StandardOptions options(kHelp, kVersion);
   if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;

@@ -8,5 +8,11 @@ namespace app {
 // down again. Returns the process's exit status.
 int ProgramBody();
 
+// Asked to end from outside (a signal, the session ending): closes the
+// innermost window of the program body's thread — the log-in window or the
+// frame — the normal way, and no further log-in window opens. Only posts
+// events, so it may run on any thread.
+void CloseDown();
+
 
 }  // namespace app

@@ -13,11 +13,26 @@
 #include "platform/classes/fuzzy_class.h"
 #include "platform/classes/ini_class.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/thread.h"
+#include "modules/qddf/gv.h"
+
+#include <atomic>
 #include "platform/runtime/window.h"
 
 namespace app {
+namespace {
+
+std::atomic<korv::ThreadNumber> gBodyThread{0};
+
+}  // namespace
+
+void CloseDown() {
+  const korv::ThreadNumber frame = GV::THREAD_MAINFRAME.load();
+  korv::Post(korv::EVENT_CLOSEWINDOW, frame != 0 ? frame : gBodyThread.load());
+}
 
 int ProgramBody() {
+  gBodyThread = korv::CurrentThreadNumber();
   korv::SetHelpFile(kHelpFile);
   AppErrorManager().Init(korv::ThreadErrorStatus());
   AppMatcher().Init();

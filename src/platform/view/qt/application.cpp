@@ -4,7 +4,10 @@
 #include "platform/view/headless/headless_view.h"
 #include "platform/view/qt/qt_view.h"
 
+#include "platform/runtime/close_down.h"
+
 #include <QApplication>
+#include <QSessionManager>
 #include <QCoreApplication>
 
 #include <atomic>
@@ -43,6 +46,8 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     auto gui = std::make_unique<QApplication>(argc, argv);
     // The program body decides when the launcher ends, not the last window to close.
     gui->setQuitOnLastWindowClosed(false);
+    // The desktop session ending closes the launcher the normal way.
+    QObject::connect(gui.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) { RequestCloseDown(); });
     application = std::move(gui);
     view = std::make_shared<QtView>();
     InstallView(view);

@@ -1,0 +1,59 @@
+// Asked to end from outside: SIGTERM closes the launcher the normal way and
+// it ends with status 0, as the desktop session ending does.
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(CloseDown, TerminateAtTheLogInWindowClosesDownTheNormalWay) {
+  QTemporaryDir home;
+  app::test::MakeInstallation(home.path(), {{"K1", "Korvalin Demo GmbH"}});
+  QTemporaryDir scratch;
+  const QString journal = scratch.filePath("journal.jsonl");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.insert("QT_QPA_PLATFORM", "offscreen");  // a display, so the log-in window waits for a person
+  environment.insert("KORVALIN_JOURNAL", journal);
+  environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+  QProcess launcher;
+  launcher.setProcessEnvironment(environment);
+  launcher.start(KORV_BIN_DIR "/korvapp", {"home=" + home.path()});
+  ASSERT_TRUE(launcher.waitForStarted());
+
+  auto lines = [&] {
+    QFile file(journal);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList{};
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (lines().filter("\"service\":\"LOGIN\"").isEmpty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(lines().filter("\"service\":\"LOGIN\"").isEmpty()) << "the log-in window never opened";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the window is up and waiting
+
+  launcher.terminate();  // SIGTERM
+  ASSERT_TRUE(launcher.waitForFinished(20000)) << "the launcher did not end";
+  EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+
+  const QStringList journalLines = lines();
+  EXPECT_EQ(journalLines.filter("\"service\":\"LOGIN\"").size(), 1) << "no second log-in window";
+  for (const char* step : {"\"module\":\"QDMAIL\",\"procedure\":9", "\"service\":\"SF_CLEARTEMPFILE\"",
+                           "\"service\":\"SF_SYSTEMSHUTDOWN\"", "\"module\":\"QDDF\",\"step\":\"KILL\"",
+                           "\"module\":\"QDTX5\",\"step\":\"KILL\""}) {
+    EXPECT_FALSE(journalLines.filter(step).isEmpty()) << step << "\n" << journalLines.join('\n').toStdString();
+  }
+}
+
+}  // namespace
