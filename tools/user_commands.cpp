@@ -117,6 +117,15 @@ Outcome WriteUserFiles(const InstallationLayout& layout, const std::string& user
   return Outcome::Success();
 }
 
+// The user commands that name an existing user: the id is checked before the
+// installation is opened.
+Outcome OpenForUser(const UserRequest& request, OpenInstallation& installation) {
+  if (Outcome checked = CheckId(request.userId); !checked.ok()) {
+    return checked;
+  }
+  return Open(request.installation, installation);
+}
+
 }  // namespace
 
 Outcome AddUser(const UserRequest& request) {
@@ -156,11 +165,8 @@ Outcome AddUser(const UserRequest& request) {
 }
 
 Outcome ChangePassword(const UserRequest& request) {
-  if (Outcome checked = CheckId(request.userId); !checked.ok()) {
-    return checked;
-  }
   OpenInstallation installation;
-  if (Outcome opened = Open(request.installation, installation); !opened.ok()) {
+  if (Outcome opened = OpenForUser(request, installation); !opened.ok()) {
     return opened;
   }
   AdminDatabase& database = *installation.database;
@@ -189,11 +195,8 @@ Outcome ChangePassword(const UserRequest& request) {
 }
 
 Outcome RemoveUser(const UserRequest& request) {
-  if (Outcome checked = CheckId(request.userId); !checked.ok()) {
-    return checked;
-  }
   OpenInstallation installation;
-  if (Outcome opened = Open(request.installation, installation); !opened.ok()) {
+  if (Outcome opened = OpenForUser(request, installation); !opened.ok()) {
     return opened;
   }
   AdminDatabase& database = *installation.database;
