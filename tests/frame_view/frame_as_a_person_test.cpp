@@ -102,13 +102,7 @@ protected:
   QString journal_;
 };
 
-// Disabled for now: under load, about one run in ten crashes inside
-// QWidget::setVisible while the view shows the start-up window, which the
-// log-in driver closes a moment later (a null read in
-// QApplicationPrivate::notify_helper; seen with AddressSanitizer too). Until
-// that is found this test would make the suite fail at random; run it by hand
-// with --gtest_also_run_disabled_tests.
-TEST_F(FrameAsAPerson, DISABLED_MenusByMouseAndKeyboardThenBackToTheLogIn) {
+TEST_F(FrameAsAPerson, MenusByMouseAndKeyboardThenBackToTheLogIn) {
   auto view = std::make_shared<korv::QtView>();
   korv::InstallView(view);
   app::StartupSteps();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <atomic>
+
 namespace korv::test {
 namespace {
 
@@ -42,6 +44,43 @@ TEST_F(SplashWindowTest, CaptionlessCentredWithTheTextsInTheirFontsAndColours) {
   EXPECT_FALSE(status->font().bold());
   EXPECT_EQ(status->font().pointSize(), 8) << "the window's font where the control names none";
   EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+// Before the event loop runs, Qt runs the pending events while it shows a
+// splash window, so the window's close can arrive in the middle of its showing
+// (a short start-up does exactly that). The window goes once the showing ends.
+TEST_F(SplashWindowTest, ClosedWhileItIsBeingShownGoesAfterTheShowing) {
+  class CloseOnShow final : public QObject {
+  public:
+    explicit CloseOnShow(QtView& view) : view_(view) {}
+    std::atomic<WindowId> id{0};
+    bool closeSent = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && !closeSent && id != 0 &&
+          watched->objectName() == QStringLiteral("splash%1").arg(id.load())) {
+        closeSent = true;
+        WindowChanges gone;
+        gone.state.id = id;
+        gone.state.kind = WindowKind::Splash;
+        gone.closed = true;
+        view_.Update(gone);
+      }
+      return false;
+    }
+
+  private:
+    QtView& view_;
+  };
+  CloseOnShow closer(*view_);
+  qApp->installEventFilter(&closer);
+
+  // The view draws the window only when this thread runs its events, below.
+  ThreadWindow splash(WindowKind::Splash, [](Window& window) { window.SetSize(100, 40); });
+  closer.id = splash.Id();
+  EXPECT_TRUE(PumpUntil([&] { return closer.closeSent && view_->WidgetFor(splash.Id()) == nullptr; }));
+  qApp->removeEventFilter(&closer);
 }
 
 }  // namespace

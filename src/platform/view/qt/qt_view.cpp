@@ -48,6 +48,7 @@ struct QtView::Impl {
   std::map<WindowId, std::unique_ptr<qt::ViewWindow>> windows;
   WindowId frameId = 0;
   bool busyShown = false;
+  bool draining = false;
 
   // Shared with the runtime threads, under `mutex`.
   std::mutex mutex;
@@ -75,13 +76,22 @@ qt::FrameWindow* QtView::Impl::Frame() const {
 }
 
 void QtView::Impl::Drain() {
-  std::vector<WindowChanges> batches;
-  {
-    std::lock_guard lock(mutex);
-    batches.swap(pending);
-    drainScheduled = false;
+  // Showing a widget can run the GUI thread's events (Qt does so for splash
+  // windows), and with them this drain again. A nested drain could delete the
+  // window being shown; it leaves the batches to the drain already running.
+  if (draining) return;
+  draining = true;
+  for (;;) {
+    std::vector<WindowChanges> batches;
+    {
+      std::lock_guard lock(mutex);
+      batches.swap(pending);
+      drainScheduled = false;
+    }
+    if (batches.empty()) break;
+    for (const WindowChanges& changes : batches) ApplyBatch(changes);
   }
-  for (const WindowChanges& changes : batches) ApplyBatch(changes);
+  draining = false;
 }
 
 std::unique_ptr<qt::ViewWindow> QtView::Impl::Make(const WindowState& state) const {
