@@ -6,7 +6,7 @@ std::string_view HelpText() {
   return R"(korvadmin - create and look after a Korvalin installation
 
 Usage:
-  korvadmin init DIR [--demo] [demo=SEED]
+  korvadmin init [DIR] [--demo] [demo=SEED]
   korvadmin [home=DIR] user add ID [--name TEXT]
   korvadmin [home=DIR] user passwd ID
   korvadmin [home=DIR] user remove ID
@@ -20,7 +20,8 @@ Commands:
                  files) and data/users (each user's own settings). A folder
                  that already holds korvalin.ini, korvalin.db or data is
                  refused and left unchanged. Without DIR, home=DIR or
-                 KORVALIN_HOME names the folder.
+                 KORVALIN_HOME names the folder, else it is your own
+                 installation folder (see below).
   user add ID    Add a user who may log in, and the user's settings files.
                  Asks for the password.
   user passwd ID Give a user a new password. Asks for it.
@@ -39,7 +40,10 @@ Switches:
 Settings:
   home=DIR       The installation folder for the user commands (also
                  /home=DIR). Without it the environment variable
-                 KORVALIN_HOME names the folder.
+                 KORVALIN_HOME names the folder, else your own installation
+                 folder: $XDG_DATA_HOME/korvalin, or ~/.local/share/korvalin.
+                 korvapp looks there too, so "korvadmin init --demo" is all
+                 it takes to try the launcher from an installed package.
   demo=SEED      With init --demo: take the seed from the folder SEED
                  instead of the demo that comes with korvadmin.
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "modules/qddf/installation.h"
 #include "tools/admin_arguments.h"
 #include "tools/exit_status.h"
 #include "tools/help_text.h"
@@ -25,7 +26,8 @@ Outcome UsageError(std::string text) {
   return Outcome::Fail(ExitStatus::Usage, std::move(text) + " (korvadmin --help shows the commands)");
 }
 
-// home=DIR, else KORVALIN_HOME; nullopt when neither is given.
+// home=DIR, else KORVALIN_HOME, else the user's own installation folder
+// (~/.local/share/korvalin); nullopt when none of them can be named.
 std::optional<fs::path> HomeFolder(const korvadmin::AdminArguments& arguments) {
   if (arguments.home && !arguments.home->empty()) {
     return fs::path(*arguments.home);
@@ -33,16 +35,22 @@ std::optional<fs::path> HomeFolder(const korvadmin::AdminArguments& arguments) {
   if (const char* home = std::getenv("KORVALIN_HOME"); home != nullptr && *home != '\0') {
     return fs::path(home);
   }
+  if (const std::string personal = qddf::PersonalInstallationFolder(); !personal.empty()) {
+    return fs::path(personal);
+  }
   return std::nullopt;
 }
 
-// The demo seed beside the program (copied there by the build), else the
-// one in the source tree the program was built from.
+// The demo seed beside the program (copied there by the build), else the one
+// of an installed tree (share/korvalin/demo), else the one in the source tree
+// the program was built from.
 fs::path DefaultSeedFolder() {
-  const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "demo";
+  const fs::path programDir = QCoreApplication::applicationDirPath().toStdString();
   std::error_code ignored;
-  if (fs::is_directory(beside, ignored)) {
-    return beside;
+  for (const fs::path& candidate : {programDir / "demo", (programDir / KORV_BIN_TO_DATADIR / "demo").lexically_normal()}) {
+    if (fs::is_directory(candidate, ignored)) {
+      return candidate;
+    }
   }
   return fs::path(KORV_DEMO_SOURCE_DIR);
 }
@@ -55,7 +63,7 @@ Outcome RunInit(const korvadmin::AdminArguments& arguments) {
   } else if (words.size() == 1) {
     const auto home = HomeFolder(arguments);
     if (!home) {
-      return UsageError("init needs the folder of the new installation");
+      return UsageError("init needs the folder of the new installation");  // no HOME either
     }
     request.folder = *home;
   } else {

@@ -1,5 +1,6 @@
 #include "app/home_folder.h"
 
+#include "modules/qddf/installation.h"
 #include "platform/runtime/command_line.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@ std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine,
   }
   const std::string demo = absolute(QString::fromStdString(programDir) + "/../demo");
   if (IsInstallation(demo)) return HomeFolder{demo, true};
+  if (const std::string personal = qddf::PersonalInstallationFolder(); !personal.empty() && IsInstallation(personal)) {
+    return HomeFolder{personal, false};
+  }
   return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 // Which installation the launcher works on: the folder given as home=DIR, or
 // in the environment variable KORVALIN_HOME, or else the demo installation
-// that `make run` creates beside the build ("demo" next to the bin folder).
+// that `make run` creates beside the build ("demo" next to the bin folder),
+// or else the user's own (~/.local/share/korvalin, see
+// qddf::PersonalInstallationFolder) when it holds one.
 #pragma once
 
 #include <optional>
@@ -17,7 +19,7 @@ struct HomeFolder {
   bool isDemo = false;     // chosen because nothing was given
 };
 
-// nullopt when nothing was given and there is no demo installation; a folder
+// nullopt when nothing was given and neither default holds an installation; a folder
 // that was given is returned whether or not it exists (opening it reports).
 std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine, const std::string& programDir);
 

@@ -4,6 +4,7 @@
 #include "app/home_folder.h"
 #include "app/program.h"
 #include "app/services.h"
+#include "modules/loader/module_file.h"
 #include "modules/qddf/installation.h"
 #include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
@@ -26,7 +27,9 @@ constexpr const char* kHelp =
     "Keys are given as key=value or /key=value, in any letter case.\n"
     "\n"
     "  home=DIR       the installation to work on (else $KORVALIN_HOME, else the\n"
-    "                 demo installation that `make run` creates in build/demo)\n"
+    "                 demo installation that `make run` creates in build/demo,\n"
+    "                 else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,\n"
+    "                 which `korvadmin init --demo` makes)\n"
     "  id=USER        user id offered to the log-in window\n"
     "  pw=PASSWORD    password offered to the log-in window\n"
     "  db=COMPANY     company code offered to the first log-in window\n"
@@ -49,13 +52,20 @@ constexpr const char* kHelp =
 // The installation could not be found; documented in README.
 constexpr int kExitNoInstallation = 2;
 
+constexpr const char* kNoInstallation =
+    "No Korvalin installation was found.\n\n"
+    "Name one with home=DIR or the environment variable KORVALIN_HOME, or make "
+    "your own, filled with the demo data, with\n\n"
+    "    korvadmin init --demo\n\n"
+    "It goes to ~/.local/share/korvalin, where korvapp looks when no installation "
+    "is named. (In a source tree, make run creates the demo installation in build/demo.)";
+
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
 // The program's resources: "resources" beside the program in a build tree,
 // share/korvalin/resources in an installed one.
-std::string FindResourceFolder(const char* argv0) {
-  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv0)).absoluteDir().absolutePath();
-  for (const QString& candidate : {programDir + "/resources", programDir + "/../share/korvalin/resources"}) {
+std::string FindResourceFolder(const QString& programDir) {
+  for (const QString& candidate : {programDir + "/resources", programDir + "/" KORV_BIN_TO_DATADIR "/resources"}) {
     if (QFileInfo(candidate + "/windows").isDir()) return QDir(candidate).absolutePath().toStdString();
   }
   return (programDir + "/resources").toStdString();
@@ -71,17 +81,24 @@ int main(int argc, char** argv) {
   korv::StandardOptions options(kHelp, kVersion);
   if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
 
-  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir().absolutePath();
+  const QString programDir = QString::fromStdString(korv::ProgramFolder());
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
   if (!home) {
-    std::cerr << "korvapp: no installation given: use home=DIR or set KORVALIN_HOME "
-                 "(make run creates the demo installation in build/demo)\n";
+    std::cerr << "korvapp: " << kNoInstallation << "\n";
+    // Started from the desktop there is no terminal to read that: say it in a window too.
+    const bool job = korv::CommandLine::Process().Find("cmd").has_value();
+    if (!job && korv::DisplayAvailable()) {
+      korv::RunApplication(argc, argv, [] {
+        korv::Message(kNoInstallation, "Korvalin", korv::MessageIcon::Warning);
+        return kExitNoInstallation;
+      });
+    }
     return kExitNoInstallation;
   }
   if (home->isDemo) std::cerr << "korvapp: using the demo installation in " << home->path << "\n";
   qddf::SetInstallationFolder(home->path);
 
-  korv::SetResourceFolder(FindResourceFolder(argv[0]));
+  korv::SetResourceFolder(FindResourceFolder(programDir));
   app::StartupSteps();
   const int status = korv::RunApplication(argc, argv, &app::ProgramBody, korv::ViewChoice::Automatic);
   app::ExitSteps();

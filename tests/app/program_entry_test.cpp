@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,7 +22,9 @@ struct LauncherRun {
   QString standardError;
 };
 
-LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true) {
+// `program` is the launcher to start; a copy elsewhere finds no demo installation beside it.
+LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true,
+                        const QString& program = KORV_BIN_DIR "/korvapp") {
   QTemporaryDir folder;
   if (withInstallation) {
     app::test::MakeInstallation(folder.path(), {});
@@ -35,10 +38,11 @@ LauncherRun RunLauncher(QStringList arguments, bool withInstallation = true) {
   environment.insert("KORVALIN_JOURNAL", journal);
   environment.remove("KORVALIN_HOME");
   environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+  environment.insert("XDG_DATA_HOME", folder.filePath("data-home"));
 
   QProcess process;
   process.setProcessEnvironment(environment);
-  process.start(KORV_BIN_DIR "/korvapp", arguments);
+  process.start(program, arguments);
   LauncherRun run;
   if (!process.waitForFinished(30000)) {
     process.kill();
@@ -99,9 +103,15 @@ TEST(ProgramEntry, ModulesStopInTheOrderTheyStarted) {
 }
 
 TEST(ProgramEntry, WithoutAnInstallationItSaysHowToGiveOne) {
-  const LauncherRun run = RunLauncher({}, false);
+  // A copy of the program away from the build tree, where `make run` may have made its demo installation.
+  QTemporaryDir elsewhere;
+  QDir().mkpath(elsewhere.filePath("bin"));
+  const QString copy = elsewhere.filePath("bin/korvapp");
+  ASSERT_TRUE(QFile::copy(KORV_BIN_DIR "/korvapp", copy));
+  const LauncherRun run = RunLauncher({}, false, copy);
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.standardError.contains("home=DIR")) << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.contains("korvadmin init --demo")) << run.standardError.toStdString();
   EXPECT_TRUE(run.journal.isEmpty()) << "no module was started";
 }
 

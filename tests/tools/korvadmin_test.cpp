@@ -43,6 +43,9 @@ AdminRun Admin(const std::vector<std::string>& arguments, const std::string& inp
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("KORVALIN_HOME");
+  // The user's own installation folder, the fallback when no home is named: one for the whole test program.
+  static const QTemporaryDir personal;
+  environment.insert("XDG_DATA_HOME", personal.path());
   if (!home.empty()) {
     environment.insert("KORVALIN_HOME", QString::fromStdString(home));
   }
@@ -431,10 +434,19 @@ TEST_F(Korvadmin, UserCommandsFindTheInstallationByHomeOrEnvironment) {
   MakeDemo();
   EXPECT_NE(Admin({"user", "list"}, {}, home_.string()).out.find("HANS"), std::string::npos);
   EXPECT_NE(Admin({"user", "list", "/HOME=" + home_.string()}).out.find("HANS"), std::string::npos);
-  EXPECT_EQ(Admin({"user", "list"}).status, 2);
   const fs::path empty = fs::path(temp_.path().toStdString()) / "empty";
   fs::create_directories(empty);
   EXPECT_EQ(Admin({"user", "list"}, {}, empty.string()).status, 3);
+}
+
+// With no home named, the commands work on the user's own installation folder.
+TEST_F(Korvadmin, WithoutAHomeTheUsersOwnInstallationIsUsed) {
+  EXPECT_EQ(Admin({"user", "list"}).status, 3) << "none made there yet";
+  const AdminRun init = Admin({"init", "--demo"});
+  ASSERT_EQ(init.status, 0) << init.err;
+  EXPECT_NE(init.out.find("/korvalin with the demo data"), std::string::npos) << init.out;
+  EXPECT_NE(Admin({"user", "list"}).out.find("HANS"), std::string::npos);
+  EXPECT_EQ(Admin({"init"}).status, 3) << "the folder holds one now";
 }
 
 TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {

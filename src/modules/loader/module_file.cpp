@@ -44,6 +44,14 @@ std::filesystem::path ProgramPath() {
 
 }  // namespace
 
+std::string ProgramFolder() {
+  const std::filesystem::path program = ProgramPath();
+  // Without the program's own path (an unusual /proc setup), the current
+  // folder is the best guess left; what is looked for there names the folder.
+  std::error_code error;
+  return (program.empty() ? std::filesystem::current_path(error) : program.parent_path()).string();
+}
+
 std::string ModuleFileName(std::string_view name) {
 #if defined(_WIN32)
   return std::string(name) + ".dll";
@@ -60,12 +68,14 @@ std::string ModuleFileName(std::string_view name) {
 }
 
 std::string DefaultModulesFolder() {
-  const std::filesystem::path program = ProgramPath();
-  // Without the program's own path (an unusual /proc setup), the current
-  // folder is the best guess left; the load then names the folder it tried.
+  const std::filesystem::path folder(ProgramFolder());
   std::error_code error;
-  const std::filesystem::path folder = program.empty() ? std::filesystem::current_path(error) : program.parent_path();
-  return (folder / "modules").string();
+  const std::filesystem::path beside = folder / "modules";
+  if (std::filesystem::is_directory(beside, error)) return beside.string();
+  // An installed launcher: bin/korvapp with its modules under lib/korvalin/modules.
+  const std::filesystem::path installed = (folder / KORV_BIN_TO_MODULES_DIR).lexically_normal();
+  if (std::filesystem::is_directory(installed, error)) return installed.string();
+  return beside.string();
 }
 
 }  // namespace korv

@@ -15,9 +15,13 @@ namespace korv {
 // The library file name of the module `name` (upper case, e.g. "QDTX").
 std::string ModuleFileName(std::string_view name);
 
-// The folder "modules" beside the running program; the program's own folder
-// is taken from the operating system, not from the command line or the
-// current directory, so a launcher started from anywhere finds its modules.
+// The running program's folder, taken from the operating system, not from the
+// command line or the current directory, so a launcher started from anywhere
+// (or through PATH) finds its parts.
+std::string ProgramFolder();
+
+// The folder "modules" beside the running program, or in an installed tree
+// the modules folder under the launcher's library folder (lib/korvalin/modules).
 std::string DefaultModulesFolder();
 
 }  // namespace korv

@@ -1,5 +1,7 @@
 #include "modules/qddf/installation.h"
 
+#include <cstdlib>
+
 #include <mutex>
 
 #include <sodium.h>
@@ -38,6 +40,14 @@ void SetInstallationFolder(std::string folder) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
   settings.folder = std::move(folder);
+}
+
+std::string PersonalInstallationFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return std::string(data) + "/korvalin";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/korvalin";
+  return {};
 }
 
 std::string InstallationFolder() {

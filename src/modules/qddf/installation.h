@@ -26,6 +26,11 @@ namespace qddf {
 void SetInstallationFolder(std::string folder);
 std::string InstallationFolder();
 
+// The installation a user keeps for themselves when none is named:
+// $XDG_DATA_HOME/korvalin, else ~/.local/share/korvalin. Empty when neither
+// variable is set. Both korvapp and korvadmin fall back on it.
+std::string PersonalInstallationFolder();
+
 void SetDatabaseFile(std::string path);
 std::string DatabaseFile();
 
