@@ -95,8 +95,14 @@ std::string CalculatorProgram() {
 }
 
 void RunCalculator() {
+  // The outcome changes nothing for the launcher; the user is told when no calculator came.
   const std::string program = CalculatorProgram();
-  if (!program.empty()) korv::RunProgram(program, {});
+  if (program.empty()) {
+    korv::ReportDesktopFailure("start a calculator",
+                               "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)");
+  } else if (!korv::RunProgram(program, {})) {
+    korv::ReportDesktopFailure("start the calculator \"" + program + "\"", "it could not be started");
+  }
 }
 
 void StartSendMail(const qdsub1::COMMANDLINEGROUP& group) {

@@ -6,7 +6,9 @@
 #include "platform/classes/error_class.h"
 #include "platform/classes/fuzzy_class.h"
 #include "platform/classes/ini_class.h"
+#include "platform/runtime/process.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
 
@@ -65,9 +67,16 @@ void StartupSteps() {
   unit.errors = std::make_unique<korv::ErrorClass>();
   unit.settings = std::make_unique<korv::INIClass>();
   unit.modules = std::make_unique<korv::ModuleLoader>();
+  // What the desktop could not open for the user is said in a message of its own thread.
+  korv::SetDesktopFailureReporter([](const std::string& what, const std::string& why) {
+    korv::StartThread([text = "Korvalin could not " + what + ": " + why + "."] {
+      korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
+    }, 0);
+  });
 }
 
 void ExitSteps() {
+  korv::SetDesktopFailureReporter(nullptr);
   MainUnit& unit = Unit();
   unit.settings.reset();
   unit.errors.reset();

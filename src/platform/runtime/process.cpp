@@ -1,6 +1,7 @@
 #include "platform/runtime/process.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -14,8 +15,28 @@
 #endif
 #endif
 
+#ifndef Q_OS_WIN
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
 namespace korv {
 namespace {
+
+struct Reporter {
+  std::mutex mutex;  // held while the reporter runs, so clearing it waits for a report under way
+  DesktopFailureReporter report;
+};
+
+Reporter& TheReporter() {
+  static Reporter* reporter = new Reporter;  // never destroyed: watcher threads may outlive main
+  return *reporter;
+}
 
 #ifndef Q_OS_WIN
 // The executable `text` names, exactly as written: a path (anything with a
@@ -36,9 +57,50 @@ std::optional<QString> ExecutableNamedBy(const QString& text) {
   }
   return found;
 }
+
+// Why xdg-open gave up, from its documented exit statuses.
+std::string XdgOpenFailure(int status) {
+  switch (status) {
+    case 2: return "it does not exist";
+    case 3: return "no program on this computer is set up to open it";
+    default: return "the program that opens it reported a failure";
+  }
+}
+
+// Starts xdg-open for `text` and reports its failure once it ends. xdg-open
+// may wait for the program it starts, so the waiting has a thread of its own.
+bool OpenWithXdgOpen(const QString& opener, const std::string& text) {
+  const std::string program = QFile::encodeName(opener).toStdString();
+  std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(text.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+    return false;
+  }
+  std::thread([child, text] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ReportDesktopFailure("open \"" + text + "\"", XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    }
+  }).detach();
+  return true;
+}
 #endif
 
 }  // namespace
+
+void SetDesktopFailureReporter(DesktopFailureReporter reporter) {
+  Reporter& the = TheReporter();
+  std::lock_guard lock(the.mutex);
+  the.report = std::move(reporter);
+}
+
+void ReportDesktopFailure(const std::string& what, const std::string& why) {
+  Reporter& the = TheReporter();
+  std::lock_guard lock(the.mutex);
+  if (the.report) the.report(what, why);
+}
 
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) {
@@ -69,9 +131,10 @@ bool ShellOpen(const std::string& text) {
   }
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
+    ReportDesktopFailure("open \"" + text + "\"", "xdg-open, which opens things for the desktop, is not installed");
     return false;
   }
-  return QProcess::startDetached(opener, {qtext});
+  return OpenWithXdgOpen(opener, text);
 #endif
 }
 

@@ -6,6 +6,7 @@
 // and settings files can never be read as shell syntax.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,20 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
 //    one on PATH, that program is started; otherwise `text` is handed as a
 //    single argument to xdg-open.
 // True when the program or xdg-open started; false when neither could.
+//
+// The Windows shell tells the user itself when it cannot open something;
+// xdg-open only writes to its standard error. So ShellOpen waits for xdg-open
+// on a thread of its own and hands a failure to the desktop-failure reporter,
+// as it does when xdg-open is not there at all.
 bool ShellOpen(const std::string& text);
+
+// Tells the user that the desktop could not do `what` ("open \"x\"") and
+// why, through the reporter the program set; with none set, nothing is said.
+// `what` and `why` are sentences' parts, e.g. "open \"mailto:x\"" and "no
+// program on this computer is set up to open it". Any thread.
+using DesktopFailureReporter = std::function<void(const std::string& what, const std::string& why)>;
+void SetDesktopFailureReporter(DesktopFailureReporter reporter);
+void ReportDesktopFailure(const std::string& what, const std::string& why);
 
 // The full path of the executable `name` on PATH; nullopt when there is none.
 std::optional<std::string> FindProgram(const std::string& name);

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +140,71 @@ TEST_F(ProcessTest, WithoutXdgOpenNothingStarts) {
   qputenv("PATH", dir_.filePath("empty").toLocal8Bit());
   EXPECT_FALSE(ShellOpen("https://crm.example.invalid/"));
   EXPECT_EQ(FindProgram("xdg-open"), std::nullopt);
+}
+
+// Reports of what the desktop could not do, as the program's reporter sees them.
+class DesktopFailures {
+ public:
+  DesktopFailures() {
+    SetDesktopFailureReporter([this](const std::string& what, const std::string& why) {
+      std::lock_guard lock(mutex_);
+      reports_.push_back(what + ": " + why);
+    });
+  }
+  ~DesktopFailures() { SetDesktopFailureReporter(nullptr); }
+  std::vector<std::string> Reports() const {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+  bool WaitForReports(std::size_t count) const {
+    const QDeadlineTimer deadline(10000);
+    while (Reports().size() < count && !deadline.hasExpired()) QThread::msleep(10);
+    return Reports().size() >= count;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(ProcessTest, WhatXdgOpenCouldNotOpenIsReportedWithItsReason) {
+  struct Case {
+    int status;
+    const char* report;  // nullptr: none
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {2, "open \"mailto:sales@example.invalid\": it does not exist"},
+      {3, "open \"mailto:sales@example.invalid\": no program on this computer is set up to open it"},
+      {4, "open \"mailto:sales@example.invalid\": the program that opens it reported a failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    DesktopFailures failures;
+    QFile fake(dir_.filePath("bin/xdg-open"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fake.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nexit %2\n").arg(Output()).arg(c.status).toUtf8());
+    fake.close();
+    QFile::remove(Output());
+    ASSERT_TRUE(ShellOpen("mailto:sales@example.invalid")) << "xdg-open started";
+    ASSERT_TRUE(WaitForFile(Output()));
+    if (c.report) {
+      ASSERT_TRUE(failures.WaitForReports(1));
+      EXPECT_EQ(failures.Reports(), std::vector<std::string>{c.report});
+    } else {
+      QThread::msleep(200);
+      EXPECT_TRUE(failures.Reports().empty());
+    }
+  }
+}
+
+TEST_F(ProcessTest, WithoutXdgOpenTheFailureIsReportedAtOnce) {
+  DesktopFailures failures;
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("empty"));
+  qputenv("PATH", dir_.filePath("empty").toLocal8Bit());
+  EXPECT_FALSE(ShellOpen("https://crm.example.invalid/"));
+  ASSERT_EQ(failures.Reports().size(), 1u);
+  EXPECT_NE(failures.Reports()[0].find("xdg-open"), std::string::npos) << failures.Reports()[0];
 }
 
 TEST_F(ProcessTest, FindProgramSearchesPathInOrder) {
