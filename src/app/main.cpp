@@ -2,10 +2,12 @@
 // the program body on runtime thread 1 while this thread draws the windows,
 // then the exit steps.
 #include "app/home_folder.h"
+#include "app/login_and_run.h"
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/loader/module_file.h"
 #include "modules/qddf/installation.h"
+#include "modules/qdsub1/command_line_group.h"
 #include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
@@ -62,6 +64,35 @@ constexpr const char* kNoInstallation =
 
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
+// True when the command line names a job (cmd= not blank as the services
+// module reads it): nobody is expected at the screen then.
+bool NamesAJob(const korv::CommandLine& commandLine) {
+  decltype(qdsub1::COMMANDLINEGROUP::CMD_FN) command;
+  command = commandLine.Value("cmd");
+  return !command.blank();
+}
+
+// A refused job, in words for whoever reads the calling program's log; the
+// exit status says the same to the program. The other refusals are told where
+// they happen (the company through the data module's message service, the
+// missing display by the log-in).
+void TellWhyTheJobWasRefused(int status, const korv::CommandLine& commandLine) {
+  switch (static_cast<app::RunOutcome>(status)) {
+    case app::RunOutcome::UnknownCommand:
+      std::cerr << "korvapp: unknown command \"" << commandLine.Value("cmd")
+                << "\": cmd= takes SENDMAIL or GENINV\n";
+      break;
+    case app::RunOutcome::RefusedUser:
+      std::cerr << "korvapp: the user id or the password was refused\n";
+      break;
+    case app::RunOutcome::RefusedLogin:
+      std::cerr << "korvapp: the log-in refused the job's user, password or company\n";
+      break;
+    default:
+      break;
+  }
+}
+
 // The program's resources: "resources" beside the program in a build tree,
 // share/korvalin/resources in an installed one.
 std::string FindResourceFolder(const QString& programDir) {
@@ -100,7 +131,10 @@ int main(int argc, char** argv) {
 
   korv::SetResourceFolder(FindResourceFolder(programDir));
   app::StartupSteps();
-  const int status = korv::RunApplication(argc, argv, &app::ProgramBody, korv::ViewChoice::Automatic);
+  const bool job = NamesAJob(korv::CommandLine::Process());
+  const int status = korv::RunApplication(argc, argv, &app::ProgramBody,
+                                          job ? korv::ViewChoice::Unattended : korv::ViewChoice::Automatic);
   app::ExitSteps();
+  if (job) TellWhyTheJobWasRefused(status, korv::CommandLine::Process());
   return status;
 }

@@ -6,6 +6,8 @@
 
 #include "platform/runtime/close_down.h"
 
+#include "platform/view/qt/view_resources.h"
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QCoreApplication>
@@ -46,10 +48,15 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     auto gui = std::make_unique<QApplication>(argc, argv);
     // The program body decides when the launcher ends, not the last window to close.
     gui->setQuitOnLastWindowClosed(false);
+    // Windows that name no icon of their own show the program's; the desktop
+    // matches the windows to the launcher's desktop entry.
+    QGuiApplication::setWindowIcon(qt::IconFor("~Korvalin.svg"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvalin"));
     // The desktop session ending closes the launcher the normal way.
     QObject::connect(gui.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) { RequestCloseDown(); });
     application = std::move(gui);
     view = std::make_shared<QtView>();
+    view->SetUnattended(choice == ViewChoice::Unattended);
     InstallView(view);
   } else {
     application = std::make_unique<QCoreApplication>(argc, argv);

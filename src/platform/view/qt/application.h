@@ -16,6 +16,8 @@ namespace korv {
 enum class ViewChoice {
   Automatic,  // the Qt view when a display is there, otherwise headless
   Headless,   // never draw (a command-line job), even with a display
+  Unattended, // as Automatic, but no message box waits for a person (a
+              // command-line job): it goes to standard error with its default answer
 };
 
 // True when a display is there for the Qt view: DISPLAY or WAYLAND_DISPLAY is

@@ -24,6 +24,20 @@ QSize IconSizeFor(const QRect& button) {
   return QSize(side, side);
 }
 
+// A tooltip is shown as the runtime's tooltips always were: without the "&"
+// accelerator marks that a menu text carries ("&&" shows one "&"), so a
+// button whose tooltip is its function's menu text reads "New Customer...".
+QString TooltipText(const std::string& tooltip) {
+  const QString text = ToQString(tooltip);
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 void ShapeLine(QFrame& line, const Rect& rect) {
   line.setFrameShape(rect.width >= rect.height ? QFrame::HLine : QFrame::VLine);
   line.setFrameShadow(QFrame::Sunken);
@@ -121,7 +135,7 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
     if (auto* line = qobject_cast<QFrame*>(widget); line && now.type == ControlType::Line) ShapeLine(*line, now.rect);
   }
   if (changed(&Control::font)) ApplyFont(*widget, now.font);
-  if (changed(&Control::tooltip)) widget->setToolTip(ToQString(now.tooltip));
+  if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
 
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (changed(&Control::text)) {

@@ -57,7 +57,8 @@ struct QtView::Impl {
   bool drainScheduled = false;
   std::vector<std::shared_ptr<PendingBox>> boxes;  // asked and not yet answered
 
-  HeadlessView headless;  // answers once the widgets are gone
+  HeadlessView headless;  // answers once the widgets are gone, or when nobody is there
+  std::atomic<bool> unattended{false};
 
   bool OnGuiThread() const { return QThread::currentThread() == guiThread; }
   qt::FrameWindow* Frame() const;
@@ -227,8 +228,11 @@ void QtView::Update(const WindowChanges& changes) {
   }
 }
 
+void QtView::SetUnattended(bool unattended) { impl_->unattended = unattended; }
+
 std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
   Impl& impl = *impl_;
+  if (impl.unattended) return impl.headless.MessageBox(request);
   if (impl.OnGuiThread()) {
     // Nobody on the GUI thread waits in an accept loop: the box waits right here.
     qt::FrameWindow* frame = impl.Frame();

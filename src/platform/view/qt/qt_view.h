@@ -40,6 +40,12 @@ public:
   // view has not drawn it (yet) or it has closed.
   QWidget* WidgetFor(WindowId id) const;
 
+  // Nobody is expected at the screen (a command-line job another program
+  // started): windows are still drawn, but a message box waits for nobody; it
+  // is written to standard error and takes its default button, as the
+  // headless view does. Any thread.
+  void SetUnattended(bool unattended);
+
   // GUI thread only. Answers every open message box with its default button,
   // removes every widget and restores the cursor. Later calls draw nothing.
   void Shutdown();

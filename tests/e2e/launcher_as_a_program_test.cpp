@@ -1,0 +1,207 @@
+// The launcher as a calling program meets it: build/bin/korvapp started as a
+// process with its real modules, a demo installation made by korvadmin and the
+// Qt view on the offscreen platform, so that a display is there. What the
+// caller gets back is the exit status, standard error and the module journal.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// The machine the suite runs on may be small and busy: a job that is not over
+// by then is waiting for somebody.
+constexpr int kDeadlineMs = 30000;
+
+struct LauncherRun {
+  bool ended = false;  // started, and ended by itself within the deadline
+  int status = -1;
+  QString out;
+  QString errors;
+  QStringList journal;
+
+  // Index of the first journal line holding `text`, -1 if none does.
+  qsizetype Line(const QString& text) const {
+    for (qsizetype i = 0; i < journal.size(); ++i) {
+      if (journal[i].contains(text)) return i;
+    }
+    return -1;
+  }
+  bool Has(const QString& text) const { return Line(text) >= 0; }
+  std::string Describe() const {
+    return QString("status %1\n--- standard error\n%2--- journal\n%3")
+        .arg(status)
+        .arg(errors, journal.join('\n'))
+        .toStdString();
+  }
+};
+
+class LauncherAsAProgram : public ::testing::Test {
+protected:
+  // One demo installation for the whole suite: no test changes its data.
+  static void SetUpTestSuite() {
+    folder_ = new QTemporaryDir;
+    QProcess admin;
+    admin.start(KORV_BIN_DIR "/korvadmin", {"init", Home(), "--demo"});
+    ASSERT_TRUE(admin.waitForFinished(kDeadlineMs));
+    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static QString Home() { return folder_->filePath("demo"); }
+
+  enum class Installation { Given, NotGiven };
+
+  // Starts korvapp with `arguments` (and home= of the demo installation, when
+  // given) as a calling program would, and waits for it to end by itself.
+  static LauncherRun Start(QStringList arguments, Installation installation = Installation::Given) {
+    QTemporaryDir scratch;
+    const QString journal = scratch.filePath("journal.jsonl");
+    QDir(scratch.path()).mkpath("runtime");
+    QFile::setPermissions(scratch.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "KORVALIN_HOME"}) environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("KORVALIN_JOURNAL", journal);
+    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
+    if (installation == Installation::Given) arguments << "home=" + Home();
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(KORV_BIN_DIR "/korvapp", arguments);
+    LauncherRun run;
+    if (!process.waitForStarted(kDeadlineMs)) {
+      run.errors = "korvapp did not start: " + process.errorString() + "\n";
+      return run;
+    }
+    run.ended = process.waitForFinished(kDeadlineMs);
+    if (!run.ended) {
+      process.kill();
+      process.waitForFinished();
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly)) {
+      run.journal = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    return run;
+  }
+
+  static QTemporaryDir* folder_;
+};
+
+QTemporaryDir* LauncherAsAProgram::folder_ = nullptr;
+
+TEST_F(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
+  // A list with a comma and a message with blanks, an '=' and letters beyond ASCII
+  // reach the mail call as they were given.
+  const LauncherRun run = Start({"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01",
+                                 "maillist=anna@example.com,bert@example.com", "mailmsg=Grüße aus Köln: 2+2=4"});
+  ASSERT_TRUE(run.ended) << "the job did not end by itself\n" << run.Describe();
+  EXPECT_EQ(run.status, 0) << run.Describe();
+
+  const qsizetype login = run.Line("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"DEMO\"");
+  const qsizetype frame = run.Line("\"service\":\"SF_GETTOOLBARREG\"");  // the frame opens with the toolbars' places
+  const qsizetype mail = run.Line(
+      "\"module\":\"QDTX\",\"procedure\":500,\"first\":\"anna@example.com,bert@example.com\","
+      "\"second\":\"Grüße aus Köln: 2+2=4\",\"thread\":1}");
+  const qsizetype closed = run.Line("\"service\":\"CLOSEALLFILES\"");
+  const qsizetype shutdown = run.Line("\"service\":\"SF_SYSTEMSHUTDOWN\"");
+  ASSERT_GE(login, 0) << run.Describe();
+  EXPECT_LT(login, frame) << run.Describe();
+  EXPECT_LT(frame, mail) << run.Describe();
+  EXPECT_LT(mail, closed) << run.Describe();
+  EXPECT_LT(closed, shutdown) << run.Describe();
+  EXPECT_EQ(run.journal.filter("\"procedure\":500,").size(), 1) << "one mail job, once";
+  EXPECT_FALSE(run.Has("\"module\":\"QDMAIL\",\"procedure\":9,")) << "a job never runs the mail end";
+  EXPECT_FALSE(run.Has("\"service\":\"SF_GETACTIVITYALARMSETTING\"")) << "a mail job loads no alarm settings";
+  EXPECT_TRUE(run.journal.filter("SF_GETTOOLBARREG").filter(QRegularExpression("\"thread\":(?!1})")).isEmpty())
+      << "a mail job starts no toolbar thread\n" << run.Describe();
+  EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << "the modules were shut down";
+  for (const QString& line : run.journal) {
+    EXPECT_FALSE(line.contains("\"demo\"")) << "no password in the journal: " << line.toStdString();
+  }
+}
+
+TEST_F(LauncherAsAProgram, AGenerateInvoicesJobLogsInAndClosesDownWithoutAFrame) {
+  const LauncherRun run = Start({"cmd=geninv", "id=HANS", "pw=hans", "db=NORD02"});
+  ASSERT_TRUE(run.ended) << "the job did not end by itself\n" << run.Describe();
+  EXPECT_EQ(run.status, 0) << run.Describe();
+
+  // The job's own lines, in the order the log-in driver makes them.
+  QStringList steps;
+  for (const QString& line : run.journal) {
+    if (line.contains("\"step\":")) continue;
+    const QRegularExpressionMatch call = QRegularExpression("\"(service|procedure)\":\"?([A-Z_0-9]+)").match(line);
+    if (call.hasMatch()) steps << call.captured(2);
+  }
+  EXPECT_EQ(steps.join(' ').toStdString(),
+            "7 SF_GETCOMMANDLINE LOGIN INITGLOBALVARS CLOSEALLFILES SF_CLEARTEMPFILE SF_SYSTEMSHUTDOWN")
+      << run.Describe();
+  EXPECT_TRUE(run.Has("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"HANS\"")) << run.Describe();
+}
+
+TEST_F(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
+  const struct {
+    QStringList arguments;
+    int status;
+    QString says;  // on standard error
+  } cases[] = {
+      {{"cmd=PRINTALL", "id=DEMO", "pw=demo", "db=DEMO01"}, 3, "unknown command \"PRINTALL\""},
+      {{"cmd=GENINV", "id=DEMO", "pw=wrong", "db=DEMO01"}, 4, "the user id or the password was refused"},
+      {{"cmd=SENDMAIL", "id=NOBODY", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}, 4,
+       "the user id or the password was refused"},
+      {{"cmd=GENINV", "id=DEMO", "pw=demo", "db=SOUTH09"}, 5,
+       "Unable to select user database record for code SOUTH09 "},
+      {{"cmd=SENDMAIL", "id=DEMO", "pw=demo", "maillist=a@example.com", "mailmsg=Hi"}, 5,
+       "Unable to select user database record for code         "},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.arguments.join(' ').toStdString();
+    const LauncherRun run = Start(c.arguments);
+    if (!run.ended) {
+      ADD_FAILURE() << what << ": the launcher waited for somebody\n" << run.Describe();
+      continue;
+    }
+    EXPECT_EQ(run.status, c.status) << what << "\n" << run.Describe();
+    EXPECT_TRUE(run.errors.contains(c.says)) << what << "\n" << run.Describe();
+    EXPECT_FALSE(run.errors.contains("wrong")) << what << ": the password is not repeated";
+    EXPECT_FALSE(run.Has("\"service\":\"LOGIN\"")) << what << "\n" << run.Describe();
+    EXPECT_FALSE(run.Has("\"service\":\"SF_SYSTEMSHUTDOWN\"")) << what;
+    EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << what << ": the modules were not shut down";
+  }
+}
+
+TEST_F(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
+  const LauncherRun help = Start({"--help"}, Installation::NotGiven);
+  ASSERT_TRUE(help.ended);
+  EXPECT_EQ(help.status, 0) << help.Describe();
+  for (const char* key : {"home=", "id=", "pw=", "db=", "startup=", "cmd=", "GENINV", "SENDMAIL", "maillist=",
+                          "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
+                          "/nettalklog", "/nettalklogerrors", "/neterrors", "/netall", "/netnolog", "--help",
+                          "--version"}) {
+    const QRegularExpression named("(^|[^A-Za-z0-9])" + QRegularExpression::escape(key),
+                                   QRegularExpression::MultilineOption);
+    EXPECT_TRUE(named.match(help.out).hasMatch()) << key << " is not in\n" << help.out.toStdString();
+  }
+  EXPECT_TRUE(help.journal.isEmpty()) << "--help starts no module";
+
+  const LauncherRun version = Start({"--version"}, Installation::NotGiven);
+  ASSERT_TRUE(version.ended);
+  EXPECT_EQ(version.status, 0) << version.Describe();
+  EXPECT_TRUE(QRegularExpression("^korvapp \\d+\\.\\d+\\.\\d+\\n$").match(version.out).hasMatch())
+      << version.out.toStdString();
+  EXPECT_TRUE(version.journal.isEmpty()) << "--version starts no module";
+}
+
+}  // namespace
