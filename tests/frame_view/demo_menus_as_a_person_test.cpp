@@ -33,6 +33,24 @@ protected:
     return titles;
   }
 
+  // Entries of one menu (or of the menu bar) that share an accelerator
+  // letter, one line per letter; a person pressing it would only move between them.
+  static std::string SharedAccelerators(const QWidget& container, const QString& where = "menu bar") {
+    std::string shared;
+    QMap<QChar, QStringList> byLetter;
+    for (const QAction* action : container.actions()) {
+      if (!action->isVisible() || action->isSeparator()) continue;
+      const QString text = action->text();
+      const qsizetype mark = text.indexOf(u'&');
+      if (mark >= 0 && mark + 1 < text.size()) byLetter[text[mark + 1].toLower()] << text;
+      if (const QMenu* sub = action->menu()) shared += SharedAccelerators(*sub, text);
+    }
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it) {
+      if (it.value().size() > 1) shared += (where + ": " + it.value().join(", ") + "\n").toStdString();
+    }
+    return shared;
+  }
+
   // Clicks the entry with this text in an open menu; its sub-menu, if it has one.
   static QMenu* Click(QMenu* menu, const QString& text) {
     QAction* action = MenuAction(menu, text);
@@ -48,23 +66,24 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
   ASSERT_NE(frame, nullptr) << "the frame with its menus never came";
 
   EXPECT_EQ(Titles(*frame).join(' ').toStdString(),
-            "&File &Edit &Inquiry &Maintenance &Tasks &Purchase &Reports &Options C&RM &Journal &Sales Desk &View "
-            "&Analytics T&ools");
+            "&File &Edit &Inquiry &Maintenance &Tasks &Purchase &Reports &Options &CRM &Journal &Sales Desk &View "
+            "&Analytics Too&ls");
+  EXPECT_EQ(SharedAccelerators(*frame->menuBar()), "");
   // Backup Database is hidden, Export to Accounting belongs to other systems only.
   EXPECT_EQ(Menu(*frame, "&File"),
-            "&New Customer...\n&Open Customer...\nNew &Contact...\n---\n&Select Company...\nChange &Password...\n"
-            "Log &Off\n---\n&Import >\n  Import &Customers...\n  Import C&ontacts...\n  Import &Leads...\n  ---\n"
-            "  Import &Layouts >\n    &CSV Layouts...\n    &Spreadsheet Layouts...\n&Export >\n"
+            "&New Customer...\n&Open Customer...\nNew &Contact...\n---\n&Select Company...\nChange Pass&word...\n"
+            "&Log Off\n---\n&Import >\n  Import &Customers...\n  Import C&ontacts...\n  Import &Leads...\n  ---\n"
+            "  &Import Layouts >\n    &CSV Layouts...\n    &Spreadsheet Layouts...\n&Export >\n"
             "  Export &Customers...\n  Export &Price Lists...\nPrint Set&up...\n&Print...\n---\nE&xit\n");
   // Cut, copy and paste are the window runtime's own; Undo Last Change is switched off.
   EXPECT_EQ(Menu(*frame, "&Edit"), "Cu&t\n&Copy\n&Paste\n---\n&Find...\nFind &Next\n&Replace...\n---\nSelect &All\n");
   // Four deep, Shipping Methods hidden, Warehouses of other systems only.
   EXPECT_EQ(Menu(*frame, "&Maintenance"),
-            "&Customers...\nC&ontacts...\n&Leads...\n&Products...\nPrice &Lists >\n  &Sales Price Lists...\n"
+            "&Customers...\nC&ontacts...\n&Leads...\n&Products...\nPr&ice Lists >\n  &Sales Price Lists...\n"
             "  &Purchase Price Lists...\n  &Discount Groups...\n  ---\n  Special P&rices >\n    By &Customer...\n"
             "    By &Product Group...\n    P&romotions >\n      &Seasonal Promotions...\n      &Volume Promotions...\n"
             "&Suppliers...\n---\nCodes and &Tables >\n  Sales &Territories...\n  Customer &Categories...\n"
-            "  &Payment Terms...\n  Ta&x Codes...\n  &Units of Measure...\n  &Lead Sources...\n  C&urrencies...\n"
+            "  &Payment Terms...\n  Ta&x Codes...\n  &Units of Measure...\n  &Lead Sources...\n  Cu&rrencies...\n"
             "Sales &Representatives...\n");
   // Key Accounts and Web Shop are menus of the second level; Relationship Review is switched off.
   EXPECT_EQ(Menu(*frame, "&Sales Desk"),
@@ -74,7 +93,7 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
   EXPECT_EQ(Menu(*frame, "&View"),
             "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n");
   // The Legacy Import Wizard has a type that makes nothing.
-  EXPECT_EQ(Menu(*frame, "T&ools"), "&Calculator\nMail &Merge...\nData &Cleanup...\n---\n&About Korvalin...\n");
+  EXPECT_EQ(Menu(*frame, "Too&ls"), "&Calculator\nMail &Merge...\n&Data Cleanup...\n---\n&About Korvalin...\n");
 
   // With the mouse, four menus deep: Maintenance > Price Lists > Special Prices > Promotions.
   QMenuBar* bar = frame->menuBar();
@@ -82,7 +101,7 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
   ASSERT_NE(maintenance, nullptr);
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(maintenance).center());
   ASSERT_TRUE(PumpUntil([&] { return maintenance->menu()->isVisible(); }));
-  QMenu* priceLists = Click(maintenance->menu(), "Price &Lists");
+  QMenu* priceLists = Click(maintenance->menu(), "Pr&ice Lists");
   ASSERT_NE(priceLists, nullptr);
   QMenu* specialPrices = Click(priceLists, "Special P&rices");
   ASSERT_NE(specialPrices, nullptr);
@@ -113,22 +132,23 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
   ASSERT_NE(frame, nullptr) << "the frame with its menus never came";
 
   EXPECT_EQ(Titles(*frame).join(' ').toStdString(),
-            "&Datei &Bearbeiten &Auskunft &Stammdaten &Vorgänge &Einkauf &Berichte &Optionen C&RM &Journal "
-            "&Vertrieb &Ansicht A&uswertungen E&xtras");
+            "&Datei &Bearbeiten &Auskunft &Stammdaten &Vorgänge &Einkauf Be&richte &Optionen &CRM &Journal "
+            "Ver&trieb A&nsicht A&uswertungen E&xtras");
+  EXPECT_EQ(SharedAccelerators(*frame->menuBar()), "");
   // Both forms of the language file ("English|German" and the German text
   // alone); the layouts that the file does not list keep their English texts.
   EXPECT_EQ(Menu(*frame, "&Datei"),
-            "&Neuer Kunde...\nKunde ö&ffnen...\nNeuer &Kontakt...\n---\n&Firma wählen...\n&Passwort ändern...\n"
+            "&Neuer Kunde...\nKunde ö&ffnen...\nNeuer &Kontakt...\n---\nFirma &wählen...\n&Passwort ändern...\n"
             "&Abmelden\n---\n&Import >\n  &Kunden importieren...\n  K&ontakte importieren...\n"
             "  &Interessenten importieren...\n  ---\n  Import-&Layouts >\n    &CSV Layouts...\n"
             "    &Spreadsheet Layouts...\n&Export >\n  &Kunden exportieren...\n  &Preislisten exportieren...\n"
-            "Drucker&einrichtung...\n&Drucken...\n---\n&Beenden\n");
+            "&Druckereinrichtung...\nD&rucken...\n---\n&Beenden\n");
   EXPECT_EQ(Menu(*frame, "&Auskunft"),
-            "&Kundenauskunft...\nC&ontact Inquiry...\n&Auftragsstatus...\n&Invoice Inquiry...\n&Lagerbestand...\n"
-            "---\n&Account History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
+            "&Kundenauskunft...\nCon&tact Inquiry...\n&Auftragsstatus...\n&Invoice Inquiry...\n&Lagerbestand...\n"
+            "---\nAccount &History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
             "&Price Check...\nSupplier In&quiry...\n");
-  EXPECT_EQ(Menu(*frame, "&Ansicht"),
-            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\nTa&b Bar\n");
+  EXPECT_EQ(Menu(*frame, "A&nsicht"),
+            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n");
 
   // The German accelerators work: Alt+D opens Datei, B chooses Beenden, which
   // closes the frame and brings the log-in window back.
