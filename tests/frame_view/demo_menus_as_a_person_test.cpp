@@ -51,6 +51,21 @@ protected:
     return shared;
   }
 
+  // Menus that begin or end with a separator, as a person would see them.
+  static std::string DanglingSeparators(const QWidget& container, const QString& where = "menu bar") {
+    std::string dangling;
+    QList<const QAction*> shown;
+    for (const QAction* action : container.actions()) {
+      if (!action->isVisible()) continue;
+      shown << action;
+      if (const QMenu* sub = action->menu()) dangling += DanglingSeparators(*sub, action->text());
+    }
+    if (!shown.isEmpty() && (shown.first()->isSeparator() || shown.last()->isSeparator())) {
+      dangling += where.toStdString() + "\n";
+    }
+    return dangling;
+  }
+
   // Clicks the entry with this text in an open menu; its sub-menu, if it has one.
   static QMenu* Click(QMenu* menu, const QString& text) {
     QAction* action = MenuAction(menu, text);
@@ -69,6 +84,7 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
             "&File &Edit &Inquiry &Maintenance &Tasks &Purchase &Reports &Options &CRM &Journal &Sales Desk &View "
             "&Analytics Too&ls");
   EXPECT_EQ(SharedAccelerators(*frame->menuBar()), "");
+  EXPECT_EQ(DanglingSeparators(*frame->menuBar()), "");
   // Backup Database is hidden, Export to Accounting belongs to other systems only.
   EXPECT_EQ(Menu(*frame, "&File"),
             "&New Customer...\n&Open Customer...\nNew &Contact...\n---\n&Select Company...\nChange Pass&word...\n"
