@@ -5,8 +5,14 @@
 namespace menu {
 
 std::string RemoveAcceleratorMarks(std::string_view text) {
-  std::string result(korv::ClipRight(text));
-  if (result.find('&') == std::string::npos) return result;
+  std::string result;
+  RemoveAcceleratorMarks(text, result);
+  return result;
+}
+
+void RemoveAcceleratorMarks(std::string_view text, std::string& result) {
+  result.assign(korv::ClipRight(text));
+  if (result.find('&') == std::string::npos) return;
   // The scan runs over the positions of the original length; positions past
   // the shrinking text hold padding, which is never a mark.
   const std::size_t length = result.size();
@@ -20,7 +26,7 @@ std::string RemoveAcceleratorMarks(std::string_view text) {
       result.erase(j, 1);
     }
   }
-  return std::string(korv::ClipRight(result));
+  result.resize(korv::ClipRight(result).size());
 }
 
 }  // namespace menu

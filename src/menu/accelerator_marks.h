@@ -13,5 +13,7 @@ namespace menu {
 // into the mark's place, so "&&&Exit" gives "&Exit" and "&&&&" gives "&&".
 // Trailing blanks are not part of the text.
 std::string RemoveAcceleratorMarks(std::string_view text);
+// The same into `result`, whose storage is reused, for loops over many texts.
+void RemoveAcceleratorMarks(std::string_view text, std::string& result);
 
 }  // namespace menu

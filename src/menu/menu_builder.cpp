@@ -19,18 +19,19 @@
 //   deep lands in its own parent menu.
 //
 // The rows stay in ITEMNO order throughout; the passes walk them through an
-// order of positions, and parents are found through an index, so the build
-// grows with n log n rather than with the square of the definitions.
+// order of positions, and parents are found in one pass along both orders,
+// so the build grows with n log n rather than with the square of the
+// definitions.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
-#include <numeric>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
+#include "platform/core/fixed_text_index.h"
 #include "platform/runtime/window.h"
 
 namespace menu {
@@ -41,8 +42,75 @@ constexpr std::int32_t kSecondTreeLevel = 2;
 constexpr std::string_view kCreatingMenu = "Creating menu  ";
 constexpr std::string_view kCreatingMenuItem = "Creating menu item ";
 constexpr std::string_view kProgressWindowSystem = "XP";
+// The passes visit the rows in placement order, far apart in ITEMQ: each
+// fetches the row this many steps ahead while it works on the current one.
+constexpr std::size_t kPrefetchAhead = 8;
 
 enum class Pass { Second, Deeper };
+
+// A row's place among the entries: its parent number, its position, and its
+// index in ITEMQ, which keeps rows of equal parent and position in ITEMNO
+// order. The parent number's 20 bytes (blank-padded to one width, so they
+// order as the texts do) are held as three big-endian words, so that they
+// compare as whole numbers in the order of their bytes.
+struct PlacementKey {
+  std::uint64_t parentHigh;
+  std::uint64_t parentMiddle;
+  std::uint32_t parentLow;
+  std::int32_t position;
+  std::size_t index;
+
+  static PlacementKey Of(const ItemRow& item, std::size_t index) {
+    static_assert(sizeof item.UPPERLEVELMENUID == 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t));
+    const char* bytes = item.UPPERLEVELMENUID.view().data();
+    PlacementKey key{};
+    std::memcpy(&key.parentHigh, bytes, sizeof key.parentHigh);
+    std::memcpy(&key.parentMiddle, bytes + 8, sizeof key.parentMiddle);
+    std::memcpy(&key.parentLow, bytes + 16, sizeof key.parentLow);
+    if constexpr (std::endian::native == std::endian::little) {
+      key.parentHigh = __builtin_bswap64(key.parentHigh);
+      key.parentMiddle = __builtin_bswap64(key.parentMiddle);
+      key.parentLow = __builtin_bswap32(key.parentLow);
+    }
+    key.position = item.ITEMPOS;
+    key.index = index;
+    return key;
+  }
+
+  bool operator<(const PlacementKey& other) const {
+    if (parentHigh != other.parentHigh) return parentHigh < other.parentHigh;
+    if (parentMiddle != other.parentMiddle) return parentMiddle < other.parentMiddle;
+    if (parentLow != other.parentLow) return parentLow < other.parentLow;
+    if (position != other.position) return position < other.position;
+    return index < other.index;
+  }
+};
+
+// How a row names its parent.
+enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
+
+// What the passes ask of a row before they make its entry.
+struct RowSummary {
+  FixedText<20> parent;   // UPPERLEVELMENUID
+  std::int32_t feq;       // ITEMFEQ, kept equal to the row's
+  std::uint8_t menuType;
+  ParentKind parentKind;
+  bool active;            // ACTIVATE is not 0
+  bool secondLevel;       // the tree lists the row at its second level
+
+  static RowSummary Of(const ItemRow& item, const korv::FixedTextIndex<20>& secondLevel) {
+    RowSummary summary;
+    summary.parent = item.UPPERLEVELMENUID;
+    summary.feq = item.ITEMFEQ;
+    summary.menuType = item.MENUTYPE;
+    summary.parentKind = item.UPPERLEVELMENUID.blank()                    ? ParentKind::Blank
+                         : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
+                                                                          : ParentKind::Other;
+    summary.active = item.ACTIVATE != 0;
+    summary.secondLevel = secondLevel.Contains(item.ITEMNO);
+    return summary;
+  }
+};
 
 // What the menu type table makes for a row: the control, whether it is a
 // separator, and its standard action. nullopt: nothing in this pass.
@@ -122,10 +190,10 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
   LoadMenuItems(frame, typeCode, selectedCount, selected);
 
   // Entries directly under a top-level definition, as the tree lists them.
-  std::unordered_set<std::string> secondLevel;
+  korv::FixedTextIndex<20> secondLevel;
   PROGMENUTREEQ.Read([&](const TreeQueue& tree) {
     for (const TreeRow& row : tree) {
-      if (row.TREELEVEL == kSecondTreeLevel) secondLevel.insert(row.ITEMNO.str());
+      if (row.TREELEVEL == kSecondTreeLevel) secondLevel.Insert(row.ITEMNO);
     }
   });
   const bool progressWindow = UsesProgressWindow();
@@ -146,94 +214,147 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       LASTFEQ = item.ITEMFEQ;
     }
 
-    // The parent definition of each row (rows are in ITEMNO order, and item
-    // numbers are unique), and the rows by parent and position.
-    std::vector<std::size_t> parentOf(count, kNone);
-    for (std::size_t i = 0; i < count; ++i) {
-      const ItemRow& item = row(i);
-      if (item.UPPERLEVELMENUID.blank()) continue;
-      const std::size_t found = rows.FindSorted(&ItemRow::ITEMNO, item.UPPERLEVELMENUID);
-      if (found != korv::kNoPosition) parentOf[i] = found - 1;
-    }
+    // What the passes ask of each row, copied out in one pass along ITEMQ:
+    // the passes visit the rows in placement order, far apart in the queue,
+    // and so touch a row itself only when they make its entry.
+    std::vector<RowSummary> summary(count);
+    for (std::size_t i = 0; i < count; ++i) summary[i] = RowSummary::Of(row(i), secondLevel);
+
+    // The rows by parent and position, ties in ITEMNO order. The sort keys
+    // are copied out of the rows first, so that sorting touches a small
+    // array instead of the whole rows.
     std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // Both parent numbers are blank-padded to the same width, so comparing
-    // their bytes orders them as the texts' own comparison does, in one step.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-      const ItemRow& a = row(left);
-      const ItemRow& b = row(right);
-      const int parent = std::memcmp(a.UPPERLEVELMENUID.view().data(), b.UPPERLEVELMENUID.view().data(),
-                                     a.UPPERLEVELMENUID.view().size());
-      if (parent != 0) return parent < 0;
-      return a.ITEMPOS < b.ITEMPOS;
-    });
+    {
+      std::vector<PlacementKey> keys;
+      keys.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) keys.push_back(PlacementKey::Of(row(i), i));
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t k = 0; k < count; ++k) order[k] = keys[k].index;
+    }
+    // The parent definition of each row: the first row whose ITEMNO is the
+    // row's parent number. Rows are in ITEMNO order and `order` in parent
+    // order, both as their bytes compare, so one pass over both finds them.
+    std::vector<std::size_t> parentOf(count, kNone);
+    for (std::size_t k = 0, candidate = 0; k < count; ++k) {
+      const RowSummary& item = summary[order[k]];
+      if (item.parentKind == ParentKind::Blank) continue;
+      while (candidate < count && row(candidate).ITEMNO < item.parent) ++candidate;
+      if (candidate < count && row(candidate).ITEMNO == item.parent) parentOf[order[k]] = candidate;
+    }
 
     // The control numbers as they stood before a pass or round: a parent
-    // made during one is seen only by the next.
+    // made during one is seen only by the next. Only the passes make
+    // controls, so after the first snapshot the rows made by the pass or
+    // round before are all that change.
     std::vector<std::int32_t> madeBefore(count);
+    for (std::size_t i = 0; i < count; ++i) madeBefore[i] = summary[i].feq;
+    std::vector<std::size_t> made;  // by the current pass or round
     const auto takeSnapshot = [&] {
-      for (std::size_t i = 0; i < count; ++i) madeBefore[i] = row(i).ITEMFEQ;
+      for (const std::size_t i : made) madeBefore[i] = summary[i].feq;
+      made.clear();
     };
 
     // Where the row's entry goes: nullopt when its parent definition is
     // loaded but has no control (yet).
     const auto parentControl = [&](std::size_t index) -> std::optional<korv::ControlNumber> {
-      const ItemRow& item = row(index);
-      if (item.UPPERLEVELMENUID.blank() || parentOf[index] == kNone) return ParentMenuFor(item.ITEMNO.view());
+      if (summary[index].parentKind == ParentKind::Blank || parentOf[index] == kNone) {
+        return ParentMenuFor(row(index).ITEMNO.view());
+      }
       const std::int32_t parent = madeBefore[parentOf[index]];
       if (parent == 0) return std::nullopt;
       return parent;
     };
+    // Makes the row's entry and records its control.
+    const auto make = [&](std::size_t index, const EntryKind& kind, korv::ControlNumber parent,
+                          std::string_view what, std::size_t position) {
+      ItemRow& item = row(index);
+      item.ITEMFEQ = CreateEntry(frame, item, kind, parent);
+      summary[index].feq = item.ITEMFEQ;
+      LASTFEQ = item.ITEMFEQ;
+      SetProgress(frame, status, what, position, item);
+      made.push_back(index);
+    };
+
+    // Each row's place in `order`.
+    std::vector<std::size_t> rank(count);
+    for (std::size_t k = 0; k < count; ++k) rank[order[k]] = k;
+    const auto inPlacementOrder = [&](std::vector<std::size_t>& indices) {
+      std::sort(indices.begin(), indices.end(),
+                [&](std::size_t left, std::size_t right) { return rank[left] < rank[right]; });
+    };
+    // The rows a pass looks at, in placement order. A row is made at most
+    // once and only a pass makes entries, so a row that a pass would not
+    // take at its start it would not take later either: the rows it may
+    // take are marked in one pass along ITEMQ, and `order` is then walked
+    // over the small array of marks instead of the rows.
+    std::vector<char> marked(count);
+    std::vector<std::size_t> candidates;
+    const auto candidatesFor = [&](const auto& takes) {
+      for (std::size_t i = 0; i < count; ++i) marked[i] = takes(i) ? 1 : 0;
+      candidates.clear();
+      for (const std::size_t index : order) {
+        if (marked[index]) candidates.push_back(index);
+      }
+    };
 
     // Second pass: entries directly under a top-level menu, and entries
     // without a parent.
-    takeSnapshot();
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t index = order[k];
-      ItemRow& item = row(index);
-      if (item.ITEMFEQ != 0 || item.ACTIVATE == 0) continue;
-      if (!item.UPPERLEVELMENUID.blank()) {
-        if (item.UPPERLEVELMENUID == kTopLevelParent) continue;
-        if (secondLevel.count(item.ITEMNO.str()) == 0) continue;
-      }
-      const std::optional<EntryKind> kind = KindFor(item.MENUTYPE, Pass::Second);
+    const auto secondPassTakes = [&](std::size_t index) {
+      const RowSummary& item = summary[index];
+      if (item.feq != 0 || !item.active) return false;
+      return item.parentKind == ParentKind::Blank ||
+             (item.parentKind == ParentKind::Other && item.secondLevel);
+    };
+    candidatesFor(secondPassTakes);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      if (c + kPrefetchAhead < candidates.size()) rows.Prefetch(candidates[c + kPrefetchAhead] + 1);
+      const std::size_t index = candidates[c];
+      if (!secondPassTakes(index)) continue;
+      const std::optional<EntryKind> kind = KindFor(summary[index].menuType, Pass::Second);
       const std::optional<korv::ControlNumber> parent = parentControl(index);
       if (!kind || !parent) continue;
-      item.ITEMFEQ = CreateEntry(frame, item, *kind, *parent);
-      LASTFEQ = item.ITEMFEQ;
-      SetProgress(frame, status, kCreatingMenu, k + 1, item);
+      make(index, *kind, *parent, kCreatingMenu, rank[index] + 1);
     }
 
     // Deeper entries, round by round. The first round looks at every row;
     // each later one only at the children of the entries the round before made.
-    std::vector<std::size_t> rank(count);
-    for (std::size_t k = 0; k < count; ++k) rank[order[k]] = k;
-    std::vector<std::vector<std::size_t>> childrenOf(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      if (parentOf[order[k]] != kNone) childrenOf[parentOf[order[k]]].push_back(order[k]);
+    // The children of each row in `order`, kept back to back.
+    std::vector<std::size_t> childStart(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (parentOf[i] != kNone) ++childStart[parentOf[i] + 1];
     }
-    std::vector<std::size_t> candidates = order;
+    for (std::size_t i = 0; i < count; ++i) childStart[i + 1] += childStart[i];
+    std::vector<std::size_t> children(childStart[count]);
+    {
+      std::vector<std::size_t> placed(childStart.begin(), childStart.end() - 1);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (parentOf[order[k]] != kNone) children[placed[parentOf[order[k]]]++] = order[k];
+      }
+    }
+    const auto roundTakes = [&](std::size_t index) {
+      const RowSummary& item = summary[index];
+      return item.parentKind == ParentKind::Other && item.feq == 0 && item.active;
+    };
+    candidatesFor(roundTakes);
     while (!candidates.empty()) {
       takeSnapshot();
-      std::vector<std::size_t> made;
-      for (const std::size_t index : candidates) {
-        ItemRow& item = row(index);
-        if (item.UPPERLEVELMENUID.blank() || item.UPPERLEVELMENUID == kTopLevelParent) continue;
-        if (item.ITEMFEQ != 0 || item.ACTIVATE == 0) continue;
-        const std::optional<EntryKind> kind = KindFor(item.MENUTYPE, Pass::Deeper);
+      for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (c + kPrefetchAhead < candidates.size() && roundTakes(candidates[c + kPrefetchAhead])) {
+          rows.Prefetch(candidates[c + kPrefetchAhead] + 1);
+        }
+        const std::size_t index = candidates[c];
+        if (!roundTakes(index)) continue;
+        const std::optional<EntryKind> kind = KindFor(summary[index].menuType, Pass::Deeper);
         const std::optional<korv::ControlNumber> parent = parentControl(index);
         if (!kind || !parent) continue;
-        item.ITEMFEQ = CreateEntry(frame, item, *kind, *parent);
-        LASTFEQ = item.ITEMFEQ;
-        SetProgress(frame, status, kCreatingMenuItem, rank[index] + 1, item);
-        made.push_back(index);
+        make(index, *kind, *parent, kCreatingMenuItem, rank[index] + 1);
       }
       candidates.clear();
       for (const std::size_t parent : made) {
-        candidates.insert(candidates.end(), childrenOf[parent].begin(), childrenOf[parent].end());
+        candidates.insert(candidates.end(), children.begin() + static_cast<std::ptrdiff_t>(childStart[parent]),
+                          children.begin() + static_cast<std::ptrdiff_t>(childStart[parent + 1]));
       }
-      std::sort(candidates.begin(), candidates.end(),
-                [&](std::size_t left, std::size_t right) { return rank[left] < rank[right]; });
+      inPlacementOrder(candidates);
     }
   });
 

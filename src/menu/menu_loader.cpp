@@ -6,6 +6,9 @@
 // Rows are gathered in local queues and handed to MenuManager's queues in one
 // step each, so a reader on another thread never meets a half-loaded queue,
 // and so that keeping them in order costs a sort instead of a search per row.
+// The scans hold a consistent read of the database (qddf::ConsistentRead):
+// they see one state of it, and a long scan costs no check per record of
+// whether another user has changed it.
 #include "menu/menu_loader.h"
 
 #include <algorithm>
@@ -13,7 +16,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "menu/menu_language_file.h"
@@ -22,6 +24,7 @@
 #include "menu/menu_tree.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
+#include "platform/core/fixed_text_index.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
@@ -72,13 +75,13 @@ ToolbarRow ToolbarRowFor(const qddf::SYSCONF_RECORD& record) {
   return row;
 }
 
-ItemRow ItemRowFor(const qddf::SYSCONF_RECORD& record) {
+ItemRow ItemRowFor(const qddf::SYSCONF_RECORD& record, std::string_view name) {
   ItemRow row;
   row.MENUTYPE = record.MENUTYPE;
   row.ITEMNO = record.PROGID;
   row.ITEMPOS = record.ITEMPOS;
-  row.MENUNAME = record.NAME;
-  row.MENUNAMEDEF = record.NAME;
+  row.MENUNAME = name;
+  row.MENUNAMEDEF = name;
   row.UPPERLEVELMENUID = record.PARENTID;
   row.PARENTFEQ = 0;
   row.FUNCNO = record.FUNCNO;
@@ -107,7 +110,7 @@ class TemplateSwitches {
       const std::int32_t read = sysdef.Next();
       if (read == qddf::kEndOfFile || (read == qddf::kOk && !(sysdef.REC.TYPE == kTemplateType))) break;
       if (read != qddf::kOk) return;
-      codes_.insert(sysdef.REC.CODE.str());
+      codes_.Insert(sysdef.REC.CODE);
     }
     complete_ = true;
   }
@@ -117,7 +120,7 @@ class TemplateSwitches {
   // too large for the flag.
   std::uint8_t ActivationFor(const korv::FixedText<40>& itemNo) const {
     const korv::FixedText<15> code(itemNo);
-    if (complete_ && codes_.count(code.str()) == 0) return 1;
+    if (complete_ && !codes_.Contains(code)) return 1;
     qddf::SysdefFile& sysdef = qddf::SYSDEF();
     sysdef.REC.TYPE = kTemplateType;
     sysdef.REC.CODE = code;
@@ -132,7 +135,29 @@ class TemplateSwitches {
 
  private:
   bool complete_ = false;
-  std::unordered_set<std::string> codes_;
+  korv::FixedTextIndex<15> codes_;
+};
+
+// The item numbers of the rows loaded so far, to keep the first definition
+// of each. Definitions mostly come in ascending item numbers: while they do,
+// a number is new exactly when it is above the last one, and no index is
+// needed; the first one that is not above makes the index of all so far.
+class LoadedItemNumbers {
+ public:
+  // Whether `itemNo` is new, given the rows loaded so far; each number
+  // found new is to be loaded before the next call.
+  bool IsNew(const FixedText<20>& itemNo, const ItemQueue& loaded) {
+    if (!index_) {
+      if (loaded.Records() == 0 || loaded.Get(loaded.Records()).ITEMNO < itemNo) return true;
+      index_.emplace();
+      index_->Reserve(loaded.Records() + 1);
+      for (const ItemRow& row : loaded) index_->Insert(row.ITEMNO);
+    }
+    return index_->Insert(itemNo);
+  }
+
+ private:
+  std::optional<korv::FixedTextIndex<20>> index_;
 };
 
 }  // namespace
@@ -202,8 +227,12 @@ void MenuManagerClass::OpenFiles() {
 
 void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                                      std::span<const std::int16_t> selected) {
-  TOOLBARQ.Free();
-  ITEMQ.Free();
+  // Emptied as Free would; a menu loaded again mostly has about the size it
+  // had, so the rows' storage is kept for the new rows.
+  ToolbarQueue toolbar = TOOLBARQ.Take();
+  ItemQueue items = ITEMQ.Take();
+  toolbar.Free();
+  items.Free();
 
   const LanguageChoice language =
       ChooseMenuLanguage(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
@@ -215,13 +244,16 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
   const korv::FixedText<3> type(typeCode);
   std::optional<TemplateSwitches> templates;  // read with the first definition kept
   qddf::SysconfFile& sysconf = qddf::SYSCONF();
-  ToolbarQueue toolbar;
-  ItemQueue items;
-  std::unordered_set<std::string> loaded;  // item numbers without their padding
-  std::string status;                      // reused, so a row's progress text allocates nothing
+  LoadedItemNumbers loaded;
+  std::string status;  // reused, so a row's progress text allocates nothing
   std::int32_t records = 0;
   const std::size_t entries =
       selectedCount <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
+  // The whole load reads one state of the definitions and template switches,
+  // so a change an administrator commits meanwhile is either all in the
+  // menus or, until the next load, not at all. Ended before the tree is
+  // built, so a writer waits for the scans only.
+  std::optional<qddf::ConsistentRead> consistent(std::in_place);
   for (std::size_t i = 0; i < entries; ++i) {
     const std::int16_t position = selected[i];
     if (position <= 0) continue;
@@ -241,8 +273,9 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
       const auto p = static_cast<std::size_t>(position);
       if (p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') continue;
       // The first definition read for an item number wins.
-      ItemRow row = ItemRowFor(record);
-      if (!loaded.emplace(row.ITEMNO.clip()).second) continue;
+      const std::string_view name = record.NAME.clip();
+      ItemRow row = ItemRowFor(record, name);
+      if (!loaded.IsNew(row.ITEMNO, items)) continue;
       if (language.translate != 0) TranslateMenuName(row, *language.table);
       if (!templates) templates.emplace();
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
@@ -250,10 +283,11 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
       status.assign(kLoadingMenuItem);
       AppendNumber(status, records);
       status += ' ';
-      status += record.NAME.clip();
+      status += name;
       frame.SetStatusText(1, status);
     }
   }
+  consistent.reset();
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.
   toolbar.Sort(&ToolbarRow::MENUNAME);
@@ -265,8 +299,7 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
   }
   TOOLBARQ.Replace(std::move(toolbar));
 
-  PROGMENUTREEQ.Free();
-  TreeQueue tree = BuildMenuTree(items, [] { korv::Yield(); });
+  TreeQueue tree = BuildMenuTree(items, [] { korv::Yield(); }, PROGMENUTREEQ.Take());
   ITEMQ.Replace(std::move(items));
   PROGMENUTREEQ.Replace(std::move(tree));
 

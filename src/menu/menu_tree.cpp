@@ -1,79 +1,149 @@
 #include "menu/menu_tree.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "menu/accelerator_marks.h"
 #include "menu/menu_manager.h"
+#include "platform/core/fixed_text_index.h"
 #include "platform/runtime/thread.h"
 
 namespace menu {
 namespace {
 
-// Rows by parent item number (trailing blanks removed), each list in ITEMQ
-// order; and rows by their own item number.
+constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+void FillTreeRow(const ItemRow& item, std::int32_t level, std::string& scratch, TreeRow& tree) {
+  CopyCommonFields(item, tree);
+  RemoveAcceleratorMarks(item.MENUNAME.view(), scratch);
+  tree.DISPLAY_LINE = scratch;
+  tree.COLORNFG = TreeTextColor(level);
+  tree.COLORNBG = kColorWhite;
+  tree.COLORSFG = kColorWhite;
+  tree.COLORSBG = kColorBlue;
+  tree.ICON = kTreeIcon;
+  tree.TREELEVEL = level;
+}
+
+// The rows by their own item number (the first row of an item number stands
+// for all rows of it), and each such row's children: the rows whose parent
+// item number is its item number, in ITEMQ order, kept back to back.
 class TreeIndex {
  public:
   explicit TreeIndex(const korv::Queue<ItemRow>& items) : items_(items) {
-    children_.reserve(items.Records());
-    byItemNo_.reserve(items.Records());
-    std::size_t index = 0;
-    for (const ItemRow& row : items) {
-      children_[row.UPPERLEVELMENUID.clip()].push_back(index);
-      byItemNo_.emplace(row.ITEMNO.clip(), index);
-      ++index;
+    const std::size_t count = items.Records();
+    byItemNo_.Reserve(count);
+    firstOf_.resize(count);
+    for (std::size_t index = 0; index < count; ++index) {
+      const FixedText<20>& itemNo = items.Get(index + 1).ITEMNO;
+      firstOf_[index] = byItemNo_.Insert(itemNo, index) ? index : *byItemNo_.Find(itemNo);
     }
-    onPath_.assign(items.Records(), 0);
-  }
-
-  const std::vector<std::size_t>* ChildrenOf(std::string_view itemNo) const {
-    const auto found = children_.find(korv::ClipRight(itemNo));
-    return found == children_.end() ? nullptr : &found->second;
-  }
-  // The row with this item number, or -1.
-  std::ptrdiff_t RowOf(std::string_view itemNo) const {
-    const auto found = byItemNo_.find(korv::ClipRight(itemNo));
-    return found == byItemNo_.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+    // Children counted per parent row first, then placed in row order.
+    std::vector<std::size_t> parentOf(count, kNoRow);
+    childStart_.assign(count + 1, 0);
+    for (std::size_t index = 0; index < count; ++index) {
+      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID)) {
+        parentOf[index] = *parent;
+        ++childStart_[*parent + 1];
+      }
+    }
+    for (std::size_t index = 0; index < count; ++index) childStart_[index + 1] += childStart_[index];
+    children_.resize(childStart_[count]);
+    std::vector<std::size_t> placed(childStart_.begin(), childStart_.end() - 1);
+    for (std::size_t index = 0; index < count; ++index) {
+      if (parentOf[index] != kNoRow) children_[placed[parentOf[index]]++] = index;
+    }
+    onPath_.assign(count, 0);
   }
 
   // Lists the descendants of `parentItemNo`, depth first. The rows on the way
   // down are marked, so that a row is never listed beneath itself.
   void AppendDescendants(std::string_view parentItemNo, std::int32_t level, korv::Queue<TreeRow>& tree,
                          const YieldFn& yield) {
-    struct Frame {
-      const std::vector<std::size_t>* children;
-      std::size_t next;
-      std::int32_t level;
-      std::ptrdiff_t row;  // the row whose children these are, -1 for none
-    };
-    std::vector<Frame> stack;
-    const std::ptrdiff_t parentRow = RowOf(parentItemNo);
-    if (parentRow >= 0) onPath_[static_cast<std::size_t>(parentRow)] = 1;
-    stack.push_back({ChildrenOf(parentItemNo), 0, level, parentRow});
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      if (frame.children == nullptr || frame.next == frame.children->size()) {
-        if (frame.row >= 0) onPath_[static_cast<std::size_t>(frame.row)] = 0;
-        stack.pop_back();
-        continue;
-      }
-      const std::size_t child = (*frame.children)[frame.next++];
-      if (onPath_[child]) continue;
-      const ItemRow& row = items_.Get(child + 1);
-      const std::int32_t childLevel = frame.level;
-      tree.Add(MakeTreeRow(row, childLevel));
+    // The listing is worked out on the index alone first; the rows, which
+    // lie far apart in the queue, are then read in listing order, each
+    // fetched a few rows ahead of its turn.
+    listing_.clear();
+    ListDescendants(parentItemNo, level);
+    for (std::size_t k = 0; k < listing_.size(); ++k) {
+      if (k + kPrefetchAhead < listing_.size()) items_.Prefetch(listing_[k + kPrefetchAhead].row + 1);
+      const std::size_t child = listing_[k].row;
+      tree.Add(TreeRow{});
+      FillTreeRow(items_.Get(child + 1), listing_[k].level, scratch_, tree.Get(tree.Records()));
       if ((child + 1) % kChildYieldEvery == 0) yield();
-      onPath_[child] = 1;
-      stack.push_back({ChildrenOf(row.ITEMNO.view()), 0, childLevel + 1, static_cast<std::ptrdiff_t>(child)});
     }
   }
 
  private:
+  static constexpr std::size_t kPrefetchAhead = 8;
+
+  struct Frame {
+    const std::size_t* next;
+    const std::size_t* end;
+    std::int32_t level;
+    std::size_t row;  // the row whose children these are, kNoRow for none
+  };
+  struct Listed {
+    std::size_t row;
+    std::int32_t level;
+  };
+
+  // Puts the descendants of `parentItemNo` into listing_, depth first.
+  void ListDescendants(std::string_view parentItemNo, std::int32_t level) {
+    // A parent that is not a row of its own has its children found by one
+    // pass over the rows.
+    std::vector<std::size_t> unlisted;
+    const std::size_t parentRow = RowOf(parentItemNo);
+    std::vector<Frame>& stack = stack_;
+    stack.clear();
+    if (parentRow != kNoRow) {
+      onPath_[parentRow] = 1;
+      stack.push_back(ChildrenFrame(parentRow, level));
+    } else {
+      for (std::size_t index = 0; index < items_.Records(); ++index) {
+        if (items_.Get(index + 1).UPPERLEVELMENUID == parentItemNo) unlisted.push_back(index);
+      }
+      stack.push_back({unlisted.data(), unlisted.data() + unlisted.size(), level, kNoRow});
+    }
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next == frame.end) {
+        if (frame.row != kNoRow) onPath_[frame.row] = 0;
+        stack.pop_back();
+        continue;
+      }
+      const std::size_t child = *frame.next++;
+      if (onPath_[child]) continue;
+      const std::int32_t childLevel = frame.level;
+      listing_.push_back({child, childLevel});
+      onPath_[child] = 1;
+      stack.push_back(ChildrenFrame(child, childLevel + 1));
+    }
+  }
+
+  // The row with this item number, or kNoRow. Item numbers are 20 bytes, so
+  // a longer text names no row.
+  std::size_t RowOf(std::string_view itemNo) const {
+    const std::string_view clipped = korv::ClipRight(itemNo);
+    if (clipped.size() > FixedText<20>::size()) return kNoRow;
+    return byItemNo_.Find(FixedText<20>(clipped)).value_or(kNoRow);
+  }
+
+  // The children of the row, which are those of the first row of its item number.
+  Frame ChildrenFrame(std::size_t row, std::int32_t level) const {
+    const std::size_t first = firstOf_[row];
+    return {children_.data() + childStart_[first], children_.data() + childStart_[first + 1], level, row};
+  }
+
   const korv::Queue<ItemRow>& items_;
-  std::unordered_map<std::string_view, std::vector<std::size_t>> children_;
-  std::unordered_map<std::string_view, std::size_t> byItemNo_;
+  korv::FixedTextIndex<20> byItemNo_;
+  std::vector<std::size_t> firstOf_;     // by row: the first row of its item number
+  std::vector<std::size_t> childStart_;  // by first row: where its children start in children_
+  std::vector<std::size_t> children_;
   std::vector<char> onPath_;
+  std::vector<Frame> stack_;     // of ListDescendants, kept for its storage
+  std::vector<Listed> listing_;  // of AppendDescendants, kept for its storage
+  std::string scratch_;          // the display line being made
 };
 
 }  // namespace
@@ -91,25 +161,25 @@ std::int32_t TreeTextColor(std::int32_t level) {
 
 TreeRow MakeTreeRow(const ItemRow& item, std::int32_t level) {
   TreeRow tree;
-  CopyCommonFields(item, tree);
-  tree.DISPLAY_LINE = RemoveAcceleratorMarks(item.MENUNAME.view());
-  tree.COLORNFG = TreeTextColor(level);
-  tree.COLORNBG = kColorWhite;
-  tree.COLORSFG = kColorWhite;
-  tree.COLORSBG = kColorBlue;
-  tree.ICON = kTreeIcon;
-  tree.TREELEVEL = level;
+  std::string scratch;
+  FillTreeRow(item, level, scratch, tree);
   return tree;
 }
 
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield) {
-  korv::Queue<TreeRow> tree;
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
+                                   korv::Queue<TreeRow> storage) {
+  korv::Queue<TreeRow> tree = std::move(storage);
+  tree.Free();
+  // Mostly every row is listed once.
+  tree.Reserve(items.Records());
   TreeIndex index(items);
+  std::string scratch;
   const std::size_t count = items.Records();
   for (std::size_t i = 1; i <= count; ++i) {
     const ItemRow& row = items.Get(i);
     if (!(row.UPPERLEVELMENUID == kTopLevelParent)) continue;
-    tree.Add(MakeTreeRow(row, 1));
+    tree.Add(TreeRow{});
+    FillTreeRow(row, 1, scratch, tree.Get(tree.Records()));
     index.AppendDescendants(row.ITEMNO.view(), 2, tree, yield);
     if (i % kTopLevelYieldEvery == 0) yield();
   }

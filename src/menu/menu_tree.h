@@ -46,8 +46,11 @@ TreeRow MakeTreeRow(const ItemRow& item, std::int32_t level);
 
 using YieldFn = std::function<void()>;
 
-// The whole tree of `items`, which must be in ascending ITEMNO.
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield);
+// The whole tree of `items`, which must be in ascending ITEMNO. Its rows go
+// into `storage` after its own rows are removed, so a tree made again can
+// reuse the room of the one before.
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
+                                   korv::Queue<TreeRow> storage = {});
 
 // Appends to `tree` the descendants of `parentItemNo` at `level` and deeper.
 void AppendTreeChildren(const korv::Queue<ItemRow>& items, std::string_view parentItemNo, std::int32_t level,

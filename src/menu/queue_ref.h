@@ -73,6 +73,11 @@ class QueueRef {
   QueueType Copy() const {
     return Read([](const QueueType& queue) { return queue; });
   }
+  // Hands back all rows and leaves the queue empty, as Free does; a loader
+  // that empties a queue to fill it anew reuses the rows' storage this way.
+  QueueType Take() {
+    return Write([](QueueType& queue) { return std::exchange(queue, QueueType{}); });
+  }
   // Replaces all rows at once, so readers see either the old rows or the new.
   void Replace(QueueType rows) {
     Write([&](QueueType& queue) { queue = std::move(rows); });

@@ -94,6 +94,25 @@ TEST_F(MenuLoader, TheFirstDefinitionOfAnItemNumberInSortOrderWins) {
   EXPECT_EQ(Item("001000").MENUNAME, "Read first");
 }
 
+TEST_F(MenuLoader, AnItemNumberReadAgainAfterOthersIsStillADuplicate) {
+  // Ascending item numbers at first, then one read before, one new below
+  // them all, and another one read before.
+  Define({
+      {.progid = "001000", .parent = "1", .name = "A", .sortdesc = "A"},
+      {.progid = "001100", .parent = "1", .name = "B", .sortdesc = "B"},
+      {.progid = "001200", .parent = "1", .name = "C", .sortdesc = "C"},
+      {.progid = "001100", .parent = "1", .name = "B again", .sortdesc = "D"},
+      {.progid = "000900", .parent = "1", .name = "E", .sortdesc = "E"},
+      {.progid = "001200", .parent = "1", .name = "C again", .sortdesc = "F"},
+  });
+  Load();
+  ASSERT_EQ(Items().Records(), 4u);
+  EXPECT_EQ(Item("000900").MENUNAME, "E");
+  EXPECT_EQ(Item("001000").MENUNAME, "A");
+  EXPECT_EQ(Item("001100").MENUNAME, "B");
+  EXPECT_EQ(Item("001200").MENUNAME, "C");
+}
+
 TEST_F(MenuLoader, FillsTheItemRowFromTheDefinition) {
   Define({{.progid = "001010", .parent = "001000", .name = std::string(50, 'n') + "&0123456789", .menutype = 3,
            .itempos = 4, .dllname = "qdcrm", .dllprocno = 17, .funcno = 99}});

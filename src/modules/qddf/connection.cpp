@@ -1,5 +1,6 @@
 #include "modules/qddf/connection_p.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -80,6 +81,10 @@ std::string_view Statement::Text(int column) const {
 
 bool Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
+bool Statement::IsInteger(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
+}
+
 std::int32_t OpenRaw(const std::string& path, bool create, sqlite3*& out, std::string& errorText) {
   out = nullptr;
   if (!create && !std::filesystem::exists(path)) {
@@ -153,7 +158,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, std::string& errorText
 
 std::string Connection::LastError() const { return sqlite3_errmsg(db_); }
 
-std::int32_t Connection::Stamp(ChangeStamp& out, std::string& errorText) {
+std::int32_t Connection::ReadDataVersion(std::int64_t& out, std::string& errorText) {
   int code = SQLITE_OK;
   if (dataVersion_ == nullptr) {
     dataVersion_ = Prepare("PRAGMA data_version", errorText, code);
@@ -167,9 +172,88 @@ std::int32_t Connection::Stamp(ChangeStamp& out, std::string& errorText) {
     errorText = LastError();
     return FromSqlite(code);
   }
-  out.dataVersion = statement.Int(0);
-  out.ownChanges = sqlite3_total_changes64(db_);
+  out = statement.Int(0);
   return kOk;
+}
+
+std::int32_t Connection::Stamp(ChangeStamp& out, std::string& errorText) {
+  // A held read whose transaction is still open: the connection keeps the
+  // read lock (or, in WAL mode, its snapshot), so no other connection's
+  // commit can reach what it reads. Should the database have ended the
+  // transaction on an error, the stamp is asked for as usual and differs.
+  if (heldDepth_ > 0 && sqlite3_get_autocommit(db_) == 0) {
+    out.dataVersion = heldDataVersion_;
+    out.ownChanges = sqlite3_total_changes64(db_);
+    out.heldRead = heldRead_;
+    return kOk;
+  }
+  std::int64_t version = -1;
+  if (const std::int32_t read = ReadDataVersion(version, errorText); read != kOk) {
+    return read;
+  }
+  out.dataVersion = version;
+  out.ownChanges = sqlite3_total_changes64(db_);
+  out.heldRead = 0;
+  return kOk;
+}
+
+int Connection::Run(const char* sql) {
+  std::string ignored;
+  int code = SQLITE_OK;
+  sqlite3_stmt* prepared = Prepare(sql, ignored, code);
+  if (prepared == nullptr) {
+    return code;
+  }
+  Statement statement(prepared);
+  code = statement.Step();
+  return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+std::int32_t Connection::BeginHeldRead(std::string& errorText) {
+  if (heldDepth_ > 0) {
+    ++heldDepth_;
+    return kOk;
+  }
+  if (sqlite3_get_autocommit(db_) == 0) {
+    errorText = "a transaction is already open on this connection";
+    return kDatabaseError;
+  }
+  if (const int code = Run("BEGIN"); code != SQLITE_OK) {
+    errorText = LastError();
+    return FromSqlite(code);
+  }
+  // BEGIN takes no lock by itself; the first read does, and keeps it until
+  // the transaction ends. That read does not wait for a writer: while one is
+  // committing, the caller's reads go on one by one, each waiting as usual,
+  // so holding a read never adds a wait of its own.
+  std::int64_t version = -1;
+  sqlite3_busy_timeout(db_, 0);
+  const std::int32_t read = ReadDataVersion(version, errorText);
+  sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout().count()));
+  if (read != kOk) {
+    Run("ROLLBACK");
+    return read;
+  }
+  static std::atomic<std::uint64_t> lastHeldRead{0};
+  heldRead_ = lastHeldRead.fetch_add(1, std::memory_order_relaxed) + 1;
+  heldDataVersion_ = version;
+  heldDepth_ = 1;
+  return kOk;
+}
+
+void Connection::EndHeldRead() {
+  if (heldDepth_ == 0 || --heldDepth_ > 0) {
+    return;
+  }
+  if (sqlite3_get_autocommit(db_) != 0) {
+    return;  // the database ended the transaction already
+  }
+  // A read-only transaction commits without writing anything. Should a
+  // commit of rows written meanwhile fail, the transaction is rolled back so
+  // the read lock never outlives the held read.
+  if (Run("COMMIT") != SQLITE_OK) {
+    Run("ROLLBACK");
+  }
 }
 
 ThreadData& CurrentThreadData() {
@@ -206,6 +290,8 @@ std::int32_t ThreadConnection(Connection*& out, std::string& errorText) {
   out = data.connection.get();
   return kOk;
 }
+
+Connection* OpenThreadConnection() { return tData ? tData->connection.get() : nullptr; }
 
 SysconfFile& SYSCONF() {
   ThreadData& data = CurrentThreadData();

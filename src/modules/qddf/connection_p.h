@@ -7,7 +7,10 @@
 // by its own thread, so it needs no lock. Prepared statements are kept for
 // the life of the connection, but every use resets the statement before it
 // returns (Statement's destructor), so no statement keeps a read transaction
-// open between two calls.
+// open between two calls. The one exception is a held read (ConsistentRead
+// in file.h): from BeginHeldRead to the matching EndHeldRead the connection
+// stays in one read transaction, and every read in between sees the database
+// as it stood when the held read began.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,7 @@ class Statement {
   std::int64_t Int(int column) const;
   std::string_view Text(int column) const;
   bool IsNull(int column) const;
+  bool IsInteger(int column) const;
   sqlite3_stmt* Handle() const { return statement_; }
 
  private:
@@ -53,6 +57,7 @@ class Statement {
 struct ChangeStamp {
   std::int64_t dataVersion = -1;  // SQLite's data_version: commits of other connections
   std::int64_t ownChanges = -1;   // rows this connection has changed
+  std::uint64_t heldRead = 0;     // the held read the stamp was taken in; 0 for none
   bool operator==(const ChangeStamp&) const = default;
 };
 
@@ -73,16 +78,36 @@ class Connection {
 
   // The stamp of the database now; a short read of its own, so it waits for
   // another connection's lock like any read. kOk, or an error code with
-  // errorText.
+  // errorText. During a held read no other connection can change what this
+  // one sees, so the stamp is then made without asking the database.
   std::int32_t Stamp(ChangeStamp& out, std::string& errorText);
+
+  // Starts a held read, or joins the one already held (they nest): opens a
+  // read transaction and takes the database's read lock at once, without
+  // waiting for it. kOk, or an error code (kBusy while another connection is
+  // committing) with errorText and nothing held.
+  std::int32_t BeginHeldRead(std::string& errorText);
+  // Ends one BeginHeldRead that returned kOk; the last one ends the
+  // transaction. Rows this connection wrote in between are committed then.
+  void EndHeldRead();
+  // The number of the held read (unique within the process), 0 when none.
+  std::uint64_t HeldRead() const { return heldDepth_ > 0 ? heldRead_ : 0; }
 
  private:
   Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+  // Runs a statement that returns no rows (BEGIN, COMMIT, ROLLBACK).
+  int Run(const char* sql);
+  // The data_version query itself.
+  std::int32_t ReadDataVersion(std::int64_t& out, std::string& errorText);
 
   sqlite3* db_;
   std::string path_;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
   sqlite3_stmt* dataVersion_ = nullptr;  // one of statements_, kept at hand for Stamp
+  int heldDepth_ = 0;                    // BeginHeldRead calls not yet ended
+  std::uint64_t heldRead_ = 0;           // the number of the current held read
+  std::int64_t heldDataVersion_ = -1;    // data_version when it began
 };
 
 // The calling thread's connection to the installation's database, opened
@@ -90,6 +115,10 @@ class Connection {
 // thread's files is open) on demand. kOk and `out` set, or an error code
 // with errorText.
 std::int32_t ThreadConnection(Connection*& out, std::string& errorText);
+
+// The calling thread's connection when it has one open, nullptr otherwise;
+// opens nothing.
+Connection* OpenThreadConnection();
 
 // Opens a connection of its own to `path` (for CreateSchema), creating the
 // file when `create` is set. The busy timeout is applied.

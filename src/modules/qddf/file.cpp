@@ -409,4 +409,27 @@ std::int32_t FileBase::Add() {
   return Succeed();
 }
 
+ConsistentRead::ConsistentRead() {
+  Connection* connection = nullptr;
+  error_ = ThreadConnection(connection, errorText_);
+  if (error_ == kOk) {
+    error_ = connection->BeginHeldRead(errorText_);
+  }
+  if (error_ == kOk) {
+    heldRead_ = connection->HeldRead();
+  }
+}
+
+ConsistentRead::~ConsistentRead() {
+  if (heldRead_ == 0) {
+    return;
+  }
+  // The thread's connection may have been closed or replaced meanwhile; its
+  // transaction went with it then.
+  Connection* connection = OpenThreadConnection();
+  if (connection != nullptr && connection->HeldRead() == heldRead_) {
+    connection->EndHeldRead();
+  }
+}
+
 }  // namespace qddf

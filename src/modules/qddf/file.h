@@ -20,6 +20,9 @@
 // asks again from the last record returned. Each Next therefore gives what a
 // query of its own would give at that moment, changes of other users included.
 //
+// A caller that wants all of its reads to see one state of the database (a
+// whole menu load, say) holds a ConsistentRead while it reads; see below.
+//
 // Instances are made on first use and destroyed when their runtime thread
 // ends; a thread's connection is opened by its first Open and closed with the
 // thread. A reference to an instance must not be handed to another thread.
@@ -140,5 +143,48 @@ UserComFile& USER_COM();
 // Closes the calling thread's files and its connection. Done for every
 // runtime thread as it ends, and by QDDF_KILL for the thread calling it.
 void CloseThreadFiles();
+
+// Holds the calling thread's reads to one state of the database while it
+// lives: every Get, Set and Next of the thread's files in between sees the
+// database as it stood when the ConsistentRead was made, and changes other
+// users commit meanwhile are seen only by reads after it ends. Because
+// nothing can change under it, a long scan then costs one query per batch of
+// records and no check of the database per record.
+//
+//   {
+//     const qddf::ConsistentRead consistent;   // before the first read
+//     sysconf.Set(...); while (sysconf.Next() == qddf::kOk) { ... }
+//   }                                          // other users' changes seen again
+//
+// It is a read transaction held open on the thread's connection. With the
+// default rollback journal, it holds the database's read lock: another
+// connection that commits meanwhile waits for it (up to its busy timeout,
+// and gets kBusy after that), so hold one only for reads that do not wait
+// for a person or another thread. In WAL mode writers go on and commit as
+// usual; the reads simply do not see their changes. Rows the thread itself
+// adds meanwhile are seen by its reads and committed when the last one ends.
+//
+// Nesting on one thread joins the outer one. Making one never waits: while
+// another connection is committing, or without a database, Held() is false
+// and every read goes on as usual, each seeing the database at its own
+// moment and waiting for locks as it always does. Not to be handed to
+// another thread.
+class ConsistentRead {
+ public:
+  ConsistentRead();
+  ~ConsistentRead();
+  ConsistentRead(const ConsistentRead&) = delete;
+  ConsistentRead& operator=(const ConsistentRead&) = delete;
+
+  bool Held() const { return heldRead_ != 0; }
+  // Why it is not held: kOk when it is, otherwise the error and its text.
+  std::int32_t Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
+
+ private:
+  std::uint64_t heldRead_ = 0;
+  std::int32_t error_ = kOk;
+  std::string errorText_;
+};
 
 }  // namespace qddf

@@ -57,7 +57,7 @@ class ReadAhead {
  private:
   const TableInfo& table_;
   std::size_t imageSize_;
-  std::vector<unsigned char> images_;
+  std::vector<unsigned char> images_;  // room for a batch; the first Count() images are it
   std::vector<std::int64_t> rowIds_;
   std::size_t next_ = 0;
 };

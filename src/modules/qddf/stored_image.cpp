@@ -15,9 +15,28 @@ StoredLayout MakeLayout(const TableInfo& table) {
   StoredLayout layout;
   for (const ColumnInfo& column : table.columns) {
     layout.offsets.push_back(layout.size);
+    if (!layout.runs.empty() && layout.runs.back().record + layout.runs.back().size == column.offset) {
+      layout.runs.back().size += column.width;
+    } else {
+      layout.runs.push_back({layout.size, column.offset, column.width});
+    }
     layout.size += column.width;
   }
   return layout;
+}
+
+// The scaled value of a decimal column that holds a whole number, as
+// ParseScaled would read its decimal text: false when the number has more
+// whole digits than the field has room for (ParseScaled then says so).
+bool ScaleWhole(std::int64_t whole, std::size_t digits, std::size_t places, std::int64_t& scaled) {
+  const std::uint64_t magnitude =
+      whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+  if (magnitude > static_cast<std::uint64_t>(korv::packed_bcd::PowerOfTen(digits - places) - 1)) {
+    return false;
+  }
+  const auto value = static_cast<std::int64_t>(magnitude) * korv::packed_bcd::PowerOfTen(places);
+  scaled = whole < 0 ? -value : value;
+  return true;
 }
 
 void StoreText(unsigned char* field, std::size_t width, std::string_view text) {
@@ -64,6 +83,13 @@ std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned c
         break;
       case ColumnKind::kDecimal: {
         const std::size_t digits = 2 * column.width - 1;
+        // Whole numbers, which most decimal columns hold, are scaled as they
+        // are instead of through their text.
+        std::int64_t whole = 0;
+        if (row.IsInteger(index) && ScaleWhole(row.Int(index), digits, column.places, whole)) {
+          korv::packed_bcd::Pack(whole, std::span<unsigned char>(field, column.width));
+          break;
+        }
         const std::string_view text = row.IsNull(index) ? std::string_view("0") : row.Text(index);
         const auto scaled = korv::packed_bcd::ParseScaled(text, digits, column.places);
         if (!scaled) {
@@ -90,10 +116,8 @@ std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned c
 }
 
 void CopyIntoRecord(const TableInfo& table, const unsigned char* image, unsigned char* buffer) {
-  const StoredLayout& layout = StoredLayoutOf(table);
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    const ColumnInfo& column = table.columns[i];
-    std::memcpy(buffer + column.offset, image + layout.offsets[i], column.width);
+  for (const StoredLayout::Run& run : StoredLayoutOf(table).runs) {
+    std::memcpy(buffer + run.record, image + run.image, run.size);
   }
 }
 

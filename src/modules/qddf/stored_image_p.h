@@ -20,7 +20,16 @@ class Statement;
 
 // Where each column's bytes sit in the packed image of its table.
 struct StoredLayout {
+  // Bytes that lie back to back both in the image and in the record buffer,
+  // so that copying an image into a buffer takes one copy per run instead
+  // of one per field.
+  struct Run {
+    std::size_t image;   // offset in the image
+    std::size_t record;  // offset in the record buffer
+    std::size_t size;
+  };
   std::vector<std::size_t> offsets;  // by column, in TableInfo::columns order
+  std::vector<Run> runs;             // every stored field, in column order
   std::size_t size = 0;              // bytes of one image
 };
 

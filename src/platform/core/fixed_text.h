@@ -22,6 +22,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -78,6 +79,10 @@ class FixedText {
   std::string str() const { return std::string(clip()); }
 
   constexpr void clear() noexcept {
+    if (!std::is_constant_evaluated()) {
+      std::memset(bytes_, kBlank, N);
+      return;
+    }
     for (char& byte : bytes_) {
       byte = kBlank;
     }
@@ -113,6 +118,14 @@ class FixedText {
 
   constexpr void Store(std::string_view text) noexcept {
     const std::string_view kept = CutUtf8(text, N);
+    if (!std::is_constant_evaluated()) {
+      // memmove, because text may lie within this very field.
+      if (!kept.empty()) {
+        std::memmove(bytes_, kept.data(), kept.size());
+      }
+      std::memset(bytes_ + kept.size(), kBlank, N - kept.size());
+      return;
+    }
     // Copying front to back is safe even when text lies further on in this
     // very field.
     std::size_t index = 0;

@@ -1,6 +1,7 @@
 #include "platform/core/packed_decimal.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace korv {
 
@@ -25,31 +26,12 @@ namespace {
 
 constexpr unsigned kNibbleBits = 4;
 constexpr std::uint8_t kNibbleMask = 0x0F;
-constexpr std::uint8_t kHighNibbleMask = 0xF0;
 constexpr unsigned kLargestDigit = 9;
 constexpr unsigned kFirstRoundedUpDigit = 5;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
-
-// Nibbles are numbered from the start of the field, high nibble first, so
-// the sign is the last one.
-unsigned NibbleAt(std::span<const std::uint8_t> bytes, std::size_t index) {
-  const std::uint8_t byte = bytes[index / 2];
-  return index % 2 == 0 ? byte >> kNibbleBits : byte & kNibbleMask;
-}
-
-void SetNibble(std::span<std::uint8_t> bytes, std::size_t index,
-               unsigned value) {
-  std::uint8_t& byte = bytes[index / 2];
-  if (index % 2 == 0) {
-    byte = static_cast<std::uint8_t>((byte & kNibbleMask) |
-                                     (value << kNibbleBits));
-  } else {
-    byte = static_cast<std::uint8_t>((byte & kHighNibbleMask) | value);
-  }
-}
 
 bool IsNegativeSign(unsigned sign) { return sign == 0xB || sign == 0xD; }
 
@@ -70,26 +52,43 @@ void Pack(std::int64_t scaled, std::span<std::uint8_t> bytes) noexcept {
   // negative int64 (which the callers' range checks keep out anyway).
   std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
                                        : static_cast<std::uint64_t>(scaled);
-  const std::size_t signNibble = bytes.size() * 2 - 1;
-  SetNibble(bytes, signNibble, scaled < 0 ? kNegativeSign : kPositiveSign);
-  for (std::size_t nibble = signNibble; nibble-- > 0;) {
-    SetNibble(bytes, nibble, static_cast<unsigned>(magnitude % 10));
-    magnitude /= 10;
+  // The last byte holds the lowest digit and the sign; every byte before it
+  // two digits, filled from the low end a byte at a time.
+  const std::size_t last = bytes.size() - 1;
+  bytes[last] = static_cast<std::uint8_t>(
+      ((magnitude % 10) << kNibbleBits) |
+      (scaled < 0 ? kNegativeSign : kPositiveSign));
+  magnitude /= 10;
+  for (std::size_t index = last; index-- > 0;) {
+    if (magnitude == 0) {
+      std::memset(bytes.data(), 0, index + 1);
+      break;
+    }
+    const auto pair = static_cast<unsigned>(magnitude % 100);
+    magnitude /= 100;
+    bytes[index] = static_cast<std::uint8_t>(((pair / 10) << kNibbleBits) | (pair % 10));
   }
 }
 
 DecimalOutcome<std::int64_t> Unpack(
     std::span<const std::uint8_t> bytes) noexcept {
-  const std::size_t signNibble = bytes.size() * 2 - 1;
+  // Two digits a byte, then the last byte's digit and the sign.
+  const std::size_t last = bytes.size() - 1;
   std::int64_t magnitude = 0;
-  for (std::size_t nibble = 0; nibble < signNibble; ++nibble) {
-    const unsigned digit = NibbleAt(bytes, nibble);
-    if (digit > kLargestDigit) {
+  for (std::size_t index = 0; index < last; ++index) {
+    const unsigned high = bytes[index] >> kNibbleBits;
+    const unsigned low = bytes[index] & kNibbleMask;
+    if (high > kLargestDigit || low > kLargestDigit) {
       return {.value = 0, .result = DecimalResult::kInvalidDigit};
     }
-    magnitude = magnitude * 10 + digit;
+    magnitude = magnitude * 100 + high * 10 + low;
   }
-  const unsigned sign = NibbleAt(bytes, signNibble);
+  const unsigned digit = bytes[last] >> kNibbleBits;
+  if (digit > kLargestDigit) {
+    return {.value = 0, .result = DecimalResult::kInvalidDigit};
+  }
+  magnitude = magnitude * 10 + digit;
+  const unsigned sign = bytes[last] & kNibbleMask;
   if (!IsSign(sign)) {
     return {.value = 0, .result = DecimalResult::kInvalidSign};
   }

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <compare>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -73,6 +74,29 @@ inline constexpr std::uint8_t kPositiveSign = 0xC;
 inline constexpr std::uint8_t kNegativeSign = 0xD;
 
 constexpr std::int64_t PowerOfTen(std::size_t exponent) noexcept {
+  // Looked up, since conversions of every record of a long scan ask for it.
+  constexpr std::int64_t kPowers[] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000,
+                                      10000000000000000,
+                                      100000000000000000,
+                                      1000000000000000000};
+  if (exponent < std::size(kPowers)) {
+    return kPowers[exponent];
+  }
   std::int64_t power = 1;
   for (std::size_t i = 0; i < exponent; ++i) {
     power *= 10;

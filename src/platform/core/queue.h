@@ -80,6 +80,24 @@ class Queue {
   // Removes all rows.
   void Free() noexcept { rows_.clear(); }
 
+  // Makes room for `count` rows, so that adding up to that many moves none.
+  void Reserve(std::size_t count) { rows_.reserve(count); }
+
+  // Asks the processor to fetch the row at pos into its caches ahead of
+  // use, for loops that visit the rows of a large queue out of order. Only
+  // a hint: a position outside the rows is ignored.
+  void Prefetch(std::size_t pos) const noexcept {
+    if (pos == kNoPosition || pos > rows_.size()) {
+      return;
+    }
+    constexpr std::size_t kCacheLine = 64;
+    const char* bytes = reinterpret_cast<const char*>(&rows_[pos - 1]);
+    for (std::size_t offset = 0; offset < sizeof(Row); offset += kCacheLine) {
+      __builtin_prefetch(bytes + offset);
+    }
+    __builtin_prefetch(bytes + sizeof(Row) - 1);
+  }
+
   // The first position >= fromPos whose key equals value, or kNoPosition.
   // A fromPos past the last row finds nothing; 0 counts as 1.
   template <typename Key, typename Value>

@@ -10,8 +10,11 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/utf8.h"
 
@@ -22,6 +25,18 @@ inline constexpr char kBlank = ' ';
 // text without its trailing blanks.
 constexpr std::string_view ClipRight(std::string_view text) noexcept {
   std::size_t length = text.size();
+  if (!std::is_constant_evaluated()) {
+    // Record fields are mostly padding: skip it eight blanks at a time.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    while (length >= sizeof kEightBlanks) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + length - sizeof word, sizeof word);
+      if (word != kEightBlanks) {
+        break;
+      }
+      length -= sizeof word;
+    }
+  }
   while (length > 0 && text[length - 1] == kBlank) {
     --length;
   }
@@ -68,11 +83,19 @@ constexpr std::strong_ordering ComparePadded(std::string_view left,
                                              std::string_view right) noexcept {
   const std::size_t common = left.size() < right.size() ? left.size()
                                                         : right.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto l = static_cast<unsigned char>(left[i]);
-    const auto r = static_cast<unsigned char>(right[i]);
-    if (l != r) {
-      return l <=> r;
+  if (std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto l = static_cast<unsigned char>(left[i]);
+      const auto r = static_cast<unsigned char>(right[i]);
+      if (l != r) {
+        return l <=> r;
+      }
+    }
+  } else if (common > 0) {
+    // memcmp compares as unsigned bytes, as the loop above does.
+    const int order = std::memcmp(left.data(), right.data(), common);
+    if (order != 0) {
+      return order <=> 0;
     }
   }
   constexpr auto blank = static_cast<unsigned char>(kBlank);

@@ -378,7 +378,9 @@ void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& 
   Field& target = it->second.*field;
   if (target == value) return;
   target = std::forward<Value>(value);
-  dirtyControls_.insert(number);
+  // Controls are mostly set up right after they are made, as the highest
+  // number changed so far: the hint makes that insert constant time.
+  dirtyControls_.insert(dirtyControls_.end(), number);
 }
 
 void Window::ShowControl(ControlNumber number, bool visible) { ChangeControl(number, &Control::visible, visible); }
@@ -426,6 +428,7 @@ WindowChanges Window::TakeChanges() {
   changes.state = state_;
   changes.stateChanged = stateChanged_;
   changes.closed = closedPending_;
+  changes.controls.reserve(dirtyControls_.size());
   for (ControlNumber number : dirtyControls_) {
     auto it = controls_.find(number);
     if (it != controls_.end()) changes.controls.push_back(it->second);

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "modules/qddf/gv.h"
@@ -196,6 +197,18 @@ TEST_F(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
   ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
   EXPECT_EQ(sysdef.REC.VALUE.ToText().value, "2.5000");
   EXPECT_EQ(sysdef.REC.VALUE.ToWhole().value, 2);
+
+  // Whole numbers as the database keeps them, at the edges of the field.
+  Execute(path_,
+          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NEG', -7), ('TPL', 'MAX', 99999999999),"
+          " ('TPL', 'ZERO', 0)");
+  const std::pair<const char*, const char*> wholes[] = {
+      {"NEG", "-7.0000"}, {"MAX", "99999999999.0000"}, {"ZERO", "0.0000"}};
+  for (const auto& [code, text] : wholes) {
+    sysdef.REC.CODE = code;
+    ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk) << code;
+    EXPECT_EQ(sysdef.REC.VALUE.ToText().value, text) << code;
+  }
 }
 
 TEST_F(FileTest, AddedRecordsReadBackFieldForField) {
@@ -224,10 +237,12 @@ TEST_F(FileTest, AddedRecordsReadBackFieldForField) {
 TEST_F(FileTest, AValueThatDoesNotFitItsFieldIsAnErrorNotACutNumber) {
   Execute(path_,
           "INSERT INTO sysdef (type, code, seq) VALUES ('TPL', 'BIGSEQ', 70000);"
-          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NOTNUM', 'abc');");
+          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NOTNUM', 'abc');"
+          // Twelve whole digits; the field has room for eleven.
+          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'BIGVAL', 100000000000);");
   auto& sysdef = SYSDEF();
   ASSERT_EQ(sysdef.Open(), kOk);
-  for (const char* code : {"BIGSEQ", "NOTNUM"}) {
+  for (const char* code : {"BIGSEQ", "NOTNUM", "BIGVAL"}) {
     sysdef.Clear();
     sysdef.REC.TYPE = "TPL";
     sysdef.REC.CODE = code;

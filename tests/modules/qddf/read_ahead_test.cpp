@@ -1,8 +1,10 @@
 // Scans longer than one read-ahead batch: every record once and in key order,
 // changes of other connections seen at the very next Next, no lock held
-// between two Next calls, and the batch dropped by what the same file does.
+// between two Next calls, and the batch dropped by what the same file does;
+// and a consistent read, which holds one state of the database for a scan.
 #include "qddf_test_support.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,97 @@ TEST_F(ReadAheadTest, ARecordThatDoesNotFitStopsTheScanWhereItLies) {
   Execute(path_, "UPDATE sysconf SET hidden = 0 WHERE progid = '" + bad + "'");
   const std::vector<std::string> rest = Rest();
   EXPECT_EQ(rest, std::vector<std::string>(stored.begin() + 5, stored.end()));
+}
+
+// Runs SQL on a connection of its own that does not wait for locks; the
+// result code of the statements.
+int TryExecute(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return SQLITE_CANTOPEN;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return code;
+}
+
+TEST_F(ReadAheadTest, AConsistentReadHoldsOneStateOfTheDatabaseUntilItEnds) {
+  struct Case {
+    const char* journal;
+    bool writerCommits;  // whether another connection can commit while it is held
+  };
+  const Case cases[] = {{"DELETE", false}, {"WAL", true}};
+  for (const Case& test : cases) {
+    StartAfresh(std::string("consistent_") + test.journal + ".db");
+    Execute(path_, std::string("PRAGMA journal_mode=") + test.journal);
+    const std::vector<std::string> stored = StoredOrder();
+    const std::string deleteThird = "DELETE FROM sysconf WHERE progid = '" + stored[2] + "'";
+    std::vector<std::string> rest;
+    {
+      const ConsistentRead consistent;
+      ASSERT_TRUE(consistent.Held()) << test.journal << ": " << consistent.ErrorText();
+      StartScan();
+      ASSERT_EQ(SYSCONF().Next(), kOk);
+      {
+        // A nested one joins it; its end leaves the outer one held.
+        const ConsistentRead nested;
+        EXPECT_TRUE(nested.Held()) << test.journal;
+      }
+      EXPECT_EQ(TryExecute(path_, deleteThird) == SQLITE_OK, test.writerCommits) << test.journal;
+      rest = Rest();
+    }
+    // Whatever was committed meanwhile, the scan read the state it started with.
+    EXPECT_EQ(rest, std::vector<std::string>(stored.begin() + 1, stored.end())) << test.journal;
+    // Once it has ended, writers commit and reads see their changes.
+    if (!test.writerCommits) {
+      EXPECT_EQ(TryExecute(path_, deleteThird), SQLITE_OK) << test.journal;
+    }
+    StartScan();
+    EXPECT_EQ(Rest().size(), stored.size() - 1) << test.journal;
+  }
+}
+
+TEST_F(ReadAheadTest, AConsistentReadIsNotHeldWhileAnotherConnectionCommitsAndAddsNoWait) {
+  const auto timeout = std::chrono::milliseconds(400);
+  SetBusyTimeout(timeout);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const ConsistentRead consistent;
+    EXPECT_FALSE(consistent.Held());
+    EXPECT_EQ(consistent.Error(), kBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeout / 2);
+    // The reads wait for the lock as they always do.
+    StartScan();
+    EXPECT_EQ(SYSCONF().Next(), kBusy);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, timeout / 2);
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  const ConsistentRead consistent;
+  EXPECT_TRUE(consistent.Held()) << consistent.ErrorText();
+  StartScan();
+  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(kRecords));
+}
+
+TEST_F(ReadAheadTest, RowsAddedDuringAConsistentReadAreReadByItAndCommittedAtItsEnd) {
+  auto& sysconf = SYSCONF();
+  {
+    const ConsistentRead consistent;
+    ASSERT_TRUE(consistent.Held()) << consistent.ErrorText();
+    StartScan();
+    ASSERT_EQ(sysconf.Next(), kOk);
+    sysconf.Clear();
+    sysconf.REC.TYPE = "SM1";
+    sysconf.REC.PROGID = "888888";
+    sysconf.REC.SORTDESC = "G2";
+    ASSERT_EQ(sysconf.Add(), kOk) << sysconf.ErrorText();
+    const std::vector<std::string> rest = Rest();
+    EXPECT_EQ(rest.size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(rest.back(), "888888");
+  }
+  EXPECT_EQ(StoredOrder().back(), "888888");
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control* before) {
   auto it = entries_.find(now.number);
   if (it == entries_.end()) {
     Entry entry;
+    const QString name = QLatin1String("control") + QString::number(now.number);
     if (now.type == ControlType::Menu) {
       entry.menu = new QMenu(&window_);
-      entry.menu->setObjectName(QStringLiteral("control%1").arg(now.number));
+      entry.menu->setObjectName(name);
       entry.action = entry.menu->menuAction();
     } else {
       entry.action = new QAction(&window_);
@@ -51,7 +52,7 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control* before) {
         if (auto found = entries_.find(number); found != entries_.end()) chosen_(number, found->second.standard);
       });
     }
-    entry.action->setObjectName(QStringLiteral("control%1").arg(now.number));
+    entry.action->setObjectName(name);
     it = entries_.emplace(now.number, entry).first;
     before = nullptr;
   }

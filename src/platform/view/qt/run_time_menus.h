@@ -13,7 +13,7 @@
 #include <QPointer>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -50,7 +50,7 @@ private:
 
   QMainWindow& window_;
   ItemChosen chosen_;
-  std::map<ControlNumber, Entry> entries_;
+  std::unordered_map<ControlNumber, Entry> entries_;
 };
 
 }  // namespace korv::qt
