@@ -151,6 +151,7 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
             "&Datei &Bearbeiten &Auskunft &Stammdaten &Vorgänge &Einkauf Be&richte &Optionen &CRM &Journal "
             "Ver&trieb A&nsicht A&uswertungen E&xtras");
   EXPECT_EQ(SharedAccelerators(*frame->menuBar()), "");
+  EXPECT_EQ(DanglingSeparators(*frame->menuBar()), "");
   // Both forms of the language file ("English|German" and the German text
   // alone); the layouts that the file does not list keep their English texts.
   EXPECT_EQ(Menu(*frame, "&Datei"),
