@@ -215,7 +215,8 @@ void BindScan(Statement& statement, const std::vector<std::string>& values, cons
 // are no more), otherwise the error of the row or step it stopped at, with
 // the records before it kept.
 std::int32_t ReadInto(Connection& connection, const std::string& sql, const std::vector<std::string>& values,
-                      const std::int64_t* rowId, std::size_t limit, ReadAhead& ahead, std::string& errorText) {
+                      const std::int64_t* rowId, std::size_t limit, const std::vector<std::size_t>& keyColumns,
+                      ReadAhead& ahead, std::string& errorText) {
   int code = SQLITE_OK;
   sqlite3_stmt* prepared = connection.Prepare(sql, errorText, code);
   if (prepared == nullptr) {
@@ -224,7 +225,7 @@ std::int32_t ReadInto(Connection& connection, const std::string& sql, const std:
   Statement statement(prepared);
   BindScan(statement, values, rowId, limit);
   while ((code = statement.Step()) == SQLITE_ROW) {
-    if (const std::int32_t appended = ahead.Append(statement, errorText); appended != kOk) {
+    if (const std::int32_t appended = ahead.Append(statement, keyColumns, errorText); appended != kOk) {
       return appended;
     }
   }
@@ -308,16 +309,17 @@ std::int32_t FileBase::ReadBatch() {
     return Fail(result, std::move(text));
   }
   const KeySql& sql = SqlFor(table_, scanKey_);
+  const std::vector<std::size_t>& keyColumns = table_.keys[scanKey_].columns;
   if (!afterRecord_) {
-    result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, kReadAheadRecords, ahead, text);
+    result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, kReadAheadRecords, keyColumns, ahead, text);
   } else {
     // Two index seeks instead of one row-value comparison over (key, rowid):
     // SQLite only seeks on the key part of that, which would make a scan of
     // many equal keys quadratic.
-    result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, kReadAheadRecords, ahead, text);
+    result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, kReadAheadRecords, keyColumns, ahead, text);
     if (result == kOk && ahead.Count() < kReadAheadRecords) {
-      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, kReadAheadRecords - ahead.Count(), ahead,
-                        text);
+      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, kReadAheadRecords - ahead.Count(), keyColumns,
+                        ahead, text);
     }
   }
   if (!ahead.HasRecord()) {
@@ -351,11 +353,10 @@ std::int32_t FileBase::Next() {
       return read;
     }
   }
-  scanRowId_ = readAhead_->TakeInto(buffer_);
-  const std::vector<std::size_t>& keyColumns = table_.keys[scanKey_].columns;
-  for (std::size_t i = 0; i < keyColumns.size(); ++i) {
-    scanValues_[i].assign(FieldText(buffer_, table_.columns[keyColumns[i]]));
-  }
+  // The scan goes on from the record's key values as stored, not as the
+  // buffer shows them (trimmed of trailing blanks, cut to the field): from
+  // those the next query would find the same record again.
+  scanRowId_ = readAhead_->TakeInto(buffer_, scanValues_);
   afterRecord_ = true;
   return Succeed();
 }

@@ -113,7 +113,7 @@ class FileBase {
   std::string errorText_;
 
   // Where Next goes on from: the key Set chose, the key's values of the last
-  // record returned (or of the buffer at Set) and that record's row id.
+  // record returned as stored (or of the buffer at Set) and that record's row id.
   bool positioned_ = false;
   bool afterRecord_ = false;
   std::uint8_t scanKey_ = 0;

@@ -16,6 +16,9 @@
 //    the last record handed out.
 // 3. A batch ends before the first row that did not convert: that row is met
 //    again by the next query and reported then, as a query of its own would.
+// 4. Each record keeps its key values as stored, beside its converted image:
+//    the buffer shows a value trimmed of trailing blanks and cut to its
+//    field, and a scan that went on from that would meet the record again.
 #pragma once
 
 #include <cstddef>
@@ -44,13 +47,14 @@ class ReadAhead {
   bool HasRecord() const { return next_ < rowIds_.size(); }
   std::size_t Count() const { return rowIds_.size(); }
 
-  // Converts the statement's row into a new record of the batch. On a
-  // conversion failure the row is not kept and the text says why.
-  std::int32_t Append(const Statement& row, std::string& errorText);
+  // Converts the statement's row into a new record of the batch, keeping the
+  // stored values of the key columns `keyColumns` (indices into the table's
+  // columns). On a conversion failure the row is not kept and the text says why.
+  std::int32_t Append(const Statement& row, const std::vector<std::size_t>& keyColumns, std::string& errorText);
 
-  // Copies the next record's stored fields into the buffer and hands out its
-  // row id.
-  std::int64_t TakeInto(unsigned char* buffer);
+  // Copies the next record's stored fields into the buffer, its key values as
+  // stored into `keyValues` (one per key column), and hands out its row id.
+  std::int64_t TakeInto(unsigned char* buffer, std::vector<std::string>& keyValues);
 
   ChangeStamp stamp;
 
@@ -59,6 +63,11 @@ class ReadAhead {
   std::size_t imageSize_;
   std::vector<unsigned char> images_;  // room for a batch; the first Count() images are it
   std::vector<std::int64_t> rowIds_;
+  // The key values of the batch back to back; keyEnds_ holds where each ends,
+  // keyColumns_ values per record.
+  std::string keyTexts_;
+  std::vector<std::size_t> keyEnds_;
+  std::size_t keyColumns_ = 0;
   std::size_t next_ = 0;
 };
 

@@ -25,6 +25,13 @@ WindowRegistry& Windows() {
 
 }  // namespace
 
+void Window::DirtyNumbers::Compact() {
+  if (!sorted_) std::sort(numbers_.begin(), numbers_.end());
+  numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
+  sorted_ = true;
+  compactedSize_ = numbers_.size();
+}
+
 bool IsDockState(std::int32_t value) {
   return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
 }
@@ -313,7 +320,7 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
   } else {
     siblings.insert(siblings.begin() + (position - 1), number);
   }
-  dirtyControls_.insert(dirtyControls_.end(), number);
+  dirtyControls_.Mark(number);
   if (!removedControls_.empty()) removedControls_.erase(number);
   dirtyParents_.insert(parent);
   return number;
@@ -333,7 +340,6 @@ void Window::RemoveLocked(ControlNumber number) {
   dirtyParents_.insert(parent);
   dirtyParents_.erase(number);
   controls_.erase(it);
-  dirtyControls_.erase(number);
   removedControls_.insert(number);
 }
 
@@ -378,9 +384,7 @@ void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& 
   Field& target = it->second.*field;
   if (target == value) return;
   target = std::forward<Value>(value);
-  // Controls are mostly set up right after they are made, as the highest
-  // number changed so far: the hint makes that insert constant time.
-  dirtyControls_.insert(dirtyControls_.end(), number);
+  dirtyControls_.Mark(number);
 }
 
 void Window::ShowControl(ControlNumber number, bool visible) { ChangeControl(number, &Control::visible, visible); }
@@ -428,11 +432,14 @@ WindowChanges Window::TakeChanges() {
   changes.state = state_;
   changes.stateChanged = stateChanged_;
   changes.closed = closedPending_;
-  changes.controls.reserve(dirtyControls_.size());
-  for (ControlNumber number : dirtyControls_) {
+  std::vector<Control> controls;
+  const std::vector<ControlNumber>& dirty = dirtyControls_.Numbers();
+  controls.reserve(dirty.size());
+  for (ControlNumber number : dirty) {
     auto it = controls_.find(number);
-    if (it != controls_.end()) changes.controls.push_back(it->second);
+    if (it != controls_.end()) controls.push_back(it->second);
   }
+  changes.controls = ControlList(std::move(controls));
   changes.removed.assign(removedControls_.begin(), removedControls_.end());
   for (ControlNumber parent : dirtyParents_) {
     auto it = children_.find(parent);
@@ -440,7 +447,7 @@ WindowChanges Window::TakeChanges() {
   }
   stateChanged_ = false;
   closedPending_ = false;
-  dirtyControls_.clear();
+  dirtyControls_.Clear();
   removedControls_.clear();
   dirtyParents_.clear();
   return changes;

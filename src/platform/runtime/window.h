@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -78,11 +79,30 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
+// The controls of one batch, read-only and shared by every copy of the
+// batch: the batch of a whole menu bar holds tens of thousands, and the view
+// queues what it is handed for its own thread.
+class ControlList {
+public:
+  ControlList() = default;
+  explicit ControlList(std::vector<Control> controls)
+      : controls_(controls.empty() ? nullptr : std::make_shared<const std::vector<Control>>(std::move(controls))) {}
+
+  const Control* begin() const { return controls_ ? controls_->data() : nullptr; }
+  const Control* end() const { return controls_ ? controls_->data() + controls_->size() : nullptr; }
+  std::size_t size() const { return controls_ ? controls_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const Control& operator[](std::size_t index) const { return (*controls_)[index]; }
+
+private:
+  std::shared_ptr<const std::vector<Control>> controls_;
+};
+
 // One batch of changes for the view.
 struct WindowChanges {
   WindowState state;                         // always the current window state
   bool stateChanged = false;
-  std::vector<Control> controls;             // created or changed, in control-number order
+  ControlList controls;                      // created or changed, in control-number order
   std::vector<ControlNumber> removed;        // destroyed since the last batch
   std::map<ControlNumber, std::vector<ControlNumber>> childOrder;  // parents whose children changed: all children, in order
   bool closed = false;                       // the window has gone; the view removes it
@@ -220,9 +240,44 @@ private:
   bool escapeCloses_ = false;
   bool openEventPending_ = false;
 
+  // The numbers of controls changed since the last batch. Marking is
+  // constant time: a build marks each of tens of thousands of controls a few
+  // times in a row, mostly in rising order, and a tree of numbers would
+  // allocate a node for each. Duplicates and numbers since destroyed may be
+  // in the list; Take sorts it and leaves them out.
+  class DirtyNumbers {
+  public:
+    void Mark(ControlNumber number) {
+      if (!numbers_.empty()) {
+        if (numbers_.back() == number) return;
+        if (numbers_.back() > number) sorted_ = false;
+      }
+      numbers_.push_back(number);
+      // Changed again and again between two batches: keep the list from growing without bound.
+      if (numbers_.size() > 2 * compactedSize_ + 64) Compact();
+    }
+    bool Empty() const { return numbers_.empty(); }
+    // Sorted and without duplicates.
+    const std::vector<ControlNumber>& Numbers() {
+      Compact();
+      return numbers_;
+    }
+    void Clear() {
+      numbers_.clear();
+      sorted_ = true;
+      compactedSize_ = 0;
+    }
+
+  private:
+    void Compact();
+    std::vector<ControlNumber> numbers_;
+    bool sorted_ = true;
+    std::size_t compactedSize_ = 0;
+  };
+
   bool stateChanged_ = true;
   bool closedPending_ = false;
-  std::set<ControlNumber> dirtyControls_;
+  DirtyNumbers dirtyControls_;
   std::set<ControlNumber> removedControls_;
   std::set<ControlNumber> dirtyParents_;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,50 @@ TEST_F(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
     rest.push_back(sysconf.REC.PROGID.str());
   }
   EXPECT_EQ(rest, (std::vector<std::string>{"002000", "001100", "004000", "003000"}));
+}
+
+TEST_F(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
+  // Written by SQL, as another program may: descriptions ending in blanks,
+  // and one longer than the record's field. The buffer shows them trimmed or
+  // cut; a scan that goes on from there must still move past each record.
+  Execute(path_,
+          "INSERT INTO sysdef (oid, type, code, \"desc\") VALUES "
+          "('B1', 'ZZB', 'c1', 'abc  '), ('B2', 'ZZB', 'c2', 'abc'), ('B3', 'ZZB', 'c3', 'abc '), "
+          "('B4', 'ZZB', 'c4', 'abc  '), ('B5', 'ZZB', 'c5', '" + std::string(40, 'x') + "yz'), "
+          "('B6', 'ZZB', 'c6', '" + std::string(40, 'x') + "y'), ('B7', 'ZZB', 'c7', 'abd');");
+  // Key order by the stored values, equal values in the order added.
+  const std::vector<std::string> expected = {"B2", "B3", "B1", "B4", "B7", "B6", "B5"};
+
+  // What makes the next Next ask the database again from the last record.
+  struct Case {
+    const char* name;
+    std::function<void(SysdefFile&)> between;
+  };
+  const Case cases[] = {
+      {"nothing", [](SysdefFile&) {}},
+      {"another user's commit",
+       [this](SysdefFile&) { Execute(path_, "INSERT INTO sysdef (type, code) VALUES ('ZZA', hex(randomblob(4)));"); }},
+      {"a keyed read of the same file",
+       [](SysdefFile& file) {
+         file.REC.TYPE = "TPL";
+         file.REC.CODE = "001100";
+         file.Get(SYSDEF_PK_TYPE1);
+       }},
+  };
+  for (const Case& test : cases) {
+    auto& sysdef = SYSDEF();
+    ASSERT_EQ(sysdef.Open(), kOk);
+    sysdef.Clear();
+    sysdef.REC.TYPE = "ZZB";
+    ASSERT_EQ(sysdef.Set(SYSDEF_DK_TYPEDESC), kOk);
+    std::vector<std::string> found;
+    // Bounded: a scan that repeats a record would otherwise never end.
+    while (found.size() <= expected.size() && sysdef.Next() == kOk && sysdef.REC.TYPE == "ZZB") {
+      found.push_back(sysdef.REC.OID.str());
+      test.between(sysdef);
+    }
+    EXPECT_EQ(found, expected) << test.name;
+  }
 }
 
 TEST_F(FileTest, ErrorCodesTellWhatWentWrong) {

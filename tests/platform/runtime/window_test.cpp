@@ -75,6 +75,34 @@ TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
   EXPECT_TRUE(window.TakeChanges().Empty()) << "setting the same text is no change";
 }
 
+TEST(WindowModel, ABatchHoldsEachChangedControlOnceInNumberOrder) {
+  Window window(WindowKind::Frame);
+  for (ControlNumber number = 1; number <= 200; ++number) window.CreateControl(ControlType::Item, number);
+  window.TakeChanges();
+
+  // Falling and interleaved numbers, each changed many times; one destroyed
+  // after its change, one destroyed and made again.
+  for (int round = 0; round < 50; ++round) {
+    for (ControlNumber number : {150, 7, 120, 3, 7, 199}) {
+      window.SetControlText(number, "text " + std::to_string(round));
+    }
+  }
+  window.DestroyControls(120, 120);
+  window.DestroyControls(3, 3);
+  window.CreateControl(ControlType::Menu, 3);
+  const WindowChanges batch = window.TakeChanges();
+  std::vector<ControlNumber> numbers;
+  for (const Control& control : batch.controls) numbers.push_back(control.number);
+  EXPECT_EQ(numbers, (std::vector<ControlNumber>{3, 7, 150, 199}));
+  EXPECT_EQ(batch.controls[0].type, ControlType::Menu);
+  EXPECT_EQ(batch.controls[1].text, "text 49");
+  EXPECT_EQ(batch.removed, (std::vector<ControlNumber>{120}));
+
+  // Copies of a batch share its controls.
+  const WindowChanges copy = batch;
+  EXPECT_EQ(&copy.controls[0], &batch.controls[0]);
+}
+
 TEST(WindowModel, WhatTheViewWritesBackIsReadButNotSentBack) {
   Window window(WindowKind::Tool);
   window.SetDock(DockState::Top);

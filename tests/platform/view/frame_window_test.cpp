@@ -75,6 +75,53 @@ TEST_F(FrameWindowTest, MenusAndItemsStandWhereTheirPositionsPutThem) {
   EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; })) << MenuEntries(*file).join(", ").toStdString();
 }
 
+TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainShowAgain) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 10, 0, 0, "&One");
+    AddMenuControl(window, ControlType::Menu, 11, 10, 0, "&Deeper");
+    AddMenuControl(window, ControlType::Item, 12, 11, 0, "&First");
+    AddMenuControl(window, ControlType::Item, 13, 11, 0, "&Second");
+    AddMenuControl(window, ControlType::Item, 14, 10, 0, "&Last");
+    AddMenuControl(window, ControlType::Menu, 20, 0, 0, "&Two");
+    AddMenuControl(window, ControlType::Item, 21, 20, 0, "&Stays");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(MenuEntries(*main->menuBar()), QStringList({"&One", "&Two"}));
+  const QPointer<QMenu> deeper = Named<QMenu>(*main, 11);
+  const QPointer<QAction> second = Named<QAction>(*main, 13);
+  const QPointer<QAction> last = Named<QAction>(*main, 14);
+  ASSERT_TRUE(deeper && second && last);
+
+  // One batch: the whole first menu goes, and two of its numbers are made
+  // again, one of them the item of a sub-menu that went.
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) {
+    window.DestroyControls(10, 10);
+    AddMenuControl(window, ControlType::Menu, 10, 0, 1, "&New");
+    AddMenuControl(window, ControlType::Item, 12, 10, 0, "&Again");
+  }));
+  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*main->menuBar()) == QStringList({"&New", "&Two"}); }))
+      << MenuEntries(*main->menuBar()).join(", ").toStdString();
+  EXPECT_TRUE(!deeper && !second && !last) << "the entries of the destroyed menu are deleted";
+  QMenu* made = main->menuBar()->actions().value(0)->menu();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(MenuEntries(*made), QStringList({"&Again"}));
+  QMenu* two = main->menuBar()->actions().value(1)->menu();
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(MenuEntries(*two), QStringList({"&Stays"}));
+
+  QAction* again = Named<QAction>(*main, 12);
+  ASSERT_NE(again, nullptr);
+  again->trigger();
+  EXPECT_TRUE(PumpUntil([&] { return frame.Events().Find(EVENT_ACCEPTED, 12).has_value(); }));
+
+  // Destroying every menu at once leaves an empty menu bar.
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) { window.DestroyControls(1, window.HighestControl()); }));
+  EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->actions().isEmpty(); }));
+  EXPECT_EQ(Named<QAction>(*main, 21), nullptr);
+}
+
 TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWindowsThemselves) {
   ThreadWindow frame(WindowKind::Frame, [](Window& window) {
     window.SetSize(309, 191);

@@ -47,6 +47,27 @@ private:
 
 namespace {
 
+// A status zone. Its size does not depend on its text: a fixed zone has its
+// width, the first zone takes what the others leave, and both are one line
+// high. So the size hint is worked out without laying the text out, and a
+// new text (the load shows one per definition) costs a repaint of the zone
+// and a layout pass that finds nothing to move, not a measure of the text.
+class StatusZoneLabel final : public QLabel {
+public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return SingleLine() ? LineSize() : QLabel::sizeHint(); }
+  QSize minimumSizeHint() const override { return SingleLine() ? LineSize() : QLabel::minimumSizeHint(); }
+
+private:
+  bool SingleLine() const { return !text().contains(QLatin1Char('\n')); }
+  QSize LineSize() const {
+    const QMargins margins = contentsMargins();
+    const int frame = 2 * frameWidth();
+    return QSize(margins.left() + margins.right() + frame,
+                 fontMetrics().height() + margins.top() + margins.bottom() + frame);
+  }
+};
+
 void OpenHelpFile() {
   const std::string name = HelpFile();
   const QString folder = ToQString(ResourceFolder());
@@ -141,8 +162,9 @@ void FrameWindow::ApplyStatusZones(const std::vector<StatusZone>& zones) {
   if (widths != zoneWidths_) {
     for (QPointer<QLabel>& label : zones_) delete label.data();
     zones_.clear();
+    zoneTexts_.assign(zones.size(), std::string());
     for (std::size_t i = 0; i < zones.size(); ++i) {
-      auto* label = new QLabel(bar);
+      auto* label = new StatusZoneLabel(bar);
       label->setObjectName(QStringLiteral("zone%1").arg(i + 1));
       label->setTextFormat(Qt::PlainText);
       label->setContentsMargins(4, 0, 4, 0);
@@ -159,9 +181,11 @@ void FrameWindow::ApplyStatusZones(const std::vector<StatusZone>& zones) {
     zoneWidths_ = widths;
     bar->setVisible(!zones.empty());
   }
+  // Only the zones whose text changed are touched.
   for (std::size_t i = 0; i < zones.size(); ++i) {
-    const QString text = ToQString(zones[i].text);
-    if (zones_[i] && zones_[i]->text() != text) zones_[i]->setText(text);
+    if (!zones_[i] || zoneTexts_[i] == zones[i].text) continue;
+    zones_[i]->setText(ToQString(zones[i].text));
+    zoneTexts_[i] = zones[i].text;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -50,6 +51,7 @@ private:
   std::unique_ptr<RunTimeMenus> menus_;
   std::vector<QPointer<QLabel>> zones_;
   std::vector<std::int32_t> zoneWidths_;
+  std::vector<std::string> zoneTexts_;  // as last shown
 };
 
 }  // namespace korv::qt

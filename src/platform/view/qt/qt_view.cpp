@@ -217,7 +217,8 @@ QtView::~QtView() {
 
 void QtView::Update(const WindowChanges& changes) {
   Impl& impl = *impl_;
-  // Copied before the lock: a batch of a whole menu tree is large, and other threads queue theirs meanwhile.
+  // Copied before the lock, though the copy is small: the controls, which
+  // make a batch of a whole menu tree large, are shared, not copied.
   WindowChanges batch = changes;
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) return;

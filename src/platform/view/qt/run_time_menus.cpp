@@ -13,52 +13,98 @@ namespace korv::qt {
 
 RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(window), chosen_(std::move(chosen)) {}
 
+namespace {
+
+// Control numbers below this are kept in a vector; a frame's menus number a
+// few tens of thousands at most.
+constexpr ControlNumber kDenseNumbers = 1 << 18;
+
+}  // namespace
+
 RunTimeMenus::~RunTimeMenus() {
-  for (auto& [number, entry] : entries_) {
-    if (entry.menu) {
-      delete entry.menu.data();  // its menu action goes with it
-    } else {
-      delete entry.action.data();
-    }
+  const auto remove = [&](Entry& entry, bool topLevelOnly) {
+    QObject* object = entry.menu ? static_cast<QObject*>(entry.menu.data()) : entry.action.data();
+    if (object != nullptr && (!topLevelOnly || object->parent() == &window_)) delete object;
+  };
+  // The entries made in the window take everything made in them along;
+  // whatever is left was made in a menu that is gone or not ours.
+  for (const bool topLevelOnly : {true, false}) {
+    for (Entry& entry : dense_) remove(entry, topLevelOnly);
+    for (auto& [number, entry] : sparse_) remove(entry, topLevelOnly);
   }
 }
 
-void RunTimeMenus::RemoveControl(ControlNumber number) {
-  auto it = entries_.find(number);
-  if (it == entries_.end()) return;
-  // Deleting a menu or action takes it out of every menu that shows it.
-  if (it->second.menu) {
-    delete it->second.menu.data();
-  } else {
-    delete it->second.action.data();
+RunTimeMenus::Entry& RunTimeMenus::Slot(ControlNumber number) {
+  if (number <= 0 || number >= kDenseNumbers) return sparse_[number];
+  const auto slot = static_cast<std::size_t>(number);
+  if (slot >= dense_.size()) dense_.resize(std::max(slot + 1, dense_.size() * 2));
+  return dense_[slot];
+}
+
+RunTimeMenus::Entry* RunTimeMenus::Find(ControlNumber number) {
+  Entry* entry = nullptr;
+  if (number > 0 && number < kDenseNumbers) {
+    if (static_cast<std::size_t>(number) < dense_.size()) entry = &dense_[static_cast<std::size_t>(number)];
+  } else if (auto it = sparse_.find(number); it != sparse_.end()) {
+    entry = &it->second;
   }
-  entries_.erase(it);
+  return entry != nullptr && entry->action ? entry : nullptr;
+}
+
+const RunTimeMenus::Entry* RunTimeMenus::Find(ControlNumber number) const {
+  return const_cast<RunTimeMenus*>(this)->Find(number);
+}
+
+void RunTimeMenus::RemoveControl(ControlNumber number) {
+  Entry* entry = Find(number);
+  if (entry == nullptr) return;
+  // Deleting a menu or action takes it out of every menu that shows it, and
+  // a menu takes the entries made in it along.
+  if (entry->menu) {
+    delete entry->menu.data();
+  } else {
+    delete entry->action.data();
+  }
+  *entry = Entry{};
+}
+
+RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
+  // Made in its own menu when that is there already; that is only the
+  // owner, where it shows is the child order's business.
+  QWidget* owner = &window_;
+  if (const Entry* parent = Find(now.parent); parent != nullptr && parent->menu) owner = parent->menu.data();
+  Entry& entry = Slot(now.number);
+  if (entry.menu) {
+    delete entry.menu.data();
+  } else {
+    delete entry.action.data();
+  }
+  entry = Entry{};
+  const QString name = QLatin1String("control") + QString::number(now.number);
+  if (now.type == ControlType::Menu) {
+    entry.menu = new QMenu(owner);
+    entry.menu->setObjectName(name);
+    entry.action = entry.menu->menuAction();
+  } else {
+    entry.action = new QAction(owner);
+    const ControlNumber number = now.number;
+    QObject::connect(entry.action, &QAction::triggered, entry.action, [this, number] {
+      if (const Entry* found = Find(number)) chosen_(number, found->standard);
+    });
+  }
+  entry.action->setObjectName(name);
+  return entry;
 }
 
 void RunTimeMenus::ApplyControl(const Control& now, const Control* before) {
   if (!IsMenuControl(now.type)) return;
-  auto it = entries_.find(now.number);
-  if (it == entries_.end()) {
-    Entry entry;
-    const QString name = QLatin1String("control") + QString::number(now.number);
-    if (now.type == ControlType::Menu) {
-      entry.menu = new QMenu(&window_);
-      entry.menu->setObjectName(name);
-      entry.action = entry.menu->menuAction();
-    } else {
-      entry.action = new QAction(&window_);
-      const ControlNumber number = now.number;
-      QObject::connect(entry.action, &QAction::triggered, entry.action, [this, number] {
-        if (auto found = entries_.find(number); found != entries_.end()) chosen_(number, found->second.standard);
-      });
-    }
-    entry.action->setObjectName(name);
-    it = entries_.emplace(now.number, entry).first;
+  Entry* found = Find(now.number);
+  if (found == nullptr || (now.type == ControlType::Menu) != !found->menu.isNull()) {
+    found = &Make(now);
     before = nullptr;
   }
-  Entry& entry = it->second;
+  Entry& entry = *found;
   entry.standard = now.action;
-  if (!entry.action) return;
   if (!before || before->text != now.text) {
     if (entry.menu) {
       entry.menu->setTitle(ToQString(now.text));
@@ -72,8 +118,8 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control* before) {
 
 QWidget* RunTimeMenus::Container(ControlNumber parent) const {
   if (parent == 0) return window_.menuBar();
-  auto it = entries_.find(parent);
-  return it == entries_.end() ? nullptr : it->second.menu.data();
+  const Entry* entry = Find(parent);
+  return entry == nullptr ? nullptr : entry->menu.data();
 }
 
 void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
@@ -82,8 +128,7 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   QList<QAction*> wanted;
   wanted.reserve(static_cast<qsizetype>(children.size()));
   for (ControlNumber child : children) {
-    auto it = entries_.find(child);
-    if (it != entries_.end() && it->second.action) wanted.push_back(it->second.action);
+    if (const Entry* entry = Find(child)) wanted.push_back(entry->action);
   }
   const QList<QAction*> current = container->actions();
   if (current == wanted) return;

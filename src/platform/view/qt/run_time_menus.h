@@ -3,9 +3,12 @@
 // so), parent 0 is the menu bar itself. "&" in a text marks the keyboard
 // accelerator, as Qt reads it anyway.
 //
-// Menus and actions are children of the frame's main window, so they go with
-// it; the order of each parent's entries is the model's child order, applied
-// once per batch.
+// Each menu and action is a child of the menu its control was made in (of
+// the frame's main window for the menu bar's entries), so it goes with it:
+// removing a whole menu bar, or a menu with thousands of entries, deletes
+// each object once, from a short list of siblings, instead of searching the
+// window's list of every entry. The order of each parent's entries is the
+// model's child order, applied once per batch.
 #pragma once
 
 #include "platform/runtime/control.h"
@@ -47,10 +50,20 @@ private:
     StandardAction standard = StandardAction::None;
   };
   QWidget* Container(ControlNumber parent) const;
+  Entry* Find(ControlNumber number);
+  const Entry* Find(ControlNumber number) const;
+  // The entry of `now`, made (again) when it has no widget: new, or deleted
+  // with the menu it was made in.
+  Entry& Make(const Control& now);
 
   QMainWindow& window_;
   ItemChosen chosen_;
-  std::unordered_map<ControlNumber, Entry> entries_;
+  // By control number: numbers are mostly handed out densely from 1, and
+  // those are slots of a vector; the odd large number goes in the map. An
+  // entry without an action is none.
+  std::vector<Entry> dense_;
+  std::unordered_map<ControlNumber, Entry> sparse_;
+  Entry& Slot(ControlNumber number);
 };
 
 }  // namespace korv::qt

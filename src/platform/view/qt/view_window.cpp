@@ -49,7 +49,13 @@ void ViewWindow::Apply(const WindowChanges& changes) {
       }
     }
     ApplyControl(control, before);
-    controls_[control.number] = control;
+    if (it != controls_.end()) {
+      it->second = control;
+    } else {
+      // New controls mostly come as the highest numbers yet: the hint makes
+      // their insert constant time.
+      controls_.emplace_hint(controls_.end(), control.number, control);
+    }
   }
   for (const auto& [parent, children] : changes.childOrder) ApplyChildOrder(parent, children);
   if (changes.stateChanged || !shown_) {
