@@ -339,6 +339,11 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     while (!candidates.empty()) {
       takeSnapshot();
       for (std::size_t c = 0; c < candidates.size(); ++c) {
+        // The summaries are fetched further ahead than the rows, so that
+        // deciding whether to fetch a row does not wait for its summary.
+        if (c + 2 * kPrefetchAhead < candidates.size()) {
+          __builtin_prefetch(&summary[candidates[c + 2 * kPrefetchAhead]]);
+        }
         if (c + kPrefetchAhead < candidates.size() && roundTakes(candidates[c + kPrefetchAhead])) {
           rows.Prefetch(candidates[c + kPrefetchAhead] + 1);
         }

@@ -6,7 +6,8 @@
 
 namespace qddf {
 
-ReadAhead::ReadAhead(const TableInfo& table) : table_(table), imageSize_(StoredLayoutOf(table).size) {}
+ReadAhead::ReadAhead(const TableInfo& table)
+    : table_(table), imageSize_(StoredLayoutOf(table).size), rowTexts_(table.columns.size()) {}
 
 void ReadAhead::Drop() {
   rowIds_.clear();
@@ -32,7 +33,7 @@ std::int32_t ReadAhead::Append(const Statement& row, const std::vector<std::size
   if (images_.size() < at + imageSize_) {
     images_.resize(std::max(at + imageSize_, kReadAheadRecords * imageSize_));
   }
-  const std::int32_t converted = ConvertRow(table_, row, images_.data() + at, errorText);
+  const std::int32_t converted = ConvertRow(table_, row, images_.data() + at, errorText, rowTexts_.data());
   if (converted != kOk) {
     return converted;
   }
@@ -40,8 +41,10 @@ std::int32_t ReadAhead::Append(const Statement& row, const std::vector<std::size
   rowIds_.push_back(row.Int(0));
   // Column 0 of the row is its row id, then the table's columns in order.
   keyColumns_ = keyColumns.size();
+  // Text key columns were read by the conversion already.
   for (const std::size_t column : keyColumns) {
-    keyTexts_.append(row.Text(static_cast<int>(column) + 1));
+    keyTexts_.append(table_.columns[column].kind == ColumnKind::kText ? rowTexts_[column]
+                                                                       : row.Text(static_cast<int>(column) + 1));
     keyEnds_.push_back(keyTexts_.size());
   }
   return kOk;

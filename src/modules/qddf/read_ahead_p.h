@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/qddf/connection_p.h"
@@ -69,6 +70,8 @@ class ReadAhead {
   std::vector<std::size_t> keyEnds_;
   std::size_t keyColumns_ = 0;
   std::size_t next_ = 0;
+  // The text columns of the row being appended, as the statement holds them.
+  std::vector<std::string_view> rowTexts_;
 };
 
 }  // namespace qddf

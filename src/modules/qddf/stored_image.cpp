@@ -71,16 +71,19 @@ const StoredLayout& StoredLayoutOf(const TableInfo& table) {
 }
 
 std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned char* image,
-                        std::string& errorText) {
+                        std::string& errorText, std::string_view* texts) {
   const StoredLayout& layout = StoredLayoutOf(table);
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const ColumnInfo& column = table.columns[i];
     unsigned char* field = image + layout.offsets[i];
     const int index = static_cast<int>(i) + 1;
     switch (column.kind) {
-      case ColumnKind::kText:
-        StoreText(field, column.width, row.Text(index));
+      case ColumnKind::kText: {
+        const std::string_view text = row.Text(index);
+        StoreText(field, column.width, text);
+        if (texts != nullptr) texts[i] = text;
         break;
+      }
       case ColumnKind::kDecimal: {
         const std::size_t digits = 2 * column.width - 1;
         // Whole numbers, which most decimal columns hold, are scaled as they

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/qddf/table_p.h"
@@ -39,8 +40,11 @@ const StoredLayout& StoredLayoutOf(const TableInfo& table);
 // Converts the statement's row (row id first, then the columns in table
 // order) into `image`. kOk, or kDatabaseError with errorText when a value
 // does not fit its field; `image` is then partly written and must not be used.
+// When `texts` is given (one entry per column), each text column's entry is
+// set to the column's value as the statement holds it, valid until the
+// statement steps again; the other entries are left as they are.
 std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned char* image,
-                        std::string& errorText);
+                        std::string& errorText, std::string_view* texts = nullptr);
 
 // Copies every stored field of `image` into the record buffer.
 void CopyIntoRecord(const TableInfo& table, const unsigned char* image, unsigned char* buffer);

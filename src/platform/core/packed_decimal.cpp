@@ -1,5 +1,6 @@
 #include "platform/core/packed_decimal.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,20 @@ unsigned DigitValue(char c) { return static_cast<unsigned>(c - '0'); }
 bool IsNegativeSign(unsigned sign) { return sign == 0xB || sign == 0xD; }
 
 bool IsSign(unsigned nibble) { return nibble > kLargestDigit; }
+
+// The two digits a byte holds as one number 0-99, or kNotDigits when either
+// nibble is above 9; one look-up a byte instead of two nibble checks.
+constexpr std::uint8_t kNotDigits = 0xFF;
+constexpr auto kDigitPairs = [] {
+  std::array<std::uint8_t, 256> pairs{};
+  for (unsigned byte = 0; byte < pairs.size(); ++byte) {
+    const unsigned high = byte >> kNibbleBits;
+    const unsigned low = byte & kNibbleMask;
+    pairs[byte] = high > kLargestDigit || low > kLargestDigit ? kNotDigits
+                                                              : static_cast<std::uint8_t>(high * 10 + low);
+  }
+  return pairs;
+}();
 
 std::string_view TrimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -76,12 +91,11 @@ DecimalOutcome<std::int64_t> Unpack(
   const std::size_t last = bytes.size() - 1;
   std::int64_t magnitude = 0;
   for (std::size_t index = 0; index < last; ++index) {
-    const unsigned high = bytes[index] >> kNibbleBits;
-    const unsigned low = bytes[index] & kNibbleMask;
-    if (high > kLargestDigit || low > kLargestDigit) {
+    const std::uint8_t pair = kDigitPairs[bytes[index]];
+    if (pair == kNotDigits) {
       return {.value = 0, .result = DecimalResult::kInvalidDigit};
     }
-    magnitude = magnitude * 100 + high * 10 + low;
+    magnitude = magnitude * 100 + pair;
   }
   const unsigned digit = bytes[last] >> kNibbleBits;
   if (digit > kLargestDigit) {

@@ -73,29 +73,32 @@ inline constexpr std::size_t kMaxDigits = 17;
 inline constexpr std::uint8_t kPositiveSign = 0xC;
 inline constexpr std::uint8_t kNegativeSign = 0xD;
 
+// Looked up, since conversions of every record of a long scan ask for it;
+// kept at namespace scope so that a call reads the table instead of
+// building it on the stack.
+inline constexpr std::int64_t kPowersOfTen[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000};
+
 constexpr std::int64_t PowerOfTen(std::size_t exponent) noexcept {
-  // Looked up, since conversions of every record of a long scan ask for it.
-  constexpr std::int64_t kPowers[] = {1,
-                                      10,
-                                      100,
-                                      1000,
-                                      10000,
-                                      100000,
-                                      1000000,
-                                      10000000,
-                                      100000000,
-                                      1000000000,
-                                      10000000000,
-                                      100000000000,
-                                      1000000000000,
-                                      10000000000000,
-                                      100000000000000,
-                                      1000000000000000,
-                                      10000000000000000,
-                                      100000000000000000,
-                                      1000000000000000000};
-  if (exponent < std::size(kPowers)) {
-    return kPowers[exponent];
+  if (exponent < std::size(kPowersOfTen)) {
+    return kPowersOfTen[exponent];
   }
   std::int64_t power = 1;
   for (std::size_t i = 0; i < exponent; ++i) {
