@@ -127,12 +127,13 @@ int main(int argc, char** argv) {
   if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
 
   const QString programDir = QString::fromStdString(korv::ProgramFolder());
+  // Before anything is shown: the message about a missing installation carries the program's icon too.
+  korv::SetResourceFolder(FindResourceFolder(programDir));
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
   if (!home) {
     std::cerr << "korvapp: " << kNoInstallation << "\n";
     // Started from the desktop there is no terminal to read that: say it in a window too.
-    const bool job = korv::CommandLine::Process().Find("cmd").has_value();
-    if (!job && korv::DisplayAvailable()) {
+    if (!NamesAJob(korv::CommandLine::Process()) && korv::DisplayAvailable()) {
       korv::RunApplication(argc, argv, [] {
         korv::Message(kNoInstallation, "Korvalin", korv::MessageIcon::Warning);
         return kExitNoInstallation;
@@ -143,7 +144,6 @@ int main(int argc, char** argv) {
   if (home->isDemo) std::cerr << "korvapp: using the demo installation in " << home->path << "\n";
   qddf::SetInstallationFolder(home->path);
 
-  korv::SetResourceFolder(FindResourceFolder(programDir));
   app::StartupSteps();
   const bool job = NamesAJob(korv::CommandLine::Process());
   const int status = korv::RunApplication(argc, argv, &app::ProgramBody,
