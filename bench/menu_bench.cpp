@@ -11,19 +11,23 @@
 #include <QApplication>
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -323,21 +327,97 @@ std::shared_ptr<korv::QtView>& TheQtView() {
   return view;
 }
 
-// Runs the GUI thread's events until the frame's menu bar shows `menus`
-// menus; false when that has not happened within a minute.
-bool WaitForMenuBar(korv::WindowId frame, int menus) {
-  const auto deadline = Clock::now() + std::chrono::minutes(1);
-  while (Clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    auto* window = qobject_cast<QMainWindow*>(TheQtView()->WidgetFor(frame));
-    if (window && window->menuBar()->actions().size() >= menus) return true;
+// The frame's side of a Qt round, on a runtime thread of its own as in the
+// program: it opens the frame, and once the GUI thread has drawn it, builds
+// the menus while the GUI thread draws what the build hands over.
+class FrameThread {
+ public:
+  explicit FrameThread(QEventLoop& gui) : gui_(gui) { thread_ = korv::StartThread([this] { Run(); }, 0); }
+  ~FrameThread() {
+    Tell(Step::Stop);
+    korv::WaitForThreadEnd(thread_, std::chrono::minutes(1));
   }
-  auto* window = qobject_cast<QMainWindow*>(TheQtView()->WidgetFor(frame));
-  std::fprintf(stderr, "the menu bar of window %d did not reach %d menus (window %p, %d menus)\n",
-               static_cast<int>(frame), menus, static_cast<void*>(window),
-               window ? static_cast<int>(window->menuBar()->actions().size()) : -1);
-  return false;
-}
+
+  // Has the thread open a frame; true once the GUI thread has drawn it.
+  bool OpenFrame() {
+    Tell(Step::Open);
+    return RunGuiUntilTold() && TheQtView()->WidgetFor(frameId_) != nullptr;
+  }
+  // Has the thread build the frame's menus: the moment it began, and true
+  // once the GUI thread has drawn everything the build made.
+  bool Build(Clock::time_point& started) {
+    Tell(Step::Build);
+    const bool done = RunGuiUntilTold();
+    started = started_;
+    return done;
+  }
+  void CloseFrame() {
+    Tell(Step::Close);
+    RunGuiUntilTold();
+  }
+  korv::WindowId FrameId() const { return frameId_; }
+
+ private:
+  enum class Step { None, Open, Build, Close, Stop };
+
+  void Tell(Step step) {
+    {
+      std::lock_guard lock(mutex_);
+      step_ = step;
+    }
+    wake_.notify_all();
+  }
+  // The GUI thread's events, until the frame's thread says it is done.
+  bool RunGuiUntilTold() { return gui_.exec() == 0; }
+  // Said after the frame's last batch, which the GUI thread therefore
+  // applies first.
+  void Done() { QMetaObject::invokeMethod(&gui_, [this] { gui_.exit(0); }, Qt::QueuedConnection); }
+
+  void Run() {
+    std::unique_ptr<korv::Window> frame;
+    for (;;) {
+      Step step;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return step_ != Step::None; });
+        step = std::exchange(step_, Step::None);
+      }
+      switch (step) {
+        case Step::Open:
+          frame = std::make_unique<korv::Window>(korv::WindowKind::Frame);
+          frame->SetStatusZones({-1, 90, 52});
+          frame->Open();
+          frame->Show();
+          frame->Display();
+          frameId_ = frame->Id();
+          break;
+        case Step::Build:
+          started_ = Clock::now();
+          BuildOnce(*frame);
+          frame->Display();
+          break;
+        case Step::Close:
+          frame->Close();
+          frame.reset();
+          break;
+        case Step::Stop:
+          qddf::CloseThreadFiles();
+          return;
+        case Step::None:
+          break;
+      }
+      Done();
+    }
+  }
+
+  QEventLoop& gui_;
+  korv::ThreadNumber thread_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  Step step_ = Step::None;
+  std::atomic<korv::WindowId> frameId_{0};
+  Clock::time_point started_;
+};
 
 void Qt_Launcher(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -345,27 +425,25 @@ void Qt_Launcher(benchmark::State& state) {
   const int menuBar = static_cast<int>(std::count_if(final.begin(), final.end(), [](const FinalEntry& e) { return e.parent < 0; }));
   korv::InstallView(TheQtView());
   UseInstallation(count);
-  for (auto _ : state) {
-    korv::Window frame(korv::WindowKind::Frame);
-    frame.SetStatusZones({-1, 90, 52});
-    frame.Open();
-    frame.Show();
-    frame.Display();
-    if (!WaitForMenuBar(frame.Id(), 0)) {
-      state.SkipWithError("the frame was not drawn");
-      break;
+  {
+    QEventLoop gui;
+    FrameThread frameThread(gui);
+    for (auto _ : state) {
+      if (!frameThread.OpenFrame()) {
+        state.SkipWithError("the frame was not drawn");
+        break;
+      }
+      Clock::time_point start;
+      const bool built = frameThread.Build(start);
+      const auto end = Clock::now();
+      auto* window = qobject_cast<QMainWindow*>(TheQtView()->WidgetFor(frameThread.FrameId()));
+      if (!built || !window || window->menuBar()->actions().size() != menuBar) {
+        state.SkipWithError("the menu bar was not drawn");
+        break;
+      }
+      Note(state, "qt", count, Side::Launcher, std::chrono::duration<double>(end - start).count());
+      frameThread.CloseFrame();
     }
-    const auto start = Clock::now();
-    BuildOnce(frame);
-    frame.Display();
-    if (!WaitForMenuBar(frame.Id(), menuBar)) {
-      state.SkipWithError("the menu bar was not drawn");
-      break;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    Note(state, "qt", count, Side::Launcher, std::chrono::duration<double>(Clock::now() - start).count());
-    frame.Close();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   korv::InstallView(std::make_shared<korv::HeadlessView>());
   state.counters["peak_MB"] = PeakMegabytes();
@@ -409,7 +487,7 @@ constexpr int kSizes[] = {1000, 10000, 50000};
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
-  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(std::getenv("BENCH_ITER") ? std::atoi(std::getenv("BENCH_ITER")) : 3);
 }
 
 BENCHMARK(Headless_Baseline)->Apply(Sizes);

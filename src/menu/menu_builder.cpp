@@ -18,33 +18,43 @@
 //   round, until a round makes nothing more. So an entry four or more levels
 //   deep lands in its own parent menu.
 //
-// The rows stay in ITEMNO order throughout; the passes walk them through an
-// order of positions, and parents are found in one pass along both orders,
-// so the build grows with n log n rather than with the square of the
-// definitions.
+// The rows stay in ITEMNO order throughout. What the passes need of each row
+// is copied out once into tables in placement order (by parent and
+// position), so each pass and round walks its tables front to back; parents
+// are found in one pass along both orders, and the build grows with n log n
+// rather than with the square of the definitions.
 #include <algorithm>
 #include <bit>
-#include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
+#include "menu/progress_line.h"
 #include "platform/core/fixed_text_index.h"
+#include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 
 namespace menu {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// A row's place in placement order; kNoPlace for none.
+using Place = std::uint32_t;
+constexpr Place kNoPlace = static_cast<Place>(-1);
 constexpr std::int32_t kSecondTreeLevel = 2;
 constexpr std::string_view kCreatingMenu = "Creating menu  ";
 constexpr std::string_view kCreatingMenuItem = "Creating menu item ";
 constexpr std::string_view kProgressWindowSystem = "XP";
-// The passes visit the rows in placement order, far apart in ITEMQ: each
-// fetches the row this many steps ahead while it works on the current one.
+// Copying the texts out visits the rows in placement order, far apart in
+// ITEMQ: it fetches the row this many steps ahead of the current one.
 constexpr std::size_t kPrefetchAhead = 8;
+// The entries made between two yields of the frame's thread. Each yield
+// hands what was made so far to the view, which can draw it (and the
+// progress text) while the build goes on.
+constexpr std::size_t kYieldEveryEntries = 40;
 
 enum class Pass { Second, Deeper };
 
@@ -61,8 +71,16 @@ struct PlacementKey {
   std::size_t index;
 
   static PlacementKey Of(const ItemRow& item, std::size_t index) {
-    static_assert(sizeof item.UPPERLEVELMENUID == 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t));
-    const char* bytes = item.UPPERLEVELMENUID.view().data();
+    PlacementKey key = OfNumber(item.UPPERLEVELMENUID);
+    key.position = item.ITEMPOS;
+    key.index = index;
+    return key;
+  }
+
+  // A key of the number alone, its words as the parent's.
+  static PlacementKey OfNumber(const FixedText<20>& number) {
+    static_assert(sizeof number == 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t));
+    const char* bytes = number.view().data();
     PlacementKey key{};
     std::memcpy(&key.parentHigh, bytes, sizeof key.parentHigh);
     std::memcpy(&key.parentMiddle, bytes + 8, sizeof key.parentMiddle);
@@ -72,9 +90,24 @@ struct PlacementKey {
       key.parentMiddle = __builtin_bswap64(key.parentMiddle);
       key.parentLow = __builtin_bswap32(key.parentLow);
     }
-    key.position = item.ITEMPOS;
-    key.index = index;
     return key;
+  }
+
+  // The parent number is blank.
+  bool HasBlankParent() const {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    return parentHigh == kBlanks && parentMiddle == kBlanks && parentLow == static_cast<std::uint32_t>(kBlanks);
+  }
+  // Whether the row's item number orders before the key's parent number,
+  // or is it, as the two 20-byte fields compare byte by byte.
+  static bool ItemNumberBelow(const ItemRow& item, const PlacementKey& key) {
+    const PlacementKey own = OfNumber(item.ITEMNO);
+    return std::tie(own.parentHigh, own.parentMiddle, own.parentLow) <
+           std::tie(key.parentHigh, key.parentMiddle, key.parentLow);
+  }
+  static bool ItemNumberIs(const ItemRow& item, const PlacementKey& key) {
+    const PlacementKey own = OfNumber(item.ITEMNO);
+    return own.parentHigh == key.parentHigh && own.parentMiddle == key.parentMiddle && own.parentLow == key.parentLow;
   }
 
   bool operator<(const PlacementKey& other) const {
@@ -89,28 +122,34 @@ struct PlacementKey {
 // How a row names its parent.
 enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
 
-// What the passes ask of a row before they make its entry.
-struct RowSummary {
-  FixedText<20> parent;   // UPPERLEVELMENUID
-  std::int32_t feq;       // ITEMFEQ, kept equal to the row's
+// What the passes ask of a row to decide whether to make its entry; small,
+// so that a pass over every row reads little.
+struct RowState {
+  std::int32_t feq;       // the control made for the row, written to ITEMFEQ at the end
   std::uint8_t menuType;
   ParentKind parentKind;
   bool active;            // ACTIVATE is not 0
   bool secondLevel;       // the tree lists the row at its second level
 
-  static RowSummary Of(const ItemRow& item, const korv::FixedTextIndex<20>& secondLevel) {
-    RowSummary summary;
-    summary.parent = item.UPPERLEVELMENUID;
-    summary.feq = item.ITEMFEQ;
-    summary.menuType = item.MENUTYPE;
-    summary.parentKind = item.UPPERLEVELMENUID.blank()                    ? ParentKind::Blank
-                         : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
-                                                                          : ParentKind::Other;
-    summary.active = item.ACTIVATE != 0;
-    summary.secondLevel = secondLevel.Contains(item.ITEMNO);
-    return summary;
+  static RowState Of(const ItemRow& item, const korv::FixedTextIndex<20>& secondLevel) {
+    RowState state;
+    state.feq = item.ITEMFEQ;
+    state.menuType = item.MENUTYPE;
+    state.parentKind = item.UPPERLEVELMENUID.blank()                ? ParentKind::Blank
+                       : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
+                                                                  : ParentKind::Other;
+    state.active = item.ACTIVATE != 0;
+    state.secondLevel = secondLevel.Contains(item.ITEMNO);
+    return state;
   }
 };
+
+// What making a row's entry reads of it, in one cache line.
+struct alignas(64) EntryText {
+  FixedText<60> name;     // MENUNAME
+  std::int32_t position;  // ITEMPOS
+};
+static_assert(sizeof(EntryText) == 64);
 
 // What the menu type table makes for a row: the control, whether it is a
 // separator, and its standard action. nullopt: nothing in this pass.
@@ -142,41 +181,34 @@ std::optional<EntryKind> KindFor(std::uint8_t menuType, Pass pass) {
 }
 
 // Makes the control, sets it up and only then shows it.
-korv::ControlNumber CreateEntry(korv::Window& frame, const ItemRow& row, const EntryKind& kind,
+korv::ControlNumber CreateEntry(korv::Window& frame, const EntryText& entry, const EntryKind& kind,
                                 korv::ControlNumber parent) {
-  const korv::ControlNumber number = frame.CreateControl(kind.control, 0, parent, row.ITEMPOS);
+  const korv::ControlNumber number = frame.CreateControl(kind.control, 0, parent, entry.position);
   if (kind.separator) {
     frame.SetSeparator(number, true);
   } else {
-    frame.SetControlText(number, row.MENUNAME.str());
+    frame.SetControlText(number, entry.name.str());
     if (kind.action != korv::StandardAction::None) frame.SetStandardAction(number, kind.action);
   }
   frame.ShowControl(number);
   return number;
 }
 
-// Shows "<what><position> <name>" in status zone 1, built in `text` so that
-// the text of every entry made costs no allocation.
-void SetProgress(korv::Window& frame, std::string& text, std::string_view what, std::size_t position,
-                 const ItemRow& row) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, position);
-  text.assign(what);
-  text.append(digits, written.ptr);
-  text += ' ';
-  text += row.MENUNAME.clip();
-  frame.SetStatusText(1, text);
+// Shows "<what><position> <name>" in status zone 1.
+void SetProgress(korv::Window& frame, ProgressLine& line, std::string_view what, std::size_t position,
+                 const EntryText& entry) {
+  frame.SetStatusText(1, line.Make(what, position, entry.name.clip()));
 }
 
 bool UsesProgressWindow() {
   return OsVersionText.upper().find(kProgressWindowSystem) != std::string::npos;
 }
 
-void ShowMenuProgress(std::size_t position, const ItemRow& row) {
+void ShowMenuProgress(std::size_t position, const EntryText& entry) {
   korv::Window* window = MenuProgressWindow();
   if (window == nullptr) return;
   window->Open();
-  ProgressText = std::string(kCreatingMenu) + std::to_string(position) + " " + row.MENUNAME.str();
+  ProgressText = std::string(kCreatingMenu) + std::to_string(position) + " " + entry.name.str();
   ShowProgressText();
   window->Show();
   window->Display();
@@ -197,169 +229,160 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
   });
   const bool progressWindow = UsesProgressWindow();
-  std::string status;  // reused for every entry's progress text
+  ProgressLine status;
 
   ITEMQ.Write([&](ItemQueue& rows) {
     const std::size_t count = rows.Records();
     const auto row = [&](std::size_t index) -> ItemRow& { return rows.Get(index + 1); };
 
+    // What the passes decide on, and the sort keys, in one pass along ITEMQ.
+    std::vector<RowState> byRow(count);
+    std::vector<PlacementKey> keys;
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const ItemRow& item = row(i);
+      byRow[i] = RowState::Of(item, secondLevel);
+      keys.push_back(PlacementKey::Of(item, i));
+    }
+
     // First pass: the top-level menus, in ITEMNO order.
     for (std::size_t i = 0; i < count; ++i) {
-      ItemRow& item = row(i);
-      if (!(item.UPPERLEVELMENUID == kTopLevelParent) || item.ACTIVATE == 0) continue;
-      item.ITEMFEQ = frame.CreateControl(korv::ControlType::Menu, 0, MENUBARFEQ, item.ITEMPOS);
-      frame.SetControlText(item.ITEMFEQ, item.MENUNAME.str());
-      if (progressWindow) ShowMenuProgress(i + 1, item);
-      frame.ShowControl(item.ITEMFEQ);
-      LASTFEQ = item.ITEMFEQ;
+      if (byRow[i].parentKind != ParentKind::TopLevel || !byRow[i].active) continue;
+      const ItemRow& item = row(i);
+      const EntryText entry{item.MENUNAME, item.ITEMPOS};
+      const korv::ControlNumber number = frame.CreateControl(korv::ControlType::Menu, 0, MENUBARFEQ, entry.position);
+      byRow[i].feq = number;
+      frame.SetControlText(number, entry.name.str());
+      if (progressWindow) ShowMenuProgress(i + 1, entry);
+      frame.ShowControl(number);
+      LASTFEQ = number;
     }
 
-    // What the passes ask of each row, copied out in one pass along ITEMQ:
-    // the passes visit the rows in placement order, far apart in the queue,
-    // and so touch a row itself only when they make its entry.
-    std::vector<RowSummary> summary(count);
-    for (std::size_t i = 0; i < count; ++i) summary[i] = RowSummary::Of(row(i), secondLevel);
-
-    // The rows by parent and position, ties in ITEMNO order. The sort keys
-    // are copied out of the rows first, so that sorting touches a small
-    // array instead of the whole rows.
-    std::vector<std::size_t> order(count);
-    {
-      std::vector<PlacementKey> keys;
-      keys.reserve(count);
-      for (std::size_t i = 0; i < count; ++i) keys.push_back(PlacementKey::Of(row(i), i));
-      std::sort(keys.begin(), keys.end());
-      for (std::size_t k = 0; k < count; ++k) order[k] = keys[k].index;
+    // From here on the rows are taken in placement order: by parent and
+    // position, ties in ITEMNO order. Every table below is indexed by a
+    // row's place in that order, so each pass and round walks its tables
+    // front to back, and the rows themselves are read once, to copy out
+    // their texts, and written once, to take their control numbers.
+    std::sort(keys.begin(), keys.end());
+    std::vector<Place> order(count);  // place -> index in ITEMQ
+    std::vector<Place> rank(count);   // index in ITEMQ -> place
+    for (std::size_t k = 0; k < count; ++k) {
+      order[k] = static_cast<Place>(keys[k].index);
+      rank[keys[k].index] = static_cast<Place>(k);
     }
-    // The parent definition of each row: the first row whose ITEMNO is the
-    // row's parent number. Rows are in ITEMNO order and `order` in parent
-    // order, both as their bytes compare, so one pass over both finds them.
-    std::vector<std::size_t> parentOf(count, kNone);
+    // The parent definition of each row is the first row whose ITEMNO is
+    // the row's parent number. Rows are in ITEMNO order and the keys in
+    // parent order, both as their bytes compare, so one pass along both
+    // finds them. The rows under one parent are next to each other in
+    // placement order: each parent's children are one run of places.
+    std::vector<Place> parentAt(count, kNoPlace);
+    std::vector<Place> childrenBegin(count, kNoPlace);
+    std::vector<Place> childrenEnd(count, kNoPlace);
     for (std::size_t k = 0, candidate = 0; k < count; ++k) {
-      const RowSummary& item = summary[order[k]];
-      if (item.parentKind == ParentKind::Blank) continue;
-      while (candidate < count && row(candidate).ITEMNO < item.parent) ++candidate;
-      if (candidate < count && row(candidate).ITEMNO == item.parent) parentOf[order[k]] = candidate;
+      const PlacementKey& key = keys[k];
+      if (key.HasBlankParent()) continue;
+      while (candidate < count && PlacementKey::ItemNumberBelow(row(candidate), key)) ++candidate;
+      if (candidate == count || !PlacementKey::ItemNumberIs(row(candidate), key)) continue;
+      const Place parent = rank[candidate];
+      parentAt[k] = parent;
+      if (childrenBegin[parent] == kNoPlace) childrenBegin[parent] = static_cast<Place>(k);
+      childrenEnd[parent] = static_cast<Place>(k + 1);
     }
+    keys = {};
+
+    std::vector<RowState> state(count);
+    std::vector<EntryText> text(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k + kPrefetchAhead < count) {
+        const char* ahead = reinterpret_cast<const char*>(&row(order[k + kPrefetchAhead]));
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
+      }
+      const ItemRow& item = row(order[k]);
+      state[k] = byRow[order[k]];
+      text[k].name = item.MENUNAME;
+      text[k].position = item.ITEMPOS;
+    }
+    byRow = {};
 
     // The control numbers as they stood before a pass or round: a parent
     // made during one is seen only by the next. Only the passes make
     // controls, so after the first snapshot the rows made by the pass or
     // round before are all that change.
     std::vector<std::int32_t> madeBefore(count);
-    for (std::size_t i = 0; i < count; ++i) madeBefore[i] = summary[i].feq;
-    std::vector<std::size_t> made;  // by the current pass or round
+    for (std::size_t k = 0; k < count; ++k) madeBefore[k] = state[k].feq;
+    std::vector<Place> made;  // by the current pass or round, in placement order
     const auto takeSnapshot = [&] {
-      for (const std::size_t i : made) madeBefore[i] = summary[i].feq;
+      for (const Place k : made) madeBefore[k] = state[k].feq;
       made.clear();
     };
 
     // Where the row's entry goes: nullopt when its parent definition is
     // loaded but has no control (yet).
-    const auto parentControl = [&](std::size_t index) -> std::optional<korv::ControlNumber> {
-      if (summary[index].parentKind == ParentKind::Blank || parentOf[index] == kNone) {
-        return ParentMenuFor(row(index).ITEMNO.view());
+    const auto parentControl = [&](std::size_t k) -> std::optional<korv::ControlNumber> {
+      if (state[k].parentKind == ParentKind::Blank || parentAt[k] == kNoPlace) {
+        return ParentMenuFor(row(order[k]).ITEMNO.view());
       }
-      const std::int32_t parent = madeBefore[parentOf[index]];
+      const std::int32_t parent = madeBefore[parentAt[k]];
       if (parent == 0) return std::nullopt;
       return parent;
     };
+    std::size_t entries = 0;  // made by the second pass and the rounds
     // Makes the row's entry and records its control.
-    const auto make = [&](std::size_t index, const EntryKind& kind, korv::ControlNumber parent,
-                          std::string_view what, std::size_t position) {
-      ItemRow& item = row(index);
-      item.ITEMFEQ = CreateEntry(frame, item, kind, parent);
-      summary[index].feq = item.ITEMFEQ;
-      LASTFEQ = item.ITEMFEQ;
-      SetProgress(frame, status, what, position, item);
-      made.push_back(index);
-    };
-
-    // Each row's place in `order`.
-    std::vector<std::size_t> rank(count);
-    for (std::size_t k = 0; k < count; ++k) rank[order[k]] = k;
-    const auto inPlacementOrder = [&](std::vector<std::size_t>& indices) {
-      std::sort(indices.begin(), indices.end(),
-                [&](std::size_t left, std::size_t right) { return rank[left] < rank[right]; });
-    };
-    // The rows a pass looks at, in placement order. A row is made at most
-    // once and only a pass makes entries, so a row that a pass would not
-    // take at its start it would not take later either: the rows it may
-    // take are marked in one pass along ITEMQ, and `order` is then walked
-    // over the small array of marks instead of the rows.
-    std::vector<char> marked(count);
-    std::vector<std::size_t> candidates;
-    const auto candidatesFor = [&](const auto& takes) {
-      for (std::size_t i = 0; i < count; ++i) marked[i] = takes(i) ? 1 : 0;
-      candidates.clear();
-      for (const std::size_t index : order) {
-        if (marked[index]) candidates.push_back(index);
-      }
+    const auto make = [&](std::size_t k, const EntryKind& kind, korv::ControlNumber parent, std::string_view what) {
+      const korv::ControlNumber number = CreateEntry(frame, text[k], kind, parent);
+      state[k].feq = number;
+      LASTFEQ = number;
+      SetProgress(frame, status, what, k + 1, text[k]);
+      made.push_back(static_cast<Place>(k));
+      if (++entries % kYieldEveryEntries == 0) korv::Yield();
     };
 
     // Second pass: entries directly under a top-level menu, and entries
     // without a parent.
-    const auto secondPassTakes = [&](std::size_t index) {
-      const RowSummary& item = summary[index];
-      if (item.feq != 0 || !item.active) return false;
-      return item.parentKind == ParentKind::Blank ||
-             (item.parentKind == ParentKind::Other && item.secondLevel);
-    };
-    candidatesFor(secondPassTakes);
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-      if (c + kPrefetchAhead < candidates.size()) rows.Prefetch(candidates[c + kPrefetchAhead] + 1);
-      const std::size_t index = candidates[c];
-      if (!secondPassTakes(index)) continue;
-      const std::optional<EntryKind> kind = KindFor(summary[index].menuType, Pass::Second);
-      const std::optional<korv::ControlNumber> parent = parentControl(index);
+    for (std::size_t k = 0; k < count; ++k) {
+      const RowState& item = state[k];
+      if (item.feq != 0 || !item.active) continue;
+      if (item.parentKind == ParentKind::TopLevel || (item.parentKind == ParentKind::Other && !item.secondLevel)) {
+        continue;
+      }
+      const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Second);
+      const std::optional<korv::ControlNumber> parent = parentControl(k);
       if (!kind || !parent) continue;
-      make(index, *kind, *parent, kCreatingMenu, rank[index] + 1);
+      make(k, *kind, *parent, kCreatingMenu);
     }
 
     // Deeper entries, round by round. The first round looks at every row;
-    // each later one only at the children of the entries the round before made.
-    // The children of each row in `order`, kept back to back.
-    std::vector<std::size_t> childStart(count + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (parentOf[i] != kNone) ++childStart[parentOf[i] + 1];
-    }
-    for (std::size_t i = 0; i < count; ++i) childStart[i + 1] += childStart[i];
-    std::vector<std::size_t> children(childStart[count]);
-    {
-      std::vector<std::size_t> placed(childStart.begin(), childStart.end() - 1);
-      for (std::size_t k = 0; k < count; ++k) {
-        if (parentOf[order[k]] != kNone) children[placed[parentOf[order[k]]]++] = order[k];
-      }
-    }
-    const auto roundTakes = [&](std::size_t index) {
-      const RowSummary& item = summary[index];
-      return item.parentKind == ParentKind::Other && item.feq == 0 && item.active;
-    };
-    candidatesFor(roundTakes);
-    while (!candidates.empty()) {
-      takeSnapshot();
-      for (std::size_t c = 0; c < candidates.size(); ++c) {
-        // The summaries are fetched further ahead than the rows, so that
-        // deciding whether to fetch a row does not wait for its summary.
-        if (c + 2 * kPrefetchAhead < candidates.size()) {
-          __builtin_prefetch(&summary[candidates[c + 2 * kPrefetchAhead]]);
-        }
-        if (c + kPrefetchAhead < candidates.size() && roundTakes(candidates[c + kPrefetchAhead])) {
-          rows.Prefetch(candidates[c + kPrefetchAhead] + 1);
-        }
-        const std::size_t index = candidates[c];
-        if (!roundTakes(index)) continue;
-        const std::optional<EntryKind> kind = KindFor(summary[index].menuType, Pass::Deeper);
-        const std::optional<korv::ControlNumber> parent = parentControl(index);
+    // each later one only at the children of the entries the round before
+    // made.
+    const auto round = [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        const RowState& item = state[k];
+        if (item.parentKind != ParentKind::Other || item.feq != 0 || !item.active) continue;
+        const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Deeper);
+        const std::optional<korv::ControlNumber> parent = parentControl(k);
         if (!kind || !parent) continue;
-        make(index, *kind, *parent, kCreatingMenuItem, rank[index] + 1);
+        make(k, *kind, *parent, kCreatingMenuItem);
       }
-      candidates.clear();
-      for (const std::size_t parent : made) {
-        candidates.insert(candidates.end(), children.begin() + static_cast<std::ptrdiff_t>(childStart[parent]),
-                          children.begin() + static_cast<std::ptrdiff_t>(childStart[parent + 1]));
+    };
+    takeSnapshot();
+    round(0, count);
+    std::vector<std::pair<Place, Place>> runs;  // the children of the round before, as runs of places
+    for (;;) {
+      runs.clear();
+      for (const Place parent : made) {
+        if (childrenBegin[parent] != kNoPlace) runs.emplace_back(childrenBegin[parent], childrenEnd[parent]);
       }
-      inPlacementOrder(candidates);
+      if (runs.empty()) break;
+      std::sort(runs.begin(), runs.end());
+      takeSnapshot();
+      for (const auto& [begin, end] : runs) round(begin, end);
+    }
+
+    // Each row's control number, in one pass along ITEMQ.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t feq = state[rank[i]].feq;
+      if (feq != row(i).ITEMFEQ) row(i).ITEMFEQ = feq;
     }
   });
 

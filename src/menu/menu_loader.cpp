@@ -12,7 +12,6 @@
 #include "menu/menu_loader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "menu/menu_manager.h"
 #include "menu/menu_paths.h"
 #include "menu/menu_tree.h"
+#include "menu/progress_line.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "platform/core/fixed_text_index.h"
@@ -51,13 +51,6 @@ template <typename Decimal>
 std::int64_t Whole(const Decimal& number) {
   const auto whole = number.ToWhole();
   return whole.ok() ? whole.value : 0;
-}
-
-// Appends the decimal digits of `number`, as std::to_string writes them.
-void AppendNumber(std::string& text, std::int64_t number) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, number);
-  text.append(digits, written.ptr);
 }
 
 ToolbarRow ToolbarRowFor(const qddf::SYSCONF_RECORD& record) {
@@ -245,7 +238,7 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
   std::optional<TemplateSwitches> templates;  // read with the first definition kept
   qddf::SysconfFile& sysconf = qddf::SYSCONF();
   LoadedItemNumbers loaded;
-  std::string status;  // reused, so a row's progress text allocates nothing
+  ProgressLine status;
   std::int32_t records = 0;
   const std::size_t entries =
       selectedCount <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
@@ -280,11 +273,7 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
       if (!templates) templates.emplace();
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
       items.Add(std::move(row));
-      status.assign(kLoadingMenuItem);
-      AppendNumber(status, records);
-      status += ' ';
-      status += name;
-      frame.SetStatusText(1, status);
+      frame.SetStatusText(1, status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name));
     }
   }
   consistent.reset();
