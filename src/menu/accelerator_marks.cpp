@@ -5,28 +5,27 @@
 namespace menu {
 
 std::string RemoveAcceleratorMarks(std::string_view text) {
-  std::string result;
-  RemoveAcceleratorMarks(text, result);
+  std::string result(text.size(), ' ');
+  result.resize(RemoveAcceleratorMarks(text, result.data()));
   return result;
 }
 
-void RemoveAcceleratorMarks(std::string_view text, std::string& result) {
-  result.assign(korv::ClipRight(text));
-  if (result.find('&') == std::string::npos) return;
-  // The scan runs over the positions of the original length; positions past
-  // the shrinking text hold padding, which is never a mark.
-  const std::size_t length = result.size();
-  for (std::size_t j = 0; j < length && j < result.size(); ++j) {
-    if (result[j] != '&') continue;
-    if (j + 1 == korv::ClipRight(result).size()) {
-      result.erase(j, 1);
-    } else if (j + 1 < result.size() && result[j + 1] == '&') {
-      result.erase(j + 1, 1);
+std::size_t RemoveAcceleratorMarks(std::string_view text, char* shown) {
+  const std::string_view clipped = korv::ClipRight(text);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < clipped.size(); ++i) {
+    if (clipped[i] != '&') {
+      shown[length++] = clipped[i];
+    } else if (i + 1 == clipped.size()) {
+      // A mark at the very end is dropped.
+    } else if (clipped[i + 1] == '&') {
+      shown[length++] = '&';  // a doubled mark is a literal "&"
+      ++i;
     } else {
-      result.erase(j, 1);
+      shown[length++] = clipped[++i];  // the marked character, not looked at again
     }
   }
-  result.resize(korv::ClipRight(result).size());
+  return korv::ClipRight(std::string_view(shown, length)).size();
 }
 
 }  // namespace menu

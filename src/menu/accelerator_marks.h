@@ -2,6 +2,7 @@
 // show the text without a keyboard accelerator (the menu tree, shortcuts).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace menu {
 // into the mark's place, so "&&&Exit" gives "&Exit" and "&&&&" gives "&&".
 // Trailing blanks are not part of the text.
 std::string RemoveAcceleratorMarks(std::string_view text);
-// The same into `result`, whose storage is reused, for loops over many texts.
-void RemoveAcceleratorMarks(std::string_view text, std::string& result);
+// The same into `shown`, which has room for text.size() characters, for loops
+// over many texts; returns the length of the result.
+std::size_t RemoveAcceleratorMarks(std::string_view text, char* shown);
 
 }  // namespace menu

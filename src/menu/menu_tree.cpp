@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
-void FillTreeRow(const ItemRow& item, std::int32_t level, std::string& scratch, TreeRow& tree) {
+void FillTreeRow(const ItemRow& item, std::int32_t level, TreeRow& tree) {
   CopyCommonFields(item, tree);
-  RemoveAcceleratorMarks(item.MENUNAME.view(), scratch);
-  tree.DISPLAY_LINE = scratch;
+  char shown[sizeof item.MENUNAME];
+  tree.DISPLAY_LINE = std::string_view(shown, RemoveAcceleratorMarks(item.MENUNAME.view(), shown));
   tree.COLORNFG = TreeTextColor(level);
   tree.COLORNBG = kColorWhite;
   tree.COLORSFG = kColorWhite;
@@ -69,7 +69,7 @@ class TreeIndex {
       if (k + kPrefetchAhead < listing_.size()) items_.Prefetch(listing_[k + kPrefetchAhead].row + 1);
       const std::size_t child = listing_[k].row;
       tree.Add(TreeRow{});
-      FillTreeRow(items_.Get(child + 1), listing_[k].level, scratch_, tree.Get(tree.Records()));
+      FillTreeRow(items_.Get(child + 1), listing_[k].level, tree.Get(tree.Records()));
       if ((child + 1) % kChildYieldEvery == 0) yield();
     }
   }
@@ -143,7 +143,6 @@ class TreeIndex {
   std::vector<char> onPath_;
   std::vector<Frame> stack_;     // of ListDescendants, kept for its storage
   std::vector<Listed> listing_;  // of AppendDescendants, kept for its storage
-  std::string scratch_;          // the display line being made
 };
 
 }  // namespace
@@ -161,8 +160,7 @@ std::int32_t TreeTextColor(std::int32_t level) {
 
 TreeRow MakeTreeRow(const ItemRow& item, std::int32_t level) {
   TreeRow tree;
-  std::string scratch;
-  FillTreeRow(item, level, scratch, tree);
+  FillTreeRow(item, level, tree);
   return tree;
 }
 
@@ -173,13 +171,12 @@ korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const Yiel
   // Mostly every row is listed once.
   tree.Reserve(items.Records());
   TreeIndex index(items);
-  std::string scratch;
   const std::size_t count = items.Records();
   for (std::size_t i = 1; i <= count; ++i) {
     const ItemRow& row = items.Get(i);
     if (!(row.UPPERLEVELMENUID == kTopLevelParent)) continue;
     tree.Add(TreeRow{});
-    FillTreeRow(row, 1, scratch, tree.Get(tree.Records()));
+    FillTreeRow(row, 1, tree.Get(tree.Records()));
     index.AppendDescendants(row.ITEMNO.view(), 2, tree, yield);
     if (i % kTopLevelYieldEvery == 0) yield();
   }
