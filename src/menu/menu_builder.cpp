@@ -2,7 +2,9 @@
 // definitions. First the top-level menus, then the entries directly under
 // them together with the entries that name no parent, then everything deeper,
 // one level after the other. Each control made is recorded in its ITEMQ row,
-// which is how a selection finds the module procedure to run.
+// which is how a selection finds the module procedure to run. The tree of
+// the definitions (PROGMENUTREEQ) is made after the menus, so that the view
+// draws the menus while the tree is made.
 //
 // Placement rules:
 // - Within one parent, entries are made in ascending ITEMPOS, because each
@@ -34,7 +36,6 @@
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
 #include "menu/progress_line.h"
-#include "platform/core/fixed_text_index.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 
@@ -44,7 +45,6 @@ namespace {
 // A row's place in placement order; kNoPlace for none.
 using Place = std::uint32_t;
 constexpr Place kNoPlace = static_cast<Place>(-1);
-constexpr std::int32_t kSecondTreeLevel = 2;
 constexpr std::string_view kCreatingMenu = "Creating menu  ";
 constexpr std::string_view kCreatingMenuItem = "Creating menu item ";
 constexpr std::string_view kProgressWindowSystem = "XP";
@@ -131,7 +131,8 @@ struct RowState {
   bool active;            // ACTIVATE is not 0
   bool secondLevel;       // the tree lists the row at its second level
 
-  static RowState Of(const ItemRow& item, const korv::FixedTextIndex<20>& secondLevel) {
+  // Without secondLevel, which follows from the row's parent.
+  static RowState Of(const ItemRow& item) {
     RowState state;
     state.feq = item.ITEMFEQ;
     state.menuType = item.MENUTYPE;
@@ -139,7 +140,7 @@ struct RowState {
                        : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
                                                                   : ParentKind::Other;
     state.active = item.ACTIVATE != 0;
-    state.secondLevel = secondLevel.Contains(item.ITEMNO);
+    state.secondLevel = false;
     return state;
   }
 };
@@ -219,15 +220,14 @@ void ShowMenuProgress(std::size_t position, const EntryText& entry) {
 
 void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                                   std::span<const std::int16_t> selected) {
-  LoadMenuItems(frame, typeCode, selectedCount, selected);
+  // The definitions are loaded as LoadMenuItems loads them, but their tree
+  // is built after the menus: what the second pass asks of the tree, whether
+  // it lists an entry at its second level, follows from the entry's parent,
+  // and the view can draw the menus meanwhile.
+  TreeQueue tree = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  frame.SetStatusText(1, "");
+  korv::Yield();
 
-  // Entries directly under a top-level definition, as the tree lists them.
-  korv::FixedTextIndex<20> secondLevel;
-  PROGMENUTREEQ.Read([&](const TreeQueue& tree) {
-    for (const TreeRow& row : tree) {
-      if (row.TREELEVEL == kSecondTreeLevel) secondLevel.Insert(row.ITEMNO);
-    }
-  });
   const bool progressWindow = UsesProgressWindow();
   ProgressLine status;
 
@@ -241,7 +241,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const ItemRow& item = row(i);
-      byRow[i] = RowState::Of(item, secondLevel);
+      byRow[i] = RowState::Of(item);
       keys.push_back(PlacementKey::Of(item, i));
     }
 
@@ -300,6 +300,9 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       }
       const ItemRow& item = row(order[k]);
       state[k] = byRow[order[k]];
+      // The tree lists a row at its second level when its parent definition
+      // is a top-level one (listed at the first).
+      state[k].secondLevel = parentAt[k] != kNoPlace && byRow[order[parentAt[k]]].parentKind == ParentKind::TopLevel;
       text[k].name = item.MENUNAME;
       text[k].position = item.ITEMPOS;
     }
@@ -386,6 +389,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
   });
 
+  BuildTree(std::move(tree));
   frame.SetStatusText(1, "");
 }
 

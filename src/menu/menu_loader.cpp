@@ -220,12 +220,21 @@ void MenuManagerClass::OpenFiles() {
 
 void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                                      std::span<const std::int16_t> selected) {
+  BuildTree(LoadDefinitions(frame, typeCode, selectedCount, selected));
+  frame.SetStatusText(1, "");
+  korv::Yield();
+}
+
+TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_view typeCode,
+                                            std::int32_t selectedCount, std::span<const std::int16_t> selected) {
   // Emptied as Free would; a menu loaded again mostly has about the size it
   // had, so the rows' storage is kept for the new rows.
   ToolbarQueue toolbar = TOOLBARQ.Take();
   ItemQueue items = ITEMQ.Take();
+  TreeQueue tree = PROGMENUTREEQ.Take();
   toolbar.Free();
   items.Free();
+  tree.Free();
 
   const LanguageChoice language =
       ChooseMenuLanguage(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
@@ -287,13 +296,14 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
     items.Sort(&ItemRow::ITEMNO);
   }
   TOOLBARQ.Replace(std::move(toolbar));
-
-  TreeQueue tree = BuildMenuTree(items, [] { korv::Yield(); }, PROGMENUTREEQ.Take());
   ITEMQ.Replace(std::move(items));
-  PROGMENUTREEQ.Replace(std::move(tree));
+  return tree;
+}
 
-  frame.SetStatusText(1, "");
-  korv::Yield();
+void MenuManagerClass::BuildTree(TreeQueue storage) {
+  TreeQueue tree;
+  ITEMQ.Read([&](const ItemQueue& items) { tree = BuildMenuTree(items, [] { korv::Yield(); }, std::move(storage)); });
+  PROGMENUTREEQ.Replace(std::move(tree));
 }
 
 }  // namespace menu

@@ -122,6 +122,14 @@ class MenuManagerClass {
 
   // Held by whoever uses PROGIDSTR, PROGIDARRAY, PROGSEQSTR or PROGSEQARRAY.
   std::mutex ScratchMutex;
+
+ private:
+  // LoadMenuItems up to the tree: TOOLBARQ and ITEMQ are loaded, and
+  // PROGMENUTREEQ is emptied; its rows' storage is handed back for the tree.
+  TreeQueue LoadDefinitions(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
+                            std::span<const std::int16_t> selected);
+  // The tree of ITEMQ into PROGMENUTREEQ, in `storage`.
+  void BuildTree(TreeQueue storage);
 };
 
 // The one instance.
