@@ -35,6 +35,7 @@
 
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
+#include "menu/menu_tree.h"
 #include "menu/progress_line.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
@@ -54,7 +55,7 @@ constexpr std::size_t kPrefetchAhead = 8;
 // The entries made between two yields of the frame's thread. Each yield
 // hands what was made so far to the view, which can draw it (and the
 // progress text) while the build goes on.
-constexpr std::size_t kYieldEveryEntries = 40;
+constexpr std::size_t kYieldEveryEntries = 200;
 
 enum class Pass { Second, Deeper };
 
@@ -93,11 +94,6 @@ struct PlacementKey {
     return key;
   }
 
-  // The parent number is blank.
-  bool HasBlankParent() const {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    return parentHigh == kBlanks && parentMiddle == kBlanks && parentLow == static_cast<std::uint32_t>(kBlanks);
-  }
   // Whether the row's item number orders before the key's parent number,
   // or is it, as the two 20-byte fields compare byte by byte.
   static bool ItemNumberBelow(const ItemRow& item, const PlacementKey& key) {
@@ -274,13 +270,14 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     // the row's parent number. Rows are in ITEMNO order and the keys in
     // parent order, both as their bytes compare, so one pass along both
     // finds them. The rows under one parent are next to each other in
-    // placement order: each parent's children are one run of places.
+    // placement order: each parent's children are one run of places. A
+    // blank parent number finds a row of a blank item number as well, as in
+    // the tree; the passes place rows of a blank parent by range all the same.
     std::vector<Place> parentAt(count, kNoPlace);
     std::vector<Place> childrenBegin(count, kNoPlace);
     std::vector<Place> childrenEnd(count, kNoPlace);
     for (std::size_t k = 0, candidate = 0; k < count; ++k) {
       const PlacementKey& key = keys[k];
-      if (key.HasBlankParent()) continue;
       while (candidate < count && PlacementKey::ItemNumberBelow(row(candidate), key)) ++candidate;
       if (candidate == count || !PlacementKey::ItemNumberIs(row(candidate), key)) continue;
       const Place parent = rank[candidate];
@@ -387,10 +384,19 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       const std::int32_t feq = state[rank[i]].feq;
       if (feq != row(i).ITEMFEQ) row(i).ITEMFEQ = feq;
     }
+
+    // The tree, from the parents found above (item numbers are unique in
+    // ITEMQ, the loader keeps the first definition of each).
+    std::vector<std::uint32_t> parentRows(count, kNoParentRow);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (parentAt[k] != kNoPlace) parentRows[order[k]] = order[parentAt[k]];
+    }
+    tree = BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
   });
 
-  BuildTree(std::move(tree));
+  PROGMENUTREEQ.Replace(std::move(tree));
   frame.SetStatusText(1, "");
 }
 
 }  // namespace menu
+

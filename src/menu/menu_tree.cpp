@@ -1,5 +1,6 @@
 #include "menu/menu_tree.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,40 +39,62 @@ class TreeIndex {
       const FixedText<20>& itemNo = items.Get(index + 1).ITEMNO;
       firstOf_[index] = byItemNo_.Insert(itemNo, index) ? index : *byItemNo_.Find(itemNo);
     }
-    // Children counted per parent row first, then placed in row order.
     std::vector<std::size_t> parentOf(count, kNoRow);
-    childStart_.assign(count + 1, 0);
     for (std::size_t index = 0; index < count; ++index) {
-      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID)) {
-        parentOf[index] = *parent;
-        ++childStart_[*parent + 1];
-      }
+      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID)) parentOf[index] = *parent;
     }
-    for (std::size_t index = 0; index < count; ++index) childStart_[index + 1] += childStart_[index];
-    children_.resize(childStart_[count]);
-    std::vector<std::size_t> placed(childStart_.begin(), childStart_.end() - 1);
-    for (std::size_t index = 0; index < count; ++index) {
-      if (parentOf[index] != kNoRow) children_[placed[parentOf[index]]++] = index;
-    }
-    onPath_.assign(count, 0);
+    PlaceChildren(parentOf);
   }
 
-  // Lists the descendants of `parentItemNo`, depth first. The rows on the way
-  // down are marked, so that a row is never listed beneath itself.
+  // The index of rows whose item numbers are all different, each row's
+  // parent row given (kNoParentRow for none); it finds no row by its text.
+  TreeIndex(const korv::Queue<ItemRow>& items, std::span<const std::uint32_t> parentRows) : items_(items) {
+    const std::size_t count = items.Records();
+    firstOf_.resize(count);
+    std::vector<std::size_t> parentOf(count, kNoRow);
+    for (std::size_t index = 0; index < count; ++index) {
+      firstOf_[index] = index;
+      if (parentRows[index] != kNoParentRow) parentOf[index] = parentRows[index];
+    }
+    PlaceChildren(parentOf);
+  }
+
+  // The first row of the row's item number.
+  std::size_t FirstOf(std::size_t row) const { return firstOf_[row]; }
+
+  // Lists the descendants of row `parentRow`, depth first, at `level` and
+  // deeper. The rows on the way down are marked, so that a row is never
+  // listed beneath itself.
+  void AppendDescendantsOf(std::size_t parentRow, std::int32_t level, korv::Queue<TreeRow>& tree,
+                           const YieldFn& yield) {
+    listing_.clear();
+    onPath_[parentRow] = 1;
+    stack_.clear();
+    stack_.push_back(ChildrenFrame(parentRow, level));
+    ListStack();
+    AppendListing(tree, yield);
+  }
+
+  // Lists the descendants of `parentItemNo`, depth first, as
+  // AppendDescendantsOf does. Needs the index of the rows by their text.
   void AppendDescendants(std::string_view parentItemNo, std::int32_t level, korv::Queue<TreeRow>& tree,
                          const YieldFn& yield) {
-    // The listing is worked out on the index alone first; the rows, which
-    // lie far apart in the queue, are then read in listing order, each
-    // fetched a few rows ahead of its turn.
-    listing_.clear();
-    ListDescendants(parentItemNo, level);
-    for (std::size_t k = 0; k < listing_.size(); ++k) {
-      if (k + kPrefetchAhead < listing_.size()) items_.Prefetch(listing_[k + kPrefetchAhead].row + 1);
-      const std::size_t child = listing_[k].row;
-      tree.Add(TreeRow{});
-      FillTreeRow(items_.Get(child + 1), listing_[k].level, tree.Get(tree.Records()));
-      if ((child + 1) % kChildYieldEvery == 0) yield();
+    const std::size_t parentRow = RowOf(parentItemNo);
+    if (parentRow != kNoRow) {
+      AppendDescendantsOf(parentRow, level, tree, yield);
+      return;
     }
+    // A parent that is not a row of its own has its children found by one
+    // pass over the rows.
+    std::vector<std::size_t> unlisted;
+    for (std::size_t index = 0; index < items_.Records(); ++index) {
+      if (items_.Get(index + 1).UPPERLEVELMENUID == parentItemNo) unlisted.push_back(index);
+    }
+    listing_.clear();
+    stack_.clear();
+    stack_.push_back({unlisted.data(), unlisted.data() + unlisted.size(), level, kNoRow});
+    ListStack();
+    AppendListing(tree, yield);
   }
 
  private:
@@ -88,28 +111,29 @@ class TreeIndex {
     std::int32_t level;
   };
 
-  // Puts the descendants of `parentItemNo` into listing_, depth first.
-  void ListDescendants(std::string_view parentItemNo, std::int32_t level) {
-    // A parent that is not a row of its own has its children found by one
-    // pass over the rows.
-    std::vector<std::size_t> unlisted;
-    const std::size_t parentRow = RowOf(parentItemNo);
-    std::vector<Frame>& stack = stack_;
-    stack.clear();
-    if (parentRow != kNoRow) {
-      onPath_[parentRow] = 1;
-      stack.push_back(ChildrenFrame(parentRow, level));
-    } else {
-      for (std::size_t index = 0; index < items_.Records(); ++index) {
-        if (items_.Get(index + 1).UPPERLEVELMENUID == parentItemNo) unlisted.push_back(index);
-      }
-      stack.push_back({unlisted.data(), unlisted.data() + unlisted.size(), level, kNoRow});
+  // Children counted per parent row first, then placed in row order.
+  void PlaceChildren(const std::vector<std::size_t>& parentOf) {
+    const std::size_t count = parentOf.size();
+    childStart_.assign(count + 1, 0);
+    for (std::size_t index = 0; index < count; ++index) {
+      if (parentOf[index] != kNoRow) ++childStart_[parentOf[index] + 1];
     }
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
+    for (std::size_t index = 0; index < count; ++index) childStart_[index + 1] += childStart_[index];
+    children_.resize(childStart_[count]);
+    std::vector<std::size_t> placed(childStart_.begin(), childStart_.end() - 1);
+    for (std::size_t index = 0; index < count; ++index) {
+      if (parentOf[index] != kNoRow) children_[placed[parentOf[index]]++] = index;
+    }
+    onPath_.assign(count, 0);
+  }
+
+  // Works the stack down into listing_, depth first.
+  void ListStack() {
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
       if (frame.next == frame.end) {
         if (frame.row != kNoRow) onPath_[frame.row] = 0;
-        stack.pop_back();
+        stack_.pop_back();
         continue;
       }
       const std::size_t child = *frame.next++;
@@ -117,7 +141,20 @@ class TreeIndex {
       const std::int32_t childLevel = frame.level;
       listing_.push_back({child, childLevel});
       onPath_[child] = 1;
-      stack.push_back(ChildrenFrame(child, childLevel + 1));
+      stack_.push_back(ChildrenFrame(child, childLevel + 1));
+    }
+  }
+
+  // The listing is worked out on the index alone first; the rows, which lie
+  // far apart in the queue, are then read in listing order, each fetched a
+  // few rows ahead of its turn.
+  void AppendListing(korv::Queue<TreeRow>& tree, const YieldFn& yield) {
+    for (std::size_t k = 0; k < listing_.size(); ++k) {
+      if (k + kPrefetchAhead < listing_.size()) items_.Prefetch(listing_[k + kPrefetchAhead].row + 1);
+      const std::size_t child = listing_[k].row;
+      tree.Add(TreeRow{});
+      FillTreeRow(items_.Get(child + 1), listing_[k].level, tree.Get(tree.Records()));
+      if ((child + 1) % kChildYieldEvery == 0) yield();
     }
   }
 
@@ -141,8 +178,8 @@ class TreeIndex {
   std::vector<std::size_t> childStart_;  // by first row: where its children start in children_
   std::vector<std::size_t> children_;
   std::vector<char> onPath_;
-  std::vector<Frame> stack_;     // of ListDescendants, kept for its storage
-  std::vector<Listed> listing_;  // of AppendDescendants, kept for its storage
+  std::vector<Frame> stack_;     // of ListStack, kept for its storage
+  std::vector<Listed> listing_;  // of the Append calls, kept for its storage
 };
 
 }  // namespace
@@ -164,23 +201,38 @@ TreeRow MakeTreeRow(const ItemRow& item, std::int32_t level) {
   return tree;
 }
 
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
+namespace {
+
+korv::Queue<TreeRow> BuildTreeWith(const korv::Queue<ItemRow>& items, TreeIndex& index, const YieldFn& yield,
                                    korv::Queue<TreeRow> storage) {
   korv::Queue<TreeRow> tree = std::move(storage);
   tree.Free();
   // Mostly every row is listed once.
   tree.Reserve(items.Records());
-  TreeIndex index(items);
   const std::size_t count = items.Records();
   for (std::size_t i = 1; i <= count; ++i) {
     const ItemRow& row = items.Get(i);
     if (!(row.UPPERLEVELMENUID == kTopLevelParent)) continue;
     tree.Add(TreeRow{});
     FillTreeRow(row, 1, tree.Get(tree.Records()));
-    index.AppendDescendants(row.ITEMNO.view(), 2, tree, yield);
+    index.AppendDescendantsOf(index.FirstOf(i - 1), 2, tree, yield);
     if (i % kTopLevelYieldEvery == 0) yield();
   }
   return tree;
+}
+
+}  // namespace
+
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
+                                   korv::Queue<TreeRow> storage) {
+  TreeIndex index(items);
+  return BuildTreeWith(items, index, yield, std::move(storage));
+}
+
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, std::span<const std::uint32_t> parentRows,
+                                   const YieldFn& yield, korv::Queue<TreeRow> storage) {
+  TreeIndex index(items, parentRows);
+  return BuildTreeWith(items, index, yield, std::move(storage));
 }
 
 void AppendTreeChildren(const korv::Queue<ItemRow>& items, std::string_view parentItemNo, std::int32_t level,

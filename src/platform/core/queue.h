@@ -135,10 +135,24 @@ class Queue {
     requires std::invocable<Key&, const Row&> &&
              (std::invocable<MoreKeys&, const Row&> && ...)
   void Sort(Key key, MoreKeys... moreKeys) {
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [&](const Row& left, const Row& right) {
-                       return KeysLess(left, right, key, moreKeys...);
-                     });
+    const auto less = [&](const Row& left, const Row& right) {
+      return KeysLess(left, right, key, moreKeys...);
+    };
+    if constexpr (sizeof(Row) >= kLargeRow) {
+      // Rows of a kilobyte and more are not moved about while sorting: their
+      // positions are sorted, and each row then moves once to its place.
+      std::vector<std::size_t> order(rows_.size());
+      for (std::size_t index = 0; index < order.size(); ++index) {
+        order[index] = index;
+      }
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t left, std::size_t right) {
+                         return less(rows_[left], rows_[right]);
+                       });
+      MoveIntoOrder(order);
+    } else {
+      std::stable_sort(rows_.begin(), rows_.end(), less);
+    }
   }
 
   iterator begin() noexcept { return rows_.begin(); }
@@ -155,6 +169,30 @@ class Queue {
       std::abort();
     }
     return pos - 1;
+  }
+
+  static constexpr std::size_t kLargeRow = 1024;
+
+  // Puts the row at order[k] at k, for every k, following each cycle of the
+  // permutation with one row held aside.
+  void MoveIntoOrder(std::vector<std::size_t>& order) {
+    for (std::size_t start = 0; start < order.size(); ++start) {
+      if (order[start] == start) {
+        continue;
+      }
+      Row held = std::move(rows_[start]);
+      std::size_t at = start;
+      for (;;) {
+        const std::size_t from = order[at];
+        order[at] = at;
+        if (from == start) {
+          rows_[at] = std::move(held);
+          break;
+        }
+        rows_[at] = std::move(rows_[from]);
+        at = from;
+      }
+    }
   }
 
   std::size_t PositionOf(const_iterator it) const noexcept {

@@ -113,24 +113,55 @@ TEST(Queue, SortByTwoKeysIsStable) {
       << "a copy is independent of the queue it came from";
 }
 
-TEST(Queue, SortStaysStableOnALargeQueue) {
+// A row of a kilobyte and more, which Sort moves into place only once; its
+// tail says which row it came with.
+struct LargeContact {
+  FixedText<8> city;
+  int priority = 0;
+  int id = 0;
+  char tail[1024] = {};
+};
+
+template <typename Row>
+void ExpectStableSortOfManyRows() {
   // Small ranges are sorted by insertion, which is stable anyway; only a
   // queue of some size shows whether the sort as a whole is.
   constexpr int kRows = 200;
   constexpr int kDistinctKeys = 3;
-  Queue<Contact> queue;
+  Queue<Row> queue;
   for (int id = 1; id <= kRows; ++id) {
-    queue.Add({"", (id * 7) % kDistinctKeys, id});
+    Row row;
+    row.priority = (id * 7) % kDistinctKeys;
+    row.id = id;
+    if constexpr (requires { row.tail; }) {
+      row.tail[sizeof row.tail - 1] = static_cast<char>(id);
+    }
+    queue.Add(row);
   }
-  queue.Sort(&Contact::priority);
+  queue.Sort(&Row::priority);
+  ASSERT_EQ(queue.Records(), static_cast<std::size_t>(kRows));
   for (std::size_t pos = 2; pos <= queue.Records(); ++pos) {
-    const Contact& before = queue.Get(pos - 1);
-    const Contact& after = queue.Get(pos);
+    const Row& before = queue.Get(pos - 1);
+    const Row& after = queue.Get(pos);
     ASSERT_LE(before.priority, after.priority) << "at " << pos;
     if (before.priority == after.priority) {
       ASSERT_LT(before.id, after.id) << "at " << pos;
     }
   }
+  // Every row is there once, whole.
+  std::vector<bool> seen(kRows + 1);
+  for (const Row& row : queue) {
+    ASSERT_FALSE(seen[row.id]) << row.id;
+    seen[row.id] = true;
+    if constexpr (requires { row.tail; }) {
+      ASSERT_EQ(row.tail[sizeof row.tail - 1], static_cast<char>(row.id)) << row.id;
+    }
+  }
+}
+
+TEST(Queue, SortStaysStableOnALargeQueue) {
+  ExpectStableSortOfManyRows<Contact>();
+  ExpectStableSortOfManyRows<LargeContact>();
 }
 
 TEST(Queue, FindStartsAtTheGivenPosition) {
