@@ -103,6 +103,8 @@ FrameWindow::FrameWindow(const WindowState& state) : ViewWindow(state) {
   });
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_, &OpenHelpFile);
   help->setContext(Qt::WindowShortcut);
+  zoneTextTimer_.setSingleShot(true);
+  QObject::connect(&zoneTextTimer_, &QTimer::timeout, [this] { ShowZoneTexts(); });
 }
 
 FrameWindow::~FrameWindow() {
@@ -156,10 +158,13 @@ void FrameWindow::ApplyChildOrder(ControlNumber parent, const std::vector<Contro
 }
 
 void FrameWindow::ApplyStatusZones(const std::vector<StatusZone>& zones) {
+  // Twenty-five times a second at most, for status texts that keep changing.
+  constexpr qint64 kZoneTextIntervalMs = 40;
   QStatusBar* bar = window_->statusBar();
   std::vector<std::int32_t> widths;
   for (const StatusZone& zone : zones) widths.push_back(zone.width);
-  if (widths != zoneWidths_) {
+  const bool rebuilt = widths != zoneWidths_;
+  if (rebuilt) {
     for (QPointer<QLabel>& label : zones_) delete label.data();
     zones_.clear();
     zoneTexts_.assign(zones.size(), std::string());
@@ -181,12 +186,27 @@ void FrameWindow::ApplyStatusZones(const std::vector<StatusZone>& zones) {
     zoneWidths_ = widths;
     bar->setVisible(!zones.empty());
   }
-  // Only the zones whose text changed are touched.
-  for (std::size_t i = 0; i < zones.size(); ++i) {
-    if (!zones_[i] || zoneTexts_[i] == zones[i].text) continue;
-    zones_[i]->setText(ToQString(zones[i].text));
-    zoneTexts_[i] = zones[i].text;
+  zoneWanted_.resize(zones.size());
+  for (std::size_t i = 0; i < zones.size(); ++i) zoneWanted_[i] = zones[i].text;
+  const qint64 since = zoneTextsShown_.isValid() ? zoneTextsShown_.elapsed() : kZoneTextIntervalMs;
+  if (rebuilt || since >= kZoneTextIntervalMs) {
+    ShowZoneTexts();
+  } else if (!zoneTextTimer_.isActive()) {
+    zoneTextTimer_.start(static_cast<int>(kZoneTextIntervalMs - since));
   }
+}
+
+void FrameWindow::ShowZoneTexts() {
+  zoneTextTimer_.stop();
+  // Only the zones whose text changed are touched.
+  bool shown = false;
+  for (std::size_t i = 0; i < zoneWanted_.size() && i < zones_.size(); ++i) {
+    if (!zones_[i] || zoneTexts_[i] == zoneWanted_[i]) continue;
+    zones_[i]->setText(ToQString(zoneWanted_[i]));
+    zoneTexts_[i] = zoneWanted_[i];
+    shown = true;
+  }
+  if (shown) zoneTextsShown_.restart();
 }
 
 void FrameWindow::ApplyState(const WindowState& now, const WindowState* before) {

@@ -10,7 +10,9 @@
 
 #include "platform/view/qt/view_window.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -44,6 +46,8 @@ protected:
 
 private:
   void ApplyStatusZones(const std::vector<StatusZone>& zones);
+  // Puts the wanted zone texts into the labels.
+  void ShowZoneTexts();
   void ArrangeIcons();
 
   QPointer<FrameMainWindow> window_;
@@ -51,7 +55,13 @@ private:
   std::unique_ptr<RunTimeMenus> menus_;
   std::vector<QPointer<QLabel>> zones_;
   std::vector<std::int32_t> zoneWidths_;
-  std::vector<std::string> zoneTexts_;  // as last shown
+  std::vector<std::string> zoneTexts_;   // as last shown
+  std::vector<std::string> zoneWanted_;  // as the model has them
+  // A status text that changes faster than anyone can read (a progress text
+  // per definition while a large menu loads) is drawn at most once per
+  // interval, the latest one; the first change after a pause shows at once.
+  QElapsedTimer zoneTextsShown_;
+  QTimer zoneTextTimer_;
 };
 
 }  // namespace korv::qt
