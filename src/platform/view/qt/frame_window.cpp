@@ -153,6 +153,10 @@ void FrameWindow::RemoveControl(ControlNumber number) { menus_->RemoveControl(nu
 
 void FrameWindow::ApplyControl(const Control& now, const Control* before) { menus_->ApplyControl(now, before); }
 
+bool FrameWindow::KeepsLastStateOf(const Control& control) const { return RunTimeMenus::IsMenuControl(control.type); }
+
+bool FrameWindow::HasOwnControl(ControlNumber number) const { return menus_->Has(number); }
+
 void FrameWindow::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
   menus_->ApplyChildOrder(parent, children);
 }

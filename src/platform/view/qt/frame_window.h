@@ -41,6 +41,8 @@ public:
 protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
+  bool KeepsLastStateOf(const Control& control) const override;
+  bool HasOwnControl(ControlNumber number) const override;
   void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 

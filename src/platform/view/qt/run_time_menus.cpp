@@ -96,24 +96,30 @@ RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
   return entry;
 }
 
-void RunTimeMenus::ApplyControl(const Control& now, const Control* before) {
+void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
   if (!IsMenuControl(now.type)) return;
   Entry* found = Find(now.number);
-  if (found == nullptr || (now.type == ControlType::Menu) != !found->menu.isNull()) {
-    found = &Make(now);
-    before = nullptr;
-  }
+  const bool made = found == nullptr || (now.type == ControlType::Menu) != !found->menu.isNull();
+  if (made) found = &Make(now);
   Entry& entry = *found;
   entry.standard = now.action;
-  if (!before || before->text != now.text) {
+  if (made || entry.text != now.text) {
     if (entry.menu) {
       entry.menu->setTitle(ToQString(now.text));
     } else {
       entry.action->setText(ToQString(now.text));
     }
+    entry.text = now.text;
   }
-  if (!before || before->separator != now.separator) entry.action->setSeparator(now.separator && !entry.menu);
-  if (!before || before->visible != now.visible) entry.action->setVisible(now.visible);
+  const bool separator = now.separator && !entry.menu;
+  if (entry.separator != separator) {
+    entry.action->setSeparator(separator);
+    entry.separator = separator;
+  }
+  if (entry.visible != now.visible) {
+    entry.action->setVisible(now.visible);
+    entry.visible = now.visible;
+  }
 }
 
 QWidget* RunTimeMenus::Container(ControlNumber parent) const {

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +41,10 @@ public:
   static bool IsMenuControl(ControlType type) { return type == ControlType::Menu || type == ControlType::Item; }
 
   void RemoveControl(ControlNumber number);
-  void ApplyControl(const Control& now, const Control* before);
+  // Applies what changed since the entry's last state, which it keeps
+  // itself; `before` is not needed.
+  void ApplyControl(const Control& now, const Control* before = nullptr);
+  bool Has(ControlNumber number) const { return Find(number) != nullptr; }
   void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children);
 
 private:
@@ -48,6 +52,10 @@ private:
     QPointer<QMenu> menu;      // Menu controls
     QPointer<QAction> action;  // Item controls; for a menu, its menu action
     StandardAction standard = StandardAction::None;
+    // As last applied.
+    std::string text;
+    bool separator = false;
+    bool visible = true;       // as a new action is
   };
   QWidget* Container(ControlNumber parent) const;
   Entry* Find(ControlNumber number);

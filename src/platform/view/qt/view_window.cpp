@@ -35,9 +35,16 @@ void ViewWindow::Apply(const WindowChanges& changes) {
   if (block) widget->setUpdatesEnabled(false);
 
   for (ControlNumber number : changes.removed) {
-    if (controls_.erase(number) != 0) RemoveControl(number);
+    if (controls_.erase(number) != 0 || HasOwnControl(number)) RemoveControl(number);
   }
   for (const Control& control : changes.controls) {
+    if (KeepsLastStateOf(control)) {
+      // Made again as another type, it is the view's again.
+      if (controls_.erase(control.number) != 0) RemoveControl(control.number);
+      ApplyControl(control, nullptr);
+      continue;
+    }
+    if (HasOwnControl(control.number)) RemoveControl(control.number);
     auto it = controls_.find(control.number);
     const Control* before = nullptr;
     if (it != controls_.end()) {

@@ -66,8 +66,15 @@ public:
 
 protected:
   virtual void RemoveControl(ControlNumber number) = 0;
-  // `before` is the control as last applied, null for a new one.
+  // `before` is the control as last applied, null for a new one, and always
+  // null for a control whose last state the window keeps itself.
   virtual void ApplyControl(const Control& now, const Control* before) = 0;
+  // Whether the window keeps what it needs of the control's last state
+  // itself, so the view keeps no copy: a frame's menu entries, which may
+  // number tens of thousands.
+  virtual bool KeepsLastStateOf(const Control& control) const { return false; }
+  // Whether the window has the control of that number among those.
+  virtual bool HasOwnControl(ControlNumber number) const { return false; }
   virtual void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {}
   // `before` is the state as last applied (or as the user left it), null the first time.
   virtual void ApplyState(const WindowState& now, const WindowState* before) = 0;
