@@ -29,6 +29,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <future>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "menu/progress_line.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
+#include "platform/view/view.h"
 
 namespace menu {
 namespace {
@@ -305,6 +307,23 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
     byRow = {};
 
+    // The tree is made from the parents found above (item numbers are unique
+    // in ITEMQ: the loader keeps the first definition of each). When the
+    // view draws nothing, a second processor is free while the passes make
+    // the menus, and the tree is made on a thread of its own meanwhile (both
+    // only read the rows until it is done). A view that draws needs that
+    // processor for the menus just made; the tree then follows the passes.
+    std::vector<std::uint32_t> parentRows(count, kNoParentRow);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (parentAt[k] != kNoPlace) parentRows[order[k]] = order[parentAt[k]];
+    }
+    std::future<TreeQueue> treeMade;
+    if (!korv::CurrentView().DrawsOnAThreadOfItsOwn()) {
+      treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
+        return BuildMenuTree(rows, parentRows, [] {}, std::move(storage));
+      });
+    }
+
     // The control numbers as they stood before a pass or round: a parent
     // made during one is seen only by the next. Only the passes make
     // controls, so after the first snapshot the rows made by the pass or
@@ -379,19 +398,12 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       for (const auto& [begin, end] : runs) round(begin, end);
     }
 
+    tree = treeMade.valid() ? treeMade.get() : BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
     // Each row's control number, in one pass along ITEMQ.
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t feq = state[rank[i]].feq;
       if (feq != row(i).ITEMFEQ) row(i).ITEMFEQ = feq;
     }
-
-    // The tree, from the parents found above (item numbers are unique in
-    // ITEMQ, the loader keeps the first definition of each).
-    std::vector<std::uint32_t> parentRows(count, kNoParentRow);
-    for (std::size_t k = 0; k < count; ++k) {
-      if (parentAt[k] != kNoPlace) parentRows[order[k]] = order[parentAt[k]];
-    }
-    tree = BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
   });
 
   PROGMENUTREEQ.Replace(std::move(tree));

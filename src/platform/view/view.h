@@ -42,6 +42,9 @@ public:
   virtual ~View() = default;
   // True when a person can answer windows (a display is there).
   virtual bool Interactive() const = 0;
+  // True when the view draws what it is handed on a thread of its own, which
+  // then keeps a processor busy while runtime threads change their windows.
+  virtual bool DrawsOnAThreadOfItsOwn() const { return false; }
   virtual void Update(const WindowChanges& changes) = 0;
   virtual std::int32_t MessageBox(const MessageBoxRequest& request) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

@@ -31,6 +31,7 @@ public:
   QtView& operator=(const QtView&) = delete;
 
   bool Interactive() const override { return true; }
+  bool DrawsOnAThreadOfItsOwn() const override { return true; }
   void Update(const WindowChanges& changes) override;
   std::int32_t MessageBox(const MessageBoxRequest& request) override;
   void SetBusyCursor(bool busy) override;
