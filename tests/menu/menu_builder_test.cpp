@@ -227,5 +227,39 @@ TEST_F(MenuBuilder, OnSystemsCalledXpEachTopLevelMenuShowsInTheProgressWindow) {
   ReleaseMenuProgressWindow();
 }
 
+// BuildMenus makes the tree from the parents it has found for the passes,
+// not through the loader's own index: the two must list the same rows.
+TEST_F(MenuBuilder, LeavesTheTreeTheLoaderMakes) {
+  const std::vector<Definition> shapes = {
+      {.progid = "001000", .parent = "1", .name = "&File", .menutype = 1, .itempos = 1},
+      {.progid = "001010", .parent = "001000", .name = "&Open", .itempos = 1},
+      {.progid = "001020", .parent = "001000", .name = "&Recent", .menutype = 1, .itempos = 2},
+      {.progid = "001021", .parent = "001020", .name = "report.txt"},
+      {.progid = "001022", .parent = "001021", .name = "under an item"},
+      {.progid = "002000", .parent = "1", .name = "&Edit", .menutype = 1, .itempos = 2},
+      {.progid = "1", .parent = "002000", .name = "Loops back"},
+      {.progid = "003100", .parent = "", .name = "No parent"},
+      {.progid = "", .parent = "001000", .name = "No item number"},
+      {.progid = "004000", .parent = "009999", .name = "Parent not loaded"},
+      {.progid = "005000", .parent = "001020", .name = "Other system", .sysmask = "1000000"},
+  };
+  const auto listing = [](const TreeQueue& tree) {
+    std::vector<std::string> rows;
+    for (const TreeRow& row : tree) {
+      rows.push_back(std::string(reinterpret_cast<const char*>(&row), sizeof row));
+    }
+    return rows;
+  };
+  Define(shapes);
+  for (const bool loopIsTopLevel : {false, true}) {
+    if (loopIsTopLevel) Execute("UPDATE sysconf SET parentid = '1' WHERE progid = '1'");
+    Load();
+    const TreeQueue loaded = Tree();
+    ASSERT_GT(loaded.Records(), 8u);
+    Build();
+    EXPECT_EQ(listing(Tree()), listing(loaded)) << (loopIsTopLevel ? "with the loop at the top" : "");
+  }
+}
+
 }  // namespace
 }  // namespace menu::test
