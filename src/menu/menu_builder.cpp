@@ -3,8 +3,9 @@
 // them together with the entries that name no parent, then everything deeper,
 // one level after the other. Each control made is recorded in its ITEMQ row,
 // which is how a selection finds the module procedure to run. The tree of
-// the definitions (PROGMENUTREEQ) is made after the menus, so that the view
-// draws the menus while the tree is made.
+// the definitions (PROGMENUTREEQ) is made after the menus, while the view
+// draws them, or, with a view that draws nothing, beside them on a thread
+// of its own.
 //
 // Placement rules:
 // - Within one parent, entries are made in ascending ITEMPOS, because each
