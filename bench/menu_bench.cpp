@@ -485,9 +485,15 @@ void Qt_Baseline(benchmark::State& state) {
 
 constexpr int kSizes[] = {1000, 10000, 50000};
 
+// Rounds per row: three, or BENCH_ITER.
+int Rounds() {
+  const char* rounds = std::getenv("BENCH_ITER");
+  return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
-  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(std::getenv("BENCH_ITER") ? std::atoi(std::getenv("BENCH_ITER")) : 3);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 }
 
 BENCHMARK(Headless_Baseline)->Apply(Sizes);
