@@ -32,6 +32,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -320,9 +321,13 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     }
     std::future<TreeQueue> treeMade;
     if (!korv::CurrentView().DrawsOnAThreadOfItsOwn()) {
-      treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
-        return BuildMenuTree(rows, parentRows, [] {}, std::move(storage));
-      });
+      try {
+        treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
+          return BuildMenuTree(rows, parentRows, [] {}, std::move(storage));
+        });
+      } catch (const std::system_error&) {
+        // No thread to be had: the tree follows the passes.
+      }
     }
 
     // The control numbers as they stood before a pass or round: a parent
