@@ -227,6 +227,26 @@ TEST_F(MenuBuilder, OnSystemsCalledXpEachTopLevelMenuShowsInTheProgressWindow) {
   ReleaseMenuProgressWindow();
 }
 
+TEST_F(MenuBuilder, HandsTheMenusToTheViewWhileItMakesThem) {
+  std::vector<Definition> many;
+  for (int menu = 0; menu < 3; ++menu) {
+    const std::string menuNo = std::to_string(100000 + menu * 1000);
+    many.push_back({.progid = menuNo, .parent = "1", .name = "Menu " + std::to_string(menu), .menutype = 1});
+    for (int item = 1; item <= 150; ++item) {
+      many.push_back({.progid = std::to_string(100000 + menu * 1000 + item), .parent = menuNo,
+                      .name = "Item " + std::to_string(item)});
+    }
+  }
+  Define(many);
+  Build();
+  std::vector<std::size_t> made;  // controls in each batch for the frame
+  for (const korv::WindowChanges& batch : view_->Batches()) {
+    if (batch.state.id == frame_.Id() && !batch.controls.empty()) made.push_back(batch.controls.size());
+  }
+  EXPECT_GE(made.size(), 2u) << "every 200 entries made reach the view before the build ends";
+  EXPECT_EQ(Items().Records(), 453u);
+}
+
 // BuildMenus makes the tree from the parents it has found for the passes,
 // not through the loader's own index: the two must list the same rows.
 TEST_F(MenuBuilder, LeavesTheTreeTheLoaderMakes) {

@@ -16,6 +16,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+
 namespace korv::test {
 namespace {
 
@@ -73,6 +76,39 @@ TEST_F(FrameWindowTest, MenusAndItemsStandWhereTheirPositionsPutThem) {
   }));
   const QStringList changed = {"&New", "---", "&Save", "&Recent", "E&xit"};
   EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; })) << MenuEntries(*file).join(", ").toStdString();
+}
+
+TEST_F(FrameWindowTest, LaterBatchesChangeTheTextsSeparatorsAndVisibilityOfEntriesMadeBefore) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 10, 0, 0, "&File");
+    AddMenuControl(window, ControlType::Item, 11, 10, 0, "&Open");
+    AddMenuControl(window, ControlType::Item, 12, 10, 0, "&Print");
+    AddSeparator(window, 13, 10, 0);
+    AddMenuControl(window, ControlType::Item, 14, 10, 0, "E&xit");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  QAction* open = Named<QAction>(*main, 11);
+  QAction* print = Named<QAction>(*main, 12);
+  QAction* line = Named<QAction>(*main, 13);
+  ASSERT_TRUE(open && print && line);
+  ASSERT_TRUE(line->isSeparator());
+
+  const auto change = [&](const std::function<void(Window&)>& what, const std::function<bool()>& seen) {
+    EXPECT_TRUE(frame.RunOnOwner(what));
+    return PumpUntil(seen);
+  };
+  EXPECT_TRUE(change([](Window& window) { window.SetControlText(10, "&Datei"); },
+                     [&] { return MenuEntries(*main->menuBar()) == QStringList({"&Datei"}); }));
+  EXPECT_TRUE(change([](Window& window) { window.SetControlText(11, "&Open..."); },
+                     [&] { return open->text() == QStringLiteral("&Open..."); }));
+  EXPECT_TRUE(change([](Window& window) { window.ShowControl(12, false); }, [&] { return !print->isVisible(); }));
+  EXPECT_TRUE(change([](Window& window) { window.ShowControl(12, true); }, [&] { return print->isVisible(); }));
+  EXPECT_TRUE(change([](Window& window) { window.SetSeparator(13, false); window.SetControlText(13, "&Close"); },
+                     [&] { return !line->isSeparator() && line->text() == QStringLiteral("&Close"); }));
+  EXPECT_TRUE(change([](Window& window) { window.SetSeparator(11, true); }, [&] { return open->isSeparator(); }));
+  EXPECT_EQ(print->text(), QStringLiteral("&Print")) << "an entry no batch changed keeps what it had";
 }
 
 TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainShowAgain) {
@@ -263,6 +299,37 @@ TEST_F(FrameWindowTest, StatusBarHasTheModelsZonesAndDrawsOnlyTheLastOfManyTexts
   zone(1)->removeEventFilter(&counter);
   EXPECT_LE(counting->StateBatches() - batchesBefore, 3) << "the texts reach the view when the thread waits, not one by one";
   EXPECT_LE(paints, 3);
+}
+
+TEST_F(FrameWindowTest, AStatusTextThatKeepsChangingIsDrawnAtMostTwentyFiveTimesASecond) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    window.SetStatusZones({-1, 90});
+    window.SetStatusText(1, "Ready");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  QLabel* zone = main->statusBar()->findChild<QLabel*>(QStringLiteral("zone1"));
+  ASSERT_NE(zone, nullptr);
+
+  // A text per batch, as fast as the owning thread hands them over: one in
+  // forty milliseconds is drawn at most, and the last one always.
+  constexpr int kTexts = 60;
+  const auto started = std::chrono::steady_clock::now();
+  int changes = 0;
+  QString shown = zone->text();
+  for (int row = 1; row <= kTexts; ++row) {
+    ASSERT_TRUE(frame.RunOnOwner([row](Window& window) { window.SetStatusText(1, "Loading row " + std::to_string(row)); }));
+    if (zone->text() != shown) {
+      ++changes;
+      shown = zone->text();
+    }
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_TRUE(PumpUntil([&] { return zone->text() == QStringLiteral("Loading row %1").arg(kTexts); }))
+      << "the last text is drawn";
+  EXPECT_LE(changes, elapsed / 40 + 2) << changes << " texts drawn in " << elapsed << " ms";
 }
 
 // Points the program's resources at a folder for one test.
