@@ -2,6 +2,7 @@
 // makes, where entries go, and the order ITEMQ is left in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,11 @@ TEST_F(MenuBuilder, HandsTheMenusToTheViewWhileItMakesThem) {
   }
   EXPECT_GE(made.size(), 2u) << "every 200 entries made reach the view before the build ends";
   EXPECT_EQ(Items().Records(), 453u);
+  // With them the progress text of the entry made last: the 200th and the
+  // 400th, at their places among the rows ordered by parent and position.
+  const std::vector<std::string> shown = view_->StatusTexts(frame_.Id());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Creating menu  203 Item 50"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Creating menu  403 Item 100"), shown.end());
 }
 
 // BuildMenus makes the tree from the parents it has found for the passes,
