@@ -369,9 +369,13 @@ class FrameThread {
   }
   // The GUI thread's events, until the frame's thread says it is done.
   bool RunGuiUntilTold() { return gui_.exec() == 0; }
-  // Said after the frame's last batch, which the GUI thread therefore
-  // applies first.
-  void Done() { QMetaObject::invokeMethod(&gui_, [this] { gui_.exit(0); }, Qt::QueuedConnection); }
+  // Said after the frame's last batch, which the GUI thread draws first.
+  void Done() {
+    QMetaObject::invokeMethod(&gui_, [this] {
+      TheQtView()->DrawPending();
+      gui_.exit(0);
+    }, Qt::QueuedConnection);
+  }
 
   void Run() {
     std::unique_ptr<korv::Window> frame;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
 #include <functional>
@@ -89,9 +90,9 @@ TEST_F(FrameWindowTest, LaterBatchesChangeTheTextsSeparatorsAndVisibilityOfEntri
   });
   QMainWindow* main = Shown<QMainWindow>(frame);
   ASSERT_NE(main, nullptr);
-  QAction* open = Named<QAction>(*main, 11);
-  QAction* print = Named<QAction>(*main, 12);
-  QAction* line = Named<QAction>(*main, 13);
+  QAction* open = MenuEntry(frame, 11);
+  QAction* print = MenuEntry(frame, 12);
+  QAction* line = MenuEntry(frame, 13);
   ASSERT_TRUE(open && print && line);
   ASSERT_TRUE(line->isSeparator());
 
@@ -125,9 +126,11 @@ TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainSho
   QMainWindow* main = Shown<QMainWindow>(frame);
   ASSERT_NE(main, nullptr);
   ASSERT_EQ(MenuEntries(*main->menuBar()), QStringList({"&One", "&Two"}));
-  const QPointer<QMenu> deeper = Named<QMenu>(*main, 11);
-  const QPointer<QAction> second = Named<QAction>(*main, 13);
-  const QPointer<QAction> last = Named<QAction>(*main, 14);
+  QAction* deeperEntry = MenuEntry(frame, 11);
+  ASSERT_NE(deeperEntry, nullptr);
+  const QPointer<QMenu> deeper = deeperEntry->menu();
+  const QPointer<QAction> second = MenuEntry(frame, 13);
+  const QPointer<QAction> last = MenuEntry(frame, 14);
   ASSERT_TRUE(deeper && second && last);
 
   // One batch: the whole first menu goes, and two of its numbers are made
@@ -147,7 +150,7 @@ TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainSho
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(MenuEntries(*two), QStringList({"&Stays"}));
 
-  QAction* again = Named<QAction>(*main, 12);
+  QAction* again = MenuEntry(frame, 12);
   ASSERT_NE(again, nullptr);
   again->trigger();
   EXPECT_TRUE(PumpUntil([&] { return frame.Events().Find(EVENT_ACCEPTED, 12).has_value(); }));
@@ -155,7 +158,7 @@ TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainSho
   // Destroying every menu at once leaves an empty menu bar.
   ASSERT_TRUE(frame.RunOnOwner([](Window& window) { window.DestroyControls(1, window.HighestControl()); }));
   EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->actions().isEmpty(); }));
-  EXPECT_EQ(Named<QAction>(*main, 21), nullptr);
+  EXPECT_EQ(MenuEntry(frame, 21), nullptr);
 }
 
 TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWindowsThemselves) {
@@ -176,9 +179,9 @@ TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWin
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->mdiArea(), main->centralWidget());
 
-  QAction* tile = Named<QAction>(*main, 2);
-  QAction* cascade = Named<QAction>(*main, 3);
-  QAction* refresh = Named<QAction>(*main, 4);
+  QAction* tile = MenuEntry(frame, 2);
+  QAction* cascade = MenuEntry(frame, 3);
+  QAction* refresh = MenuEntry(frame, 4);
   ASSERT_TRUE(tile && cascade && refresh);
   tile->trigger();
   EXPECT_FALSE(a->geometry().intersects(b->geometry())) << "tiled";
@@ -191,6 +194,51 @@ TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWin
   EXPECT_EQ(frame.Events().Find(EVENT_ACCEPTED, 4)->thread, frame.Thread());
   EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED, 2)) << "a standard action troubles no thread";
   EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED, 3));
+}
+
+TEST_F(FrameWindowTest, AnItemIsPostedOnceWhereverItStandsAndHoweverItIsChosen) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 1, 0, 0, "&File");
+    AddMenuControl(window, ControlType::Menu, 2, 1, 0, "&More");
+    AddMenuControl(window, ControlType::Item, 3, 2, 0, "&Deep");
+    AddMenuControl(window, ControlType::Item, 4, 0, 0, "&Quit");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  QAction* file = MenuEntry(frame, 1);
+  QAction* more = MenuEntry(frame, 2);
+  QAction* deep = MenuEntry(frame, 3);
+  QAction* quit = MenuEntry(frame, 4);
+  ASSERT_TRUE(file && more && deep && quit);
+  const auto posted = [&](ControlNumber item) {
+    int count = 0;
+    for (const TakenEvent& taken : frame.Events().Taken()) {
+      count += taken.event.code == EVENT_ACCEPTED && taken.event.control == item ? 1 : 0;
+    }
+    return count;
+  };
+  const auto postedOnceMore = [&](int deepTimes, int quitTimes) {
+    const bool reached = PumpUntil([&] { return posted(3) >= deepTimes && posted(4) >= quitTimes; });
+    PumpFor(std::chrono::milliseconds(30));
+    return reached && posted(3) == deepTimes && posted(4) == quitTimes;
+  };
+
+  // As a shortcut would: every menu it stands in, and the bar, hear of it.
+  deep->trigger();
+  quit->trigger();
+  EXPECT_TRUE(postedOnceMore(1, 1)) << posted(3) << " " << posted(4);
+
+  // With the mouse, from the bar through both menus.
+  QMenuBar* bar = main->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+  ASSERT_TRUE(PumpUntil([&] { return file->menu()->isVisible(); }));
+  QTest::mouseClick(file->menu(), Qt::LeftButton, {}, file->menu()->actionGeometry(more).center());
+  ASSERT_TRUE(PumpUntil([&] { return more->menu()->isVisible(); }));
+  QTest::mouseClick(more->menu(), Qt::LeftButton, {}, more->menu()->actionGeometry(deep).center());
+  EXPECT_TRUE(postedOnceMore(2, 1)) << posted(3) << " " << posted(4);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(quit).center());
+  EXPECT_TRUE(postedOnceMore(2, 2)) << posted(3) << " " << posted(4);
 }
 
 TEST_F(FrameWindowTest, EditItemsCopyPasteAndCutInTheFocusedEntry) {
@@ -216,9 +264,9 @@ TEST_F(FrameWindowTest, EditItemsCopyPasteAndCutInTheFocusedEntry) {
   ASSERT_NE(child, nullptr);
   QLineEdit* from = Named<QLineEdit>(*child, 1);
   QLineEdit* to = Named<QLineEdit>(*child, 2);
-  QAction* cut = Named<QAction>(*main, 2);
-  QAction* copy = Named<QAction>(*main, 3);
-  QAction* paste = Named<QAction>(*main, 4);
+  QAction* cut = MenuEntry(frame, 2);
+  QAction* copy = MenuEntry(frame, 3);
+  QAction* paste = MenuEntry(frame, 4);
   ASSERT_TRUE(from && to && cut && copy && paste);
   main->activateWindow();
   ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main; }));

@@ -119,6 +119,41 @@ TEST_F(QtViewServicesTest, ABoxBlocksOnlyTheAskingThreadsOwnWindow) {
   EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
 }
 
+TEST_F(QtViewServicesTest, ABoxAskedAsSoonAsAWindowOpensStandsOverThatWindow) {
+  // Each round opens a dialog and at once asks over it; from the second round
+  // on the view has just drawn the dialog closed before, so the new dialog's
+  // batch comes while the GUI thread is still collecting batches.
+  constexpr int kRounds = 5;
+  std::atomic<WindowId> opened{0};
+  std::atomic<int> answered{0};
+  const ThreadNumber asker = StartThread(
+      [&] {
+        for (int round = 0; round < kRounds; ++round) {
+          Window dialog(WindowKind::Dialog);
+          dialog.SetSize(120, 60);
+          dialog.Open();
+          dialog.Show();
+          opened = dialog.Id();
+          Message("Saved.");
+          ++answered;
+          dialog.Close();
+        }
+      },
+      0);
+  for (int round = 0; round < kRounds; ++round) {
+    QMessageBox* box = WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "round " << round;
+    QWidget* dialog = view_->WidgetFor(opened.load());
+    ASSERT_NE(dialog, nullptr) << "round " << round;
+    EXPECT_EQ(box->parentWidget(), dialog) << "round " << round;
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal) << "round " << round;
+    ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(PumpUntil([&] { return answered.load() > round; }));
+  }
+  EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
+}
+
 TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton) {
   auto waiting = std::make_shared<Answer>();
   const ThreadNumber asker = AskOnOwnThread(waiting, {"Quit?", "", MessageIcon::Warning, BUTTON_YES | BUTTON_NO, BUTTON_NO});

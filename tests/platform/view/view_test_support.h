@@ -220,6 +220,9 @@ protected:
     return widget && widget->isVisible() ? widget : nullptr;
   }
 
+  // The action the frame shows for its menu entry `number` (a menu's own action for a menu).
+  QAction* MenuEntry(const ThreadWindow& frame, ControlNumber number) const { return view_->MenuEntryFor(frame.Id(), number); }
+
   std::shared_ptr<QtView> view_;
 };
 

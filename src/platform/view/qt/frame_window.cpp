@@ -157,6 +157,8 @@ bool FrameWindow::KeepsLastStateOf(const Control& control) const { return RunTim
 
 bool FrameWindow::HasOwnControl(ControlNumber number) const { return menus_->Has(number); }
 
+QAction* FrameWindow::MenuEntry(ControlNumber number) const { return menus_->ActionOf(number); }
+
 void FrameWindow::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
   menus_->ApplyChildOrder(parent, children);
 }

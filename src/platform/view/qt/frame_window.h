@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMdiArea;
 
@@ -34,6 +35,10 @@ public:
   QWidget* Widget() const override;
   QMainWindow* MainWindow() const;
   QMdiArea* Area() const;
+
+  // The action of the menu entry with this control number (a menu's own
+  // action for a menu); null when the frame shows none.
+  QAction* MenuEntry(ControlNumber number) const;
 
   // What a menu item with a standard action does, without troubling a runtime thread.
   void DoStandardAction(StandardAction action);

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
@@ -39,6 +40,9 @@ struct PendingBox {
   }
 };
 
+// How soon after a drain with work the GUI thread looks for more.
+constexpr int kDrainAgainMs = 1;
+
 }  // namespace
 
 struct QtView::Impl {
@@ -49,6 +53,9 @@ struct QtView::Impl {
   WindowId frameId = 0;
   bool busyShown = false;
   bool draining = false;
+  // Drains once more shortly after a drain that had work: meanwhile the
+  // runtime threads add their batches without waking the GUI thread.
+  QTimer* drainAgain = nullptr;
 
   // Shared with the runtime threads, under `mutex`.
   std::mutex mutex;
@@ -82,17 +89,24 @@ void QtView::Impl::Drain() {
   // window being shown; it leaves the batches to the drain already running.
   if (draining) return;
   draining = true;
+  bool applied = false;
   for (;;) {
     std::vector<WindowChanges> batches;
     {
       std::lock_guard lock(mutex);
       batches.swap(pending);
-      drainScheduled = false;
+      // A thread that has just handed over a batch mostly has more to come
+      // (a load reports its progress every few dozen records): after a drain
+      // with work the timer drains again, and only a drain that finds
+      // nothing has the next batch wake the GUI thread.
+      if (batches.empty() && !applied) drainScheduled = false;
     }
     if (batches.empty()) break;
     for (const WindowChanges& changes : batches) ApplyBatch(changes);
+    applied = true;
   }
   draining = false;
+  if (applied && drainAgain != nullptr) drainAgain->start();
 }
 
 std::unique_ptr<qt::ViewWindow> QtView::Impl::Make(const WindowState& state) const {
@@ -203,6 +217,10 @@ QtView::QtView() : impl_(std::make_unique<Impl>()) {
   }
   impl_->guiThread = QThread::currentThread();
   impl_->context = std::make_unique<QObject>();
+  impl_->drainAgain = new QTimer(impl_->context.get());
+  impl_->drainAgain->setSingleShot(true);
+  impl_->drainAgain->setInterval(kDrainAgainMs);
+  QObject::connect(impl_->drainAgain, &QTimer::timeout, impl_->context.get(), [impl = impl_.get()] { impl->Drain(); });
 }
 
 QtView::~QtView() {
@@ -256,7 +274,8 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
     std::lock_guard lock(impl.mutex);
     if (!impl.shutDown) {
       impl.boxes.push_back(pending);
-      QMetaObject::invokeMethod(impl.context.get(), [&impl, pending] { impl.ShowBox(pending); }, Qt::QueuedConnection);
+      // The window the box belongs to may still be in a batch.
+      QMetaObject::invokeMethod(impl.context.get(), [&impl, pending] { impl.Drain(); impl.ShowBox(pending); }, Qt::QueuedConnection);
       shown = true;
     }
   }
@@ -271,13 +290,21 @@ void QtView::SetBusyCursor(bool busy) {
   }
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) return;
-  QMetaObject::invokeMethod(impl.context.get(), [&impl, busy] { impl.ApplyBusy(busy); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(impl.context.get(), [&impl, busy] { impl.Drain(); impl.ApplyBusy(busy); }, Qt::QueuedConnection);
 }
 
 QWidget* QtView::WidgetFor(WindowId id) const {
   auto it = impl_->windows.find(id);
   return it == impl_->windows.end() ? nullptr : it->second->Widget();
 }
+
+QAction* QtView::MenuEntryFor(WindowId id, ControlNumber number) const {
+  auto it = impl_->windows.find(id);
+  if (it == impl_->windows.end() || it->second->Kind() != WindowKind::Frame) return nullptr;
+  return static_cast<const qt::FrameWindow&>(*it->second).MenuEntry(number);
+}
+
+void QtView::DrawPending() { impl_->Drain(); }
 
 void QtView::Shutdown() {
   Impl& impl = *impl_;
@@ -300,6 +327,7 @@ void QtView::Shutdown() {
   impl.windows.clear();
   impl.frameId = 0;
   impl.ApplyBusy(false);
+  impl.drainAgain = nullptr;  // goes with the context
   impl.context.reset();
 }
 

@@ -6,10 +6,15 @@
 // - Update, MessageBox and SetBusyCursor are called on runtime threads. Update
 //   only queues the batch and returns: the batches of all threads wait in one
 //   queue, in the order they came, and the GUI thread applies every batch
-//   waiting in it in one go. MessageBox waits on the calling thread until the
-//   box shown on the GUI thread is answered; only that thread waits.
+//   waiting in it in one go. A batch that finds the GUI thread idle wakes it;
+//   after a drain the GUI thread looks again a millisecond later, and the
+//   batches that come meanwhile (a load's progress, a build's menus) wake
+//   nobody. A message box or busy cursor asked for after a batch is shown
+//   after the batch is drawn. MessageBox waits on the calling thread until
+//   the box shown on the GUI thread is answered; only that thread waits.
 // - Everything else, and every widget, lives on the GUI thread: construct the
-//   view there, after the QApplication, and call WidgetFor and Shutdown there.
+//   view there, after the QApplication, and call WidgetFor, MenuEntryFor,
+//   DrawPending and Shutdown there.
 // - After Shutdown the view draws nothing and answers message boxes as the
 //   headless view does, so a runtime thread still running at the end of the
 //   process never waits for a widget that has gone.
@@ -19,6 +24,7 @@
 
 #include <memory>
 
+class QAction;
 class QWidget;
 
 namespace korv {
@@ -40,6 +46,12 @@ public:
   // (QMainWindow, QDockWidget, QDialog, QMdiSubWindow, splash); null when the
   // view has not drawn it (yet) or it has closed.
   QWidget* WidgetFor(WindowId id) const;
+  // GUI thread only. The action the frame `id` shows for its menu entry
+  // `number` (a menu's own action for a menu); null when none.
+  QAction* MenuEntryFor(WindowId id, ControlNumber number) const;
+  // GUI thread only. Draws every batch handed over so far now; the view
+  // otherwise draws a runtime thread's batches within a millisecond or so.
+  void DrawPending();
 
   // Nobody is expected at the screen (a command-line job another program
   // started): windows are still drawn, but a message box waits for nobody; it

@@ -11,15 +11,48 @@
 
 namespace korv::qt {
 
-RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(window), chosen_(std::move(chosen)) {}
-
 namespace {
 
-// Control numbers below this are kept in a vector; a frame's menus number a
+// Control numbers below this are kept in pages; a frame's menus number a
 // few tens of thousands at most.
 constexpr ControlNumber kDenseNumbers = 1 << 18;
 
 }  // namespace
+
+RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(window), chosen_(std::move(chosen)) {}
+
+QMenuBar* RunTimeMenus::MenuBar() {
+  // Made with the first entry: a bar made with the window, shown with it,
+  // would lay itself out again for each entry of the first batch.
+  if (bar_ == nullptr) {
+    bar_ = window_.menuBar();
+    QObject::connect(bar_, &QMenuBar::triggered, bar_, [this](QAction* action) { ItemTriggered(0, action); });
+  }
+  return bar_;
+}
+
+void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action) {
+  // The item is one of the entries the container shows; the menus it was
+  // chosen through report it too, and do not show it.
+  const std::vector<ControlNumber>* shown = &barShown_;
+  if (container != 0) {
+    const Entry* menu = Find(container);
+    if (menu == nullptr || !menu->menu) return;
+    shown = &menu->shown;
+  }
+  for (const ControlNumber number : *shown) {
+    const Entry* entry = Find(number);
+    if (entry != nullptr && entry->action == action) {
+      if (!entry->menu) chosen_(number, entry->standard);
+      return;
+    }
+  }
+}
+
+QAction* RunTimeMenus::ActionOf(ControlNumber number) const {
+  const Entry* entry = Find(number);
+  return entry == nullptr ? nullptr : entry->action.data();
+}
 
 RunTimeMenus::~RunTimeMenus() {
   const auto remove = [&](Entry& entry, bool topLevelOnly) {
@@ -29,7 +62,10 @@ RunTimeMenus::~RunTimeMenus() {
   // The entries made in the window take everything made in them along;
   // whatever is left was made in a menu that is gone or not ours.
   for (const bool topLevelOnly : {true, false}) {
-    for (Entry& entry : dense_) remove(entry, topLevelOnly);
+    for (const auto& page : pages_) {
+      if (!page) continue;
+      for (Entry& entry : *page) remove(entry, topLevelOnly);
+    }
     for (auto& [number, entry] : sparse_) remove(entry, topLevelOnly);
   }
 }
@@ -37,14 +73,18 @@ RunTimeMenus::~RunTimeMenus() {
 RunTimeMenus::Entry& RunTimeMenus::Slot(ControlNumber number) {
   if (number <= 0 || number >= kDenseNumbers) return sparse_[number];
   const auto slot = static_cast<std::size_t>(number);
-  if (slot >= dense_.size()) dense_.resize(std::max(slot + 1, dense_.size() * 2));
-  return dense_[slot];
+  const std::size_t page = slot >> kPageShift;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  return (*pages_[page])[slot & (kPageEntries - 1)];
 }
 
 RunTimeMenus::Entry* RunTimeMenus::Find(ControlNumber number) {
   Entry* entry = nullptr;
   if (number > 0 && number < kDenseNumbers) {
-    if (static_cast<std::size_t>(number) < dense_.size()) entry = &dense_[static_cast<std::size_t>(number)];
+    const auto slot = static_cast<std::size_t>(number);
+    const std::size_t page = slot >> kPageShift;
+    if (page < pages_.size() && pages_[page]) entry = &(*pages_[page])[slot & (kPageEntries - 1)];
   } else if (auto it = sparse_.find(number); it != sparse_.end()) {
     entry = &it->second;
   }
@@ -60,12 +100,16 @@ void RunTimeMenus::RemoveControl(ControlNumber number) {
   if (entry == nullptr) return;
   // Deleting a menu or action takes it out of every menu that shows it, and
   // a menu takes the entries made in it along.
-  if (entry->menu) {
-    delete entry->menu.data();
+  Discard(*entry);
+}
+
+void RunTimeMenus::Discard(Entry& entry) {
+  if (entry.menu) {
+    delete entry.menu.data();
   } else {
-    delete entry->action.data();
+    delete entry.action.data();
   }
-  *entry = Entry{};
+  entry = Entry{};
 }
 
 RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
@@ -74,25 +118,18 @@ RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
   QWidget* owner = &window_;
   if (const Entry* parent = Find(now.parent); parent != nullptr && parent->menu) owner = parent->menu.data();
   Entry& entry = Slot(now.number);
-  if (entry.menu) {
-    delete entry.menu.data();
-  } else {
-    delete entry.action.data();
-  }
-  entry = Entry{};
-  const QString name = QLatin1String("control") + QString::number(now.number);
+  Discard(entry);
+  // Unlike the view's other controls, entries are not named after their
+  // numbers (ActionOf finds them): a name costs each entry more than the
+  // rest of what the view does for it.
   if (now.type == ControlType::Menu) {
     entry.menu = new QMenu(owner);
-    entry.menu->setObjectName(name);
     entry.action = entry.menu->menuAction();
+    const ControlNumber number = now.number;
+    QObject::connect(entry.menu, &QMenu::triggered, entry.menu, [this, number](QAction* action) { ItemTriggered(number, action); });
   } else {
     entry.action = new QAction(owner);
-    const ControlNumber number = now.number;
-    QObject::connect(entry.action, &QAction::triggered, entry.action, [this, number] {
-      if (const Entry* found = Find(number)) chosen_(number, found->standard);
-    });
   }
-  entry.action->setObjectName(name);
   return entry;
 }
 
@@ -122,8 +159,8 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
   }
 }
 
-QWidget* RunTimeMenus::Container(ControlNumber parent) const {
-  if (parent == 0) return window_.menuBar();
+QWidget* RunTimeMenus::Container(ControlNumber parent) {
+  if (parent == 0) return MenuBar();
   const Entry* entry = Find(parent);
   return entry == nullptr ? nullptr : entry->menu.data();
 }
@@ -131,10 +168,15 @@ QWidget* RunTimeMenus::Container(ControlNumber parent) const {
 void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
   QWidget* container = Container(parent);
   if (!container) return;
+  std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
+  shown.clear();
   QList<QAction*> wanted;
   wanted.reserve(static_cast<qsizetype>(children.size()));
   for (ControlNumber child : children) {
-    if (const Entry* entry = Find(child)) wanted.push_back(entry->action);
+    if (const Entry* entry = Find(child)) {
+      wanted.push_back(entry->action);
+      shown.push_back(child);
+    }
   }
   const QList<QAction*> current = container->actions();
   if (current == wanted) return;

@@ -9,13 +9,19 @@
 // each object once, from a short list of siblings, instead of searching the
 // window's list of every entry. The order of each parent's entries is the
 // model's child order, applied once per batch.
+//
+// What a frame of tens of thousands of entries costs is mostly Qt's own
+// making of them; the view adds little to each: one connection per menu
+// (an item chosen is reported by its menu, or by the bar), no object name.
 #pragma once
 
 #include "platform/runtime/control.h"
 
 #include <QPointer>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +52,8 @@ public:
   void ApplyControl(const Control& now, const Control* before = nullptr);
   bool Has(ControlNumber number) const { return Find(number) != nullptr; }
   void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children);
+  // The entry's action (a menu's own action for a menu); null when none.
+  QAction* ActionOf(ControlNumber number) const;
 
 private:
   struct Entry {
@@ -56,20 +64,33 @@ private:
     std::string text;
     bool separator = false;
     bool visible = true;       // as a new action is
+    std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
   };
-  QWidget* Container(ControlNumber parent) const;
+  QWidget* Container(ControlNumber parent);
+  QMenuBar* MenuBar();
+  // The menu bar (container 0) and every menu say which item was chosen in
+  // them, and so do the menus it was chosen through.
+  void ItemTriggered(ControlNumber container, const QAction* action);
   Entry* Find(ControlNumber number);
   const Entry* Find(ControlNumber number) const;
   // The entry of `now`, made (again) when it has no widget: new, or deleted
   // with the menu it was made in.
   Entry& Make(const Control& now);
+  // Deletes the entry's widget, and a menu's items with it, and empties it.
+  void Discard(Entry& entry);
 
   QMainWindow& window_;
   ItemChosen chosen_;
+  QMenuBar* bar_ = nullptr;  // the window's, once made
+  std::vector<ControlNumber> barShown_;
   // By control number: numbers are mostly handed out densely from 1, and
-  // those are slots of a vector; the odd large number goes in the map. An
+  // those are slots of pages of 1,024, each made when a number first needs
+  // it (so an entry never moves); the odd large number goes in the map. An
   // entry without an action is none.
-  std::vector<Entry> dense_;
+  static constexpr std::size_t kPageShift = 10;
+  static constexpr std::size_t kPageEntries = std::size_t{1} << kPageShift;
+  using Page = std::array<Entry, kPageEntries>;
+  std::vector<std::unique_ptr<Page>> pages_;
   std::unordered_map<ControlNumber, Entry> sparse_;
   Entry& Slot(ControlNumber number);
 };
