@@ -15,6 +15,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "menu/menu_language_file.h"
@@ -256,6 +258,9 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   // menus or, until the next load, not at all. Ended before the tree is
   // built, so a writer waits for the scans only.
   std::optional<qddf::ConsistentRead> consistent(std::in_place);
+  // Zone 1 names the last definition kept. The view sees it at each yield,
+  // so it is put there then, and after the last one, instead of for each.
+  std::string_view progress;
   for (std::size_t i = 0; i < entries; ++i) {
     const std::int16_t position = selected[i];
     if (position <= 0) continue;
@@ -265,7 +270,10 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
     while (sysconf.Next() == qddf::kOk && sysconf.REC.TYPE == type) {
       const qddf::SYSCONF_RECORD& record = sysconf.REC;
       ++records;
-      if (records % kYieldEveryRecords == 0) korv::Yield();
+      if (records % kYieldEveryRecords == 0) {
+        if (!progress.empty()) frame.SetStatusText(1, std::exchange(progress, {}));
+        korv::Yield();
+      }
 
       // A function can be put on a toolbar whether or not its menu entry shows.
       if (const auto flag = record.TOOLBAR.Scaled(); flag.ok() && flag.value == kToolbarFlagOn) {
@@ -282,9 +290,10 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
       if (!templates) templates.emplace();
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
       items.Add(std::move(row));
-      frame.SetStatusText(1, status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name));
+      progress = status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name);
     }
   }
+  if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.

@@ -302,11 +302,12 @@ TEST_F(MenuLoader, ShowsItsProgressAndYieldsEveryFortyRecords) {
   std::vector<Definition> many;
   for (int i = 1; i <= 85; ++i) many.push_back({.progid = std::to_string(100000 + i), .parent = "1",
                                                 .name = "Menu " + std::to_string(i)});
+  many[38].hidden = 1;  // the 39th record is read, counted and not kept
   Define(many);
   Load();
   const std::vector<std::string> shown = view_->StatusTexts(frame_.Id());
-  EXPECT_EQ(shown, (std::vector<std::string>{"Loading menu item 39 Menu 39", "Loading menu item 79 Menu 79", ""}))
-      << "each yield draws what the previous record left in zone 1";
+  EXPECT_EQ(shown, (std::vector<std::string>{"Loading menu item 38 Menu 38", "Loading menu item 79 Menu 79", ""}))
+      << "each yield draws what the last record kept before it left in zone 1";
   EXPECT_EQ(frame_.StatusText(1), "");
 }
 
