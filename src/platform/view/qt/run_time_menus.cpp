@@ -140,13 +140,14 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
   if (made) found = &Make(now);
   Entry& entry = *found;
   entry.standard = now.action;
-  if (made || entry.text != now.text) {
+  // A menu's title is its action's text; the action keeps the text as last applied.
+  const QString text = ToQString(now.text);
+  if (made || entry.action->text() != text) {
     if (entry.menu) {
-      entry.menu->setTitle(ToQString(now.text));
+      entry.menu->setTitle(text);
     } else {
-      entry.action->setText(ToQString(now.text));
+      entry.action->setText(text);
     }
-    entry.text = now.text;
   }
   const bool separator = now.separator && !entry.menu;
   if (entry.separator != separator) {
@@ -170,6 +171,7 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   if (!container) return;
   std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
   shown.clear();
+  shown.reserve(children.size());
   QList<QAction*> wanted;
   wanted.reserve(static_cast<qsizetype>(children.size()));
   for (ControlNumber child : children) {

@@ -60,8 +60,7 @@ private:
     QPointer<QMenu> menu;      // Menu controls
     QPointer<QAction> action;  // Item controls; for a menu, its menu action
     StandardAction standard = StandardAction::None;
-    // As last applied.
-    std::string text;
+    // As last applied (the text is the action's own).
     bool separator = false;
     bool visible = true;       // as a new action is
     std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
