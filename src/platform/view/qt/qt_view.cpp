@@ -275,7 +275,13 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
     if (!impl.shutDown) {
       impl.boxes.push_back(pending);
       // The window the box belongs to may still be in a batch.
-      QMetaObject::invokeMethod(impl.context.get(), [&impl, pending] { impl.Drain(); impl.ShowBox(pending); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          impl.context.get(),
+          [&impl, pending] {
+            impl.Drain();
+            impl.ShowBox(pending);
+          },
+          Qt::QueuedConnection);
       shown = true;
     }
   }
@@ -290,7 +296,13 @@ void QtView::SetBusyCursor(bool busy) {
   }
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) return;
-  QMetaObject::invokeMethod(impl.context.get(), [&impl, busy] { impl.Drain(); impl.ApplyBusy(busy); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      impl.context.get(),
+      [&impl, busy] {
+        impl.Drain();  // after the batches asked for before
+        impl.ApplyBusy(busy);
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* QtView::WidgetFor(WindowId id) const {

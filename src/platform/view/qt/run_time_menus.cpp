@@ -126,7 +126,8 @@ RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
     entry.menu = new QMenu(owner);
     entry.action = entry.menu->menuAction();
     const ControlNumber number = now.number;
-    QObject::connect(entry.menu, &QMenu::triggered, entry.menu, [this, number](QAction* action) { ItemTriggered(number, action); });
+    QObject::connect(entry.menu, &QMenu::triggered, entry.menu,
+                     [this, number](QAction* action) { ItemTriggered(number, action); });
   } else {
     entry.action = new QAction(owner);
   }
