@@ -262,6 +262,16 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
     if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == frameThread) frameId = batch.state.id;
   }
   ASSERT_NE(frameId, 0);
+  // The rest of the open step has run once the frame asks for its first
+  // event, which puts the date in zone 2.
+  ASSERT_TRUE(WaitUntil([&] {
+    bool asking = false;
+    korv::Window::WithWindow(frameId, [&](korv::Window& window) {
+      const korv::WindowState now = window.State();
+      asking = now.statusZones.size() > 1 && !now.statusZones[1].text.empty();
+    });
+    return asking;
+  }));
   korv::WindowState state;
   std::int64_t timer = 0;
   ASSERT_TRUE(korv::Window::WithWindow(frameId, [&](korv::Window& window) {
