@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace korv {
 namespace {
@@ -48,6 +49,12 @@ std::optional<QString> ParseValueName(std::string_view text) {
 }
 
 std::atomic<bool> g_redirected{false};
+
+// The launcher's threads (the frame and both toolbars) read and write the
+// store at the same moments, at start-up and when they close. Qt keeps one
+// cache of open settings files for the whole process. One operation at a time
+// also makes looking up a key's stored spelling and writing the key one step.
+std::mutex g_storeLock;
 
 // On Windows the registry itself is used unless a test moved the store into a
 // folder; everywhere else the store is always a settings file.
@@ -177,6 +184,7 @@ std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_v
   if (!key || !name) {
     return std::nullopt;
   }
+  const std::lock_guard<std::mutex> lock(g_storeLock);
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue value = Resolve(*settings, key->groups, *name);
   if (!value.exists) {
@@ -197,6 +205,7 @@ bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::st
   if (!key || !name) {
     return false;
   }
+  const std::lock_guard<std::mutex> lock(g_storeLock);
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   settings->setValue(target.key, FromUtf8(value));
@@ -210,6 +219,7 @@ bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
   if (!key || !name) {
     return false;
   }
+  const std::lock_guard<std::mutex> lock(g_storeLock);
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   if (!target.exists) {
@@ -225,6 +235,7 @@ std::optional<std::string> Registry::Location(std::string_view keyPath) {
   if (!key) {
     return std::nullopt;
   }
+  const std::lock_guard<std::mutex> lock(g_storeLock);
   if (UsesFiles()) {
     return QDir::toNativeSeparators(SettingsFile(*key)).toStdString();
   }
@@ -236,6 +247,7 @@ std::optional<std::string> Registry::Location(std::string_view keyPath) {
 
 void Registry::SetRootForTesting(const std::string& folder) {
   const QString path = QString::fromStdString(folder);
+  const std::lock_guard<std::mutex> lock(g_storeLock);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
   g_redirected.store(true);

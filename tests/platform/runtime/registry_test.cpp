@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -144,6 +146,34 @@ TEST_F(RegistryTest, OnlyTheProductsOwnFileIsRead) {
   shared.close();
   ASSERT_TRUE(Registry::Put(kPreferences, "Own", "mine"));
   EXPECT_EQ(Registry::Get(kPreferences, "Shared"), std::nullopt);
+}
+
+// The frame and both toolbars read and save their places in the same
+// product file at the same moments (start-up, closing).
+TEST_F(RegistryTest, ThreadsUsingTheSameFileAtOnceKeepEveryValue) {
+  constexpr int kThreads = 4;
+  constexpr int kValues = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      const std::string key = std::string(kPreferences) + "\\Toolbar" + std::to_string(t);
+      for (int v = 0; v < kValues; ++v) {
+        const std::string name = "Place" + std::to_string(v);
+        Registry::Put(key, name, std::to_string(t * 100 + v));
+        Registry::Get(kPreferences, "Shared");
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string key = std::string(kPreferences) + "\\Toolbar" + std::to_string(t);
+    for (int v = 0; v < kValues; ++v) {
+      EXPECT_EQ(Registry::Get(key, "Place" + std::to_string(v)), std::to_string(t * 100 + v))
+          << "Toolbar" << t << " Place" << v;
+    }
+  }
 }
 
 }  // namespace
