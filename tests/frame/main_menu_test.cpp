@@ -244,6 +244,8 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
   GV::CSYSTEM.SysCompanyName = "Demo Trading Ltd";
   GLOBALRESPONSE = -1;
 
+  // As a frame that finished its start-up leaves it.
+  korv::SetApplicationProperty(PROP_APP_STARTING, std::int64_t{0});
   std::atomic<korv::ThreadNumber> publishedDuringRun{0};
   const korv::ThreadNumber frameThread = korv::StartThread(
       [&] {
@@ -262,16 +264,10 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
     if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == frameThread) frameId = batch.state.id;
   }
   ASSERT_NE(frameId, 0);
-  // The rest of the open step has run once the frame asks for its first
-  // event, which puts the date in zone 2.
-  ASSERT_TRUE(WaitUntil([&] {
-    bool asking = false;
-    korv::Window::WithWindow(frameId, [&](korv::Window& window) {
-      const korv::WindowState now = window.State();
-      asking = now.statusZones.size() > 1 && !now.statusZones[1].text.empty();
-    });
-    return asking;
-  }));
+  // The open step, which the frame runs on its first event, marks the
+  // start-up last of what is read here. The clock stands still, so the
+  // first tick, which would end the start-up, never comes.
+  ASSERT_TRUE(WaitUntil([] { return Number(korv::ApplicationProperty(PROP_APP_STARTING)) == 255; }));
   korv::WindowState state;
   std::int64_t timer = 0;
   ASSERT_TRUE(korv::Window::WithWindow(frameId, [&](korv::Window& window) {
