@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <limits.h>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace korv {
@@ -35,6 +37,12 @@ struct ThreadRegistry {
   std::mutex mutex;
   std::condition_variable ended;
   std::map<ThreadNumber, std::shared_ptr<RuntimeThread>> threads;
+  // Started threads whose procedure has returned. Their OS thread still runs
+  // the C library's and Qt's per-thread clean-up; it has ended only once it
+  // is joined, and a process that ends before then can crash in that
+  // clean-up. Threads being joined are in `joining` meanwhile.
+  std::map<ThreadNumber, pthread_t> exited;
+  std::set<ThreadNumber> joining;
   ThreadNumber nextNumber = 1;
   std::vector<ThreadHook> startHooks;
   std::vector<ThreadHook> endHooks;
@@ -70,12 +78,35 @@ std::vector<ThreadHook> CopyHooks(bool start) {
   return start ? registry.startHooks : registry.endHooks;
 }
 
-void Unregister(ThreadNumber number) {
+// `self` is the OS thread a started thread ran on, left to be joined.
+void Unregister(ThreadNumber number, std::optional<pthread_t> self = std::nullopt) {
   auto& registry = Registry();
   {
     std::lock_guard lock(registry.mutex);
     registry.threads.erase(number);
+    if (self) registry.exited.emplace(number, *self);
   }
+  registry.ended.notify_all();
+}
+
+// Joins the exited threads among `numbers` (all of them when empty).
+void JoinExited(std::unique_lock<std::mutex>& lock, const std::vector<ThreadNumber>& numbers) {
+  auto& registry = Registry();
+  std::vector<std::pair<ThreadNumber, pthread_t>> handles;
+  for (auto it = registry.exited.begin(); it != registry.exited.end();) {
+    if (numbers.empty() || std::find(numbers.begin(), numbers.end(), it->first) != numbers.end()) {
+      handles.push_back(*it);
+      registry.joining.insert(it->first);
+      it = registry.exited.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (handles.empty()) return;
+  lock.unlock();
+  for (const auto& [number, handle] : handles) pthread_join(handle, nullptr);
+  lock.lock();
+  for (const auto& [number, handle] : handles) registry.joining.erase(number);
   registry.ended.notify_all();
 }
 
@@ -107,7 +138,7 @@ void* ThreadMain(void* argument) {
   RunHooks(CopyHooks(false), number, true);
   tCurrent->FlushViewChanges();
   tCurrent.reset();
-  Unregister(number);
+  Unregister(number, pthread_self());
   return nullptr;
 }
 
@@ -221,6 +252,11 @@ void RuntimeThread::FlushViewChanges() {
 }
 
 ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize) {
+  // Threads nobody waited for are joined here, and the last of them as the
+  // process ends.
+  static const bool joinedAtExit = std::atexit(&JoinEndedThreads) == 0;
+  (void)joinedAtExit;
+  JoinEndedThreads();
   auto thread = Register();
   const ThreadNumber number = thread->Number();
   auto* package = new StartPackage{std::move(thread), std::move(procedure)};
@@ -228,7 +264,7 @@ ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize)
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, RoundStack(stackSize));
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
   pthread_t handle;
   const int result = pthread_create(&handle, &attributes, &ThreadMain, package);
   pthread_attr_destroy(&attributes);
@@ -281,7 +317,16 @@ void Yield() {
 bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout) {
   auto& registry = Registry();
   std::unique_lock lock(registry.mutex);
-  return registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; });
+  if (!registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; })) return false;
+  JoinExited(lock, {thread});
+  // Another waiter may be joining it: its clean-up takes moments at most.
+  registry.ended.wait(lock, [&] { return registry.joining.count(thread) == 0; });
+  return true;
+}
+
+void JoinEndedThreads() {
+  std::unique_lock lock(Registry().mutex);
+  JoinExited(lock, {});
 }
 
 bool IsThreadRunning(ThreadNumber thread) { return Find(thread) != nullptr; }

@@ -98,8 +98,13 @@ bool PostEvent(const Event& event, ThreadNumber thread);
 // Lets the view draw what this thread has changed, then lets other threads run.
 void Yield();
 
-// Blocks until the thread has ended; false on timeout. For tests and shutdown.
+// Blocks until the thread has ended, its OS thread included; false on
+// timeout. For tests and shutdown.
 bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout);
+
+// Joins the OS threads of the started threads that have ended. The program
+// calls it before it ends, so no thread is still cleaning up meanwhile.
+void JoinEndedThreads();
 bool IsThreadRunning(ThreadNumber thread);
 std::vector<ThreadNumber> RunningThreads();
 

@@ -8,7 +8,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace korv {
@@ -194,6 +196,36 @@ TEST(RuntimeThread, StartAndEndHooksRunOnTheThreadItself) {
   EXPECT_EQ(started - startedBefore, 1);
   EXPECT_EQ(ended - endedBefore, 1);
   EXPECT_EQ(hookThread.load(), thread);
+}
+
+// Qt and the C library clean up after a thread once its procedure has
+// returned; a program that ends meanwhile can crash in that clean-up, so the
+// wait lasts until the OS thread itself has gone.
+struct SlowCleanUp {
+  std::atomic<bool>* done = nullptr;
+  ~SlowCleanUp() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) done->store(true);
+  }
+};
+thread_local SlowCleanUp tCleanUp;
+
+TEST(RuntimeThread, WaitingForTheEndIncludesTheThreadsOwnCleanUp) {
+  for (int waiters : {1, 3}) {
+    std::atomic<bool> done{false};
+    const ThreadNumber thread = StartThread([&done] { tCleanUp.done = &done; }, 0);
+    std::vector<std::thread> others;
+    std::atomic<int> sawItDone{0};
+    for (int i = 1; i < waiters; ++i) {
+      others.emplace_back([&] {
+        if (WaitForThreadEnd(thread, test::kDeadline) && done.load()) ++sawItDone;
+      });
+    }
+    ASSERT_TRUE(WaitForThreadEnd(thread, test::kDeadline));
+    EXPECT_TRUE(done.load()) << waiters << " waiting";
+    for (std::thread& other : others) other.join();
+    EXPECT_EQ(sawItDone.load(), waiters - 1);
+  }
 }
 
 class TimerTest : public ::testing::Test {

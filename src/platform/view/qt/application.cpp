@@ -82,6 +82,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     }
   }
 
+  JoinEndedThreads();
   if (view) {
     view->Shutdown();
     // Runtime threads still running from here on draw nothing.
