@@ -1,5 +1,7 @@
 // Waiting in tests: every wait has a deadline, so a fault ends the test
-// instead of hanging the run.
+// instead of hanging the run. The deadline is far beyond what a wait takes,
+// even under the thread checker on a busy two-core machine: it bounds only
+// how long a failing test takes.
 #pragma once
 
 #include <chrono>
@@ -8,7 +10,7 @@
 
 namespace korv::test {
 
-inline constexpr std::chrono::milliseconds kDeadline{5000};
+inline constexpr std::chrono::milliseconds kDeadline{30000};
 
 // Polls `done` until it holds or the deadline passes; returns whether it held.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline) {
