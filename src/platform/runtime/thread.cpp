@@ -89,12 +89,12 @@ void Unregister(ThreadNumber number, std::optional<pthread_t> self = std::nullop
   registry.ended.notify_all();
 }
 
-// Joins the exited threads among `numbers` (all of them when empty).
-void JoinExited(std::unique_lock<std::mutex>& lock, const std::vector<ThreadNumber>& numbers) {
+// Joins the exited thread `only`, or every exited thread when none is named.
+void JoinExited(std::unique_lock<std::mutex>& lock, std::optional<ThreadNumber> only) {
   auto& registry = Registry();
   std::vector<std::pair<ThreadNumber, pthread_t>> handles;
   for (auto it = registry.exited.begin(); it != registry.exited.end();) {
-    if (numbers.empty() || std::find(numbers.begin(), numbers.end(), it->first) != numbers.end()) {
+    if (!only || it->first == *only) {
       handles.push_back(*it);
       registry.joining.insert(it->first);
       it = registry.exited.erase(it);
@@ -318,7 +318,7 @@ bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout) {
   auto& registry = Registry();
   std::unique_lock lock(registry.mutex);
   if (!registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; })) return false;
-  JoinExited(lock, {thread});
+  JoinExited(lock, thread);
   // Another waiter may be joining it: its clean-up takes moments at most.
   registry.ended.wait(lock, [&] { return registry.joining.count(thread) == 0; });
   return true;
@@ -326,7 +326,7 @@ bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout) {
 
 void JoinEndedThreads() {
   std::unique_lock lock(Registry().mutex);
-  JoinExited(lock, {});
+  JoinExited(lock, std::nullopt);
 }
 
 bool IsThreadRunning(ThreadNumber thread) { return Find(thread) != nullptr; }

@@ -105,6 +105,7 @@ bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout);
 // Joins the OS threads of the started threads that have ended. The program
 // calls it before it ends, so no thread is still cleaning up meanwhile.
 void JoinEndedThreads();
+
 bool IsThreadRunning(ThreadNumber thread);
 std::vector<ThreadNumber> RunningThreads();
 
