@@ -22,6 +22,13 @@ PACKAGES := cmake make g++ pkg-config \
 
 .PHONY: run test deps configure build demo tsan clean
 
+# Each further test suite (a server it needs, a sanitizer build, the fuzzers, the
+# package) lives in a fragment of its own in mk/: it adds its Debian packages to
+# PACKAGES and the make target that runs it to TEST_STEPS. `make test` runs the
+# ctest suite first, then every step in TEST_STEPS in turn.
+TEST_STEPS :=
+include $(sort $(wildcard mk/*.mk))
+
 deps:
 	@missing=""; \
 	for p in $(PACKAGES); do \
@@ -63,9 +70,14 @@ tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -L threads
 
+TEST_STEPS += tsan
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory tsan
+	@for step in $(TEST_STEPS); do \
+	  echo "== make $$step"; \
+	  $(MAKE) --no-print-directory $$step || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(TSAN_BUILD)
