@@ -1,17 +1,21 @@
 #include "app/login_and_run.h"
 
+#include "app/dispatcher.h"
 #include "app/services.h"
 #include "frame/main_menu.h"
 #include "modules/loader/module_loader.h"
+#include "modules/qddf/database_problem.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qdsub1/services.h"
+#include "platform/classes/error_class.h"
 #include "platform/core/fixed_text.h"
 #include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/window.h"
 
+#include <cstdio>
 #include <string>
 
 namespace app {
@@ -47,6 +51,23 @@ void CallModule(const char* module, const char* first, const char* second, std::
   Modules().Call(module, first, second, procedure);
 }
 
+// A job whose database cannot be used says why, naming the database file and
+// the cause, so the calling program's log tells the administrator what to
+// mend; a wrong password would send them looking in the wrong place.
+RunOutcome DatabaseUnusable(std::int32_t code) {
+  const std::string text = "korvapp: " + qddf::ThreadDatabaseProblemText(code) + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  return RunOutcome::DatabaseUnusable;
+}
+
+// The log-in's own refusal was made for this reason when the calling
+// thread's last recorded failure is one of the database.
+bool LastFailureWasTheDatabase() {
+  const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
+  return status != nullptr && qddf::IsDatabaseProblem(status->Code());
+}
+
 }  // namespace
 
 RunOutcome LoginAndRun() {
@@ -60,7 +81,11 @@ RunOutcome LoginAndRun() {
   CallModule("QDMAIL", "1", "1", kMailStartProcedure);
   SplashWindow().Close();
 
-  GV::CSYSTEM.INIT();
+  // Set-up goes on when the installation's settings name no database this
+  // program can use; every use of the database then gives that cause.
+  const std::int32_t initialised = GV::CSYSTEM.INIT();
+  const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
+  qddf::SetInstallationProblem(initialised, initialised != 0 && status != nullptr ? status->Text() : std::string());
   GV::SYSDT = GV::CSYSTEM.SysDate.get();
   GV::CURRENCY = GV::CSYSTEM.SysCurrency.get();
   GV::CSYSTEM.SysAppId = kApplicationId;
@@ -102,32 +127,52 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
 
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
-  if (GV::CSYSTEM.CHECKUSERID(group.ID.view()) != 0) return RunOutcome::RefusedUser;
-  if (GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view()) != 0) return RunOutcome::RefusedUser;
+  if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view()); user != 0) {
+    return qddf::IsDatabaseProblem(user) ? DatabaseUnusable(user) : RunOutcome::RefusedUser;
+  }
+  if (const std::int32_t password = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view()); password != 0) {
+    return qddf::IsDatabaseProblem(password) ? DatabaseUnusable(password) : RunOutcome::RefusedUser;
+  }
 
   qddf::UserComFile& companies = qddf::USER_COM();
-  companies.Open();
+  if (const std::int32_t opened = companies.Open(); qddf::IsDatabaseProblem(opened)) return DatabaseUnusable(opened);
   GV::CSYSTEM.SysCompanyCode = group.CMD_COM;
   const korv::FixedText<8> companyCode = GV::CSYSTEM.SysCompanyCode.get();
   companies.REC.COM_CODE = companyCode;
-  if (companies.Get(qddf::UCO_PK_COMPANY) != 0) {
+  if (const std::int32_t read = companies.Get(qddf::UCO_PK_COMPANY); read != 0) {
+    if (qddf::IsDatabaseProblem(read)) return DatabaseUnusable(read);
     GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
     return RunOutcome::UnknownCompany;
   }
   GV::CSYSTEM.SysCompanyName = companies.REC.COM_NAME;
 
-  if (qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram, group.ID.view(), group.PW.view(),
-                    group.CMD_COM.view()) != qdsub1::kLoggedIn) {
-    return RunOutcome::RefusedLogin;
+  if (korv::ErrorStatusClass* errors = korv::ThreadErrorStatus()) errors->Clear();
+  if (const qdsub1::LoginResult login = qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram, group.ID.view(),
+                                                      group.PW.view(), group.CMD_COM.view());
+      login != qdsub1::kLoggedIn) {
+    // The log-in has said why on standard error already.
+    return login == qdsub1::kLoginFailed && LastFailureWasTheDatabase() ? RunOutcome::DatabaseUnusable
+                                                                        : RunOutcome::RefusedLogin;
   }
   RefreshOptions();
   qdsub1::INITGLOBALVARS("");
-  if (command == "SENDMAIL") frame::MainMenu(group);
+  // The frame of a mail job closes when the mail module has the job; the
+  // job never waits for a module that is not there.
+  const bool mailModuleMissing = command == "SENDMAIL" && !Modules().Has(kSendMailModule);
+  if (mailModuleMissing) {
+    std::fputs(("korvapp: the mail job needs the module " + std::string(kSendMailModule) +
+                ", which is not there (its load failure is said above); no mail was sent\n")
+                   .c_str(),
+               stderr);
+    std::fflush(stderr);
+  } else if (command == "SENDMAIL") {
+    frame::MainMenu(group);
+  }
 
   qdsub1::CLOSEALLFILES();
   qdsub1::SF_CLEARTEMPFILE();
   qdsub1::SF_SYSTEMSHUTDOWN();
-  return RunOutcome::Done;
+  return mailModuleMissing ? RunOutcome::ModuleMissing : RunOutcome::Done;
 }
 
 }  // namespace app

@@ -56,7 +56,8 @@ constexpr const char* kHelp =
     "  of the computer can see in the process list.\n"
     "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
     "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
-    "  for an interactive log-in. Statuses 3 to 6 are also said on standard error.\n"
+    "  for an interactive log-in, 8 the database cannot be used, 10 a module the\n"
+    "  job needs is not there. Every status but 0 is also said on standard error.\n"
     "\n"
     "Networking trace (banner lines on standard error):\n"
     "  /nettalklog /nettalklogerrors /neterrors /netall   write the banners\n"
@@ -130,12 +131,18 @@ int main(int argc, char** argv) {
   // Before anything is shown: the message about a missing installation carries the program's icon too.
   korv::SetResourceFolder(FindResourceFolder(programDir));
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
-  if (!home) {
-    std::cerr << "korvapp: " << kNoInstallation << "\n";
+  // A folder that was named but holds no installation is never set up as
+  // one: nothing is written into it, and the message names it.
+  const std::string problem = home && home->given ? app::InstallationProblem(home->path) : std::string();
+  if (!home || !problem.empty()) {
+    const std::string text =
+        problem.empty() ? std::string(kNoInstallation)
+                        : "No Korvalin installation was found in " + home->path + ": " + problem + ".\n\n" + kNoInstallation;
+    std::cerr << "korvapp: " << text << "\n";
     // Started from the desktop there is no terminal to read that: say it in a window too.
     if (!NamesAJob(korv::CommandLine::Process()) && korv::DisplayAvailable()) {
-      korv::RunApplication(argc, argv, [] {
-        korv::Message(kNoInstallation, "Korvalin", korv::MessageIcon::Warning);
+      korv::RunApplication(argc, argv, [text] {
+        korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
         return kExitNoInstallation;
       });
     }

@@ -49,6 +49,8 @@ std::int32_t FromSqlite(int code) noexcept {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return kBusy;
+    case SQLITE_NOTADB:
+      return kNoDatabase;  // the file is there but holds no database at all
     default:
       return kDatabaseError;
   }

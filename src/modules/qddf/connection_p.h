@@ -25,8 +25,8 @@
 
 namespace qddf {
 
-// Maps an SQLite result code to the module's: busy and locked give kBusy,
-// everything else kDatabaseError.
+// Maps an SQLite result code to the module's: busy and locked give kBusy, a
+// file that is no database kNoDatabase, everything else kDatabaseError.
 std::int32_t FromSqlite(int code) noexcept;
 
 // One use of a prepared statement. Binds are 1-based like SQLite's.

@@ -1,5 +1,6 @@
 #include "modules/qdsub1/login_check_p.h"
 
+#include "modules/qddf/database_problem.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/result.h"
@@ -17,6 +18,13 @@ LoginCheck Refused(LoginResult result, std::string reason = {}) {
 }
 
 LoginCheck Failed(std::int32_t code, std::string_view what) {
+  // A database that cannot be used is named with its cause: the person can
+  // try again (it may only be busy) or tell the administrator what to mend.
+  if (qddf::IsDatabaseProblem(code)) {
+    LoginCheck check = Refused(kLoginFailed, qddf::ThreadDatabaseProblemText(code));
+    check.databaseProblem = true;
+    return check;
+  }
   return Refused(kLoginFailed, std::string(what) + ": " + std::string(qddf::Describe(code)));
 }
 

@@ -1,5 +1,7 @@
 #include "modules/qdsub1/login_window_p.h"
 
+#include <cctype>
+
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/login_check_p.h"
 #include "platform/core/text.h"
@@ -21,6 +23,11 @@ std::string RefusalText(const LoginCheck& check, std::string_view userId, std::s
       return "There is no company with the code " +
              Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip()) + ".";
     default:
+      if (check.databaseProblem && !check.reason.empty()) {
+        std::string sentence = check.reason;
+        sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+        return sentence + ". Please try again, or ask your administrator.";
+      }
       return "The log-in could not be checked (" + check.reason + "). Please try again, or ask your administrator.";
   }
 }
