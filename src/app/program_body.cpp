@@ -28,7 +28,16 @@ std::atomic<korv::ThreadNumber> gBodyThread{0};
 
 void CloseDown() {
   const korv::ThreadNumber frame = GV::THREAD_MAINFRAME.load();
-  korv::Post(korv::EVENT_CLOSEWINDOW, frame != 0 ? frame : gBodyThread.load());
+  const korv::ThreadNumber thread = frame != 0 ? frame : gBodyThread.load();
+  // Every window of the thread closes, innermost first: a window a module
+  // opened over the frame (its accept loop nested in the frame's) would
+  // otherwise take the one close and leave the frame open. The close for the
+  // thread itself goes to the window that opens next there, if one still
+  // does (the frame of a job that was starting up).
+  if (const std::shared_ptr<korv::RuntimeThread> target = korv::FindThread(thread)) {
+    target->PostToEachWindow(korv::EVENT_CLOSEWINDOW);
+  }
+  korv::Post(korv::EVENT_CLOSEWINDOW, thread);
 }
 
 int ProgramBody() {
