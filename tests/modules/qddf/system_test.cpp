@@ -75,19 +75,45 @@ TEST_F(SystemInitTest, WithoutAnIniFileTheDefaultsApply) {
   EXPECT_EQ(CurrentPasswordCost().opsLimit, InteractivePasswordCost().opsLimit);
 }
 
-TEST_F(SystemInitTest, OnlyTheSqliteDriverIsSupported) {
+TEST_F(SystemInitTest, TheDriverChoosesWhereTheDatabaseIs) {
   struct Case {
     const char* driver;
     std::int32_t expected;
+    Driver engine;
   };
   const std::string ini = (home_ / "korvalin.ini").string();
-  for (const Case& test : {Case{"SQLite", kOk}, Case{"postgresql", kNotSupported}, Case{"oracle", kNotSupported}}) {
+  for (const Case& test : {Case{"SQLite", kOk, Driver::kSqlite}, Case{"postgresql", kOk, Driver::kPostgresql},
+                           Case{"oracle", kNotSupported, Driver::kSqlite}}) {
     ASSERT_EQ(korv::IniFile::Write(ini, "Database", "Driver", test.driver), korv::IniWriteResult::Ok);
+    SetDatabaseFile({});
     CDRXSYSTEM system;
     EXPECT_EQ(system.INIT(), test.expected) << test.driver;
+    EXPECT_EQ(CurrentDatabaseSettings().driver, test.engine) << test.driver;
     // The installation's own values are there whatever the database.
     EXPECT_EQ(system.SysIniFile.str(), ini) << test.driver;
   }
+}
+
+TEST_F(SystemInitTest, TheServerIsNamedInLibpqTermsAndNeverWithAPassword) {
+  const std::string ini = (home_ / "korvalin.ini").string();
+  for (const auto& [key, value] : {std::pair{"Driver", "postgresql"}, {"Host", "db.office"}, {"Port", "5433"},
+                                   {"Name", "korvalin"}, {"User", "desk"}, {"SslMode", "verify-full"},
+                                   {"SslRootCert", "office-ca.pem"}}) {
+    ASSERT_EQ(korv::IniFile::Write(ini, "Database", key, value), korv::IniWriteResult::Ok);
+  }
+  CDRXSYSTEM system;
+  ASSERT_EQ(system.INIT(), kOk);
+  const DatabaseSettings settings = CurrentDatabaseSettings();
+  EXPECT_EQ(settings.host, "db.office");
+  EXPECT_EQ(settings.port, "5433");
+  EXPECT_EQ(settings.name, "korvalin");
+  EXPECT_EQ(settings.user, "desk");
+  EXPECT_EQ(settings.sslMode, "verify-full");
+  EXPECT_EQ(settings.sslRootCert, (home_ / "office-ca.pem").string());
+  EXPECT_EQ(DescribeDatabase(settings), "PostgreSQL database korvalin on db.office:5433");
+
+  ASSERT_EQ(korv::IniFile::Write(ini, "Database", "Password", "s3cret"), korv::IniWriteResult::Ok);
+  EXPECT_EQ(system.INIT(), kNotSupported);
 }
 
 TEST_F(SystemInitTest, WithoutAnInstallationFolderItSaysSo) {
