@@ -12,6 +12,7 @@
 // flight with kUnreachable and is made again, once, at the start of the
 // next operation outside a transaction; its statements are prepared anew.
 #include "modules/qddf/engine_postgresql_p.h"
+#include "modules/qddf/read_ahead_p.h"
 
 #include <charconv>
 #include <cstring>
@@ -278,15 +279,18 @@ class PgEngine final : public Engine {
     return kOk;
   }
 
-  std::size_t ScanBatch() const override { return 2048; }
+  std::size_t ScanBatch() const override { return kServerReadAheadRecords; }
   std::uint64_t RoundTrips() const override { return roundTrips_; }
   const std::string& Name() const override { return name_; }
 
-  // Counts the rows a statement changed.
+  // Counts the rows a statement changed; the rows a query returned are no
+  // changes, though libpq counts them the same way.
   void Counted(PGresult* result) {
     const char* tuples = PQcmdTuples(result);
+    const char* command = PQcmdStatus(result);
     changes_ = 0;
-    if (tuples != nullptr && *tuples != '\0') {
+    const bool writes = StartsWith(command, "INSERT") || StartsWith(command, "UPDATE") || StartsWith(command, "DELETE");
+    if (writes && tuples != nullptr && *tuples != '\0') {
       std::from_chars(tuples, tuples + std::strlen(tuples), changes_);
     }
     totalChanges_ += changes_;
@@ -457,13 +461,22 @@ std::int32_t Connect(const DatabaseSettings& settings, PGconn*& out, std::string
     return kUnreachable;
   }
   if (PQstatus(connection) != CONNECTION_OK) {
-    // A server that answered but refused the database user is not a server
-    // that cannot be reached: the office's administrator has to act.
-    const bool refused = PQconnectionNeedsPassword(connection) != 0 || PQconnectionUsedPassword(connection) != 0;
-    errorText = DescribeDatabase(settings) + (refused ? " refused the connection: " : " cannot be reached: ") +
-                FirstLine(PQerrorMessage(connection));
+    // A server that answered but refused this database or its user is not a
+    // server that cannot be reached: the office's administrator has to act.
+    const std::string reason = FirstLine(PQerrorMessage(connection));
     PQfinish(connection);
-    return refused ? kDatabaseError : kUnreachable;
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (std::size_t i = 0; i < words.keys.size(); ++i) {
+      keys.push_back(words.keys[i].c_str());
+      values.push_back(words.values[i].c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    const PGPing ping = PQpingParams(keys.data(), values.data(), 0);
+    const bool answered = ping == PQPING_OK;
+    errorText = DescribeDatabase(settings) + (answered ? " refused the connection: " : " cannot be reached: ") + reason;
+    return answered ? kDatabaseError : kUnreachable;
   }
   out = connection;
   return kOk;

@@ -3,6 +3,7 @@
 // PRAGMA user_version holds the schema version and PRAGMA data_version
 // tells this connection when another one committed.
 #include "modules/qddf/engine_sqlite_p.h"
+#include "modules/qddf/read_ahead_p.h"
 
 #include <filesystem>
 #include <map>
@@ -175,7 +176,7 @@ class SqliteEngine final : public Engine {
     return step == StepResult::kRow ? kOk : errors_.code;
   }
 
-  std::size_t ScanBatch() const override { return 256; }
+  std::size_t ScanBatch() const override { return kReadAheadRecords; }
   std::uint64_t RoundTrips() const override { return 0; }
   const std::string& Name() const override { return name_; }
 

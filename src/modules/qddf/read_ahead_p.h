@@ -37,6 +37,8 @@ namespace qddf {
 // 140 KB of SYSCONF records of about 540 bytes; more on a server, where each
 // query is a round trip.
 inline constexpr std::size_t kReadAheadRecords = 256;
+// Records a query reads on a server, where each query is a round trip.
+inline constexpr std::size_t kServerReadAheadRecords = 2048;
 
 class ReadAhead {
  public:
