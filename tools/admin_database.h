@@ -44,6 +44,13 @@ class AdminDatabase {
   bool Begin();
   bool Commit();
   void Rollback();
+  // Holds every read until Rollback to one state of the database.
+  bool HoldRead() {
+    std::int64_t version = 0;
+    return engine_->BeginHeldRead(version, lastError_) == qddf::kOk;
+  }
+  // After records were copied in with their row ids (Engine::RowIdsTaken).
+  bool RowIdsTaken(const std::string& table) { return engine_->RowIdsTaken(table, lastError_) == qddf::kOk; }
 
   // Requests sent to the database so far (0 on SQLite).
   std::uint64_t RoundTrips() const { return engine_->RoundTrips(); }

@@ -31,6 +31,23 @@ std::string DescribeDatabase(const DatabaseSettings& settings) {
   return text;
 }
 
+std::string DatabaseIniLines(const DatabaseSettings& settings) {
+  if (settings.driver == Driver::kSqlite) {
+    return "Driver=sqlite\nFile=" + settings.file + "\n";
+  }
+  std::string lines = "Driver=postgresql\n";
+  const std::pair<const char*, const std::string*> keys[] = {
+      {"Service", &settings.service}, {"Host", &settings.host}, {"Port", &settings.port},
+      {"Name", &settings.name},       {"User", &settings.user}, {"SslMode", &settings.sslMode},
+      {"SslRootCert", &settings.sslRootCert}};
+  for (const auto& [key, value] : keys) {
+    if (!value->empty()) {
+      lines += std::string(key) + "=" + *value + "\n";
+    }
+  }
+  return lines;
+}
+
 std::int32_t Engine::Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText) {
   std::int32_t result = kOk;
   if (settings.driver == Driver::kPostgresql) {

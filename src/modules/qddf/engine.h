@@ -55,6 +55,16 @@ struct DatabaseSettings {
 // by name ("PostgreSQL database korvalin on db.office:5432").
 std::string DescribeDatabase(const DatabaseSettings& settings);
 
+// Reads how an administrator names a server: a pg_service.conf entry
+// ("korvalin"), or a libpq connection string ("host=db.office dbname=korvalin
+// user=desk sslmode=verify-full", or a postgresql:// URI). kOk with `out`
+// set; kNotSupported with errorText for text libpq cannot read, a password
+// (it belongs in the password file) or a setting korvalin.ini does not keep.
+std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, std::string& errorText);
+
+// The [Database] lines of korvalin.ini that name `settings`' database.
+std::string DatabaseIniLines(const DatabaseSettings& settings);
+
 // The result of one Step.
 enum class StepResult : std::uint8_t { kRow, kDone, kError };
 
@@ -140,6 +150,11 @@ class Engine {
   // Requests sent to the database and answered, for the benchmarks: zero on
   // an engine that runs in the program itself.
   virtual std::uint64_t RoundTrips() const = 0;
+
+  // Tells the database that the row ids up to the highest one in `table`
+  // are taken, after records were copied in with their own row ids, so the
+  // next record added gets a higher one.
+  virtual std::int32_t RowIdsTaken(const std::string& table, std::string& errorText) = 0;
 
   // What this connection reaches, for messages (DescribeDatabase).
   virtual const std::string& Name() const = 0;

@@ -279,6 +279,13 @@ class PgEngine final : public Engine {
     return kOk;
   }
 
+  std::int32_t RowIdsTaken(const std::string& table, std::string& errorText) override {
+    // `table` is one of the module's own table names, never outside input.
+    return Execute("SELECT setval(pg_get_serial_sequence('" + table + "', 'rowid'), "
+                   "GREATEST((SELECT max(rowid) FROM " + table + "), 1))",
+                   errorText);
+  }
+
   std::size_t ScanBatch() const override { return kServerReadAheadRecords; }
   std::uint64_t RoundTrips() const override { return roundTrips_; }
   const std::string& Name() const override { return name_; }
@@ -483,6 +490,61 @@ std::int32_t Connect(const DatabaseSettings& settings, PGconn*& out, std::string
 }
 
 }  // namespace
+
+std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, std::string& errorText) {
+  out = DatabaseSettings{};
+  out.driver = Driver::kPostgresql;
+  const std::string value(text);
+  const bool connectionString = value.find('=') != std::string::npos || value.rfind("postgresql://", 0) == 0 ||
+                                value.rfind("postgres://", 0) == 0;
+  if (!connectionString) {
+    if (value.empty() || value.find_first_of(" \t\r\n") != std::string::npos) {
+      errorText = "\"" + value + "\" is neither a service name nor a connection string";
+      return kNotSupported;
+    }
+    out.service = value;
+    return kOk;
+  }
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(value.c_str(), &error);
+  if (options == nullptr) {
+    // libpq's message quotes the text, which may hold a password.
+    errorText = "the connection string could not be read";
+    PQfreemem(error);
+    return kNotSupported;
+  }
+  std::int32_t result = kOk;
+  for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+    if (option->val == nullptr || *option->val == '\0') continue;
+    const std::string key = option->keyword;
+    const std::string given = option->val;
+    if (given.find_first_of("\r\n") != std::string::npos) {
+      errorText = "the connection setting " + key + " spans more than one line";
+      result = kNotSupported;
+      break;
+    }
+    if (key == "service") out.service = given;
+    else if (key == "host") out.host = given;
+    else if (key == "port") out.port = given;
+    else if (key == "dbname") out.name = given;
+    else if (key == "user") out.user = given;
+    else if (key == "sslmode") out.sslMode = given;
+    else if (key == "sslrootcert") out.sslRootCert = given;
+    else if (key == "password") {
+      errorText = "a password is never kept in korvalin.ini: put it in the password file (~/.pgpass or PGPASSFILE) "
+                  "and leave it out of the connection string";
+      result = kNotSupported;
+      break;
+    } else {
+      errorText = "korvalin.ini does not keep the connection setting " + key +
+                  "; put it in a pg_service.conf entry and name that service";
+      result = kNotSupported;
+      break;
+    }
+  }
+  PQconninfoFree(options);
+  return result;
+}
 
 std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText) {
   PGconn* connection = nullptr;

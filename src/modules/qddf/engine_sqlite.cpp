@@ -176,6 +176,10 @@ class SqliteEngine final : public Engine {
     return step == StepResult::kRow ? kOk : errors_.code;
   }
 
+  std::int32_t RowIdsTaken(const std::string&, std::string&) override {
+    return kOk;  // SQLite always gives a new record a row id above the highest
+  }
+
   std::size_t ScanBatch() const override { return kReadAheadRecords; }
   std::uint64_t RoundTrips() const override { return 0; }
   const std::string& Name() const override { return name_; }
