@@ -21,6 +21,6 @@ postgres-tests: build
 	done; \
 	[ -n "$$connection" ] || { echo "postgres-tests: the test server did not start"; exit 1; }; \
 	echo "PostgreSQL test server on port $$port, sockets in $$folder"; \
-	cd $(BUILD) && KORVALIN_TEST_POSTGRES="$$connection" ctest --output-on-failure -j $(JOBS) -R '/PostgreSQL'
+	cd $(BUILD) && KORVALIN_TEST_POSTGRES="$$connection" ctest --output-on-failure -j $(JOBS) -R 'PostgreSQL'
 
 TEST_STEPS += postgres-tests

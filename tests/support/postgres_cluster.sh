@@ -7,6 +7,8 @@
 #   postgres_cluster.sh start FOLDER PORT   initdb + start; prints the libpq
 #                                           connection string of its superuser
 #   postgres_cluster.sh stop FOLDER         stops the server, removes FOLDER
+#   postgres_cluster.sh halt FOLDER         stops the server, keeps its data
+#   postgres_cluster.sh resume FOLDER       starts a halted server again
 #
 # initdb refuses to run as root, so under root the server runs as the
 # `postgres` account the package made (or `nobody`), which owns FOLDER.
@@ -38,10 +40,26 @@ case "$command" in
       >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
     # A test server: durability traded for speed, enough connections for the
     # concurrent jobs of the end-to-end tests.
-    as "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-      -o "-p $port -k $folder -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB" \
-      start >/dev/null || { cat "$folder/server.log" >&2; exit 1; }
+    cat >>"$folder/data/postgresql.conf" <<SETTINGS
+port = $port
+unix_socket_directories = '$folder'
+listen_addresses = '127.0.0.1'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 300
+shared_buffers = 64MB
+SETTINGS
+    as "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
+      { cat "$folder/server.log" >&2; exit 1; }
     echo "host=$folder port=$port user=postgres"
+    ;;
+  halt)
+    as "$bindir/pg_ctl" -D "$folder/data" -m fast -w -t 60 stop >/dev/null
+    ;;
+  resume)
+    as "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
+      { cat "$folder/server.log" >&2; exit 1; }
     ;;
   stop)
     if [ -d "$folder/data" ]; then

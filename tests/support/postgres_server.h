@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -109,6 +110,68 @@ class ScratchDatabase {
   std::string name_;
   std::string error_;
   bool ok_ = false;
+};
+
+// A server of its own for a test that stops and starts it (the shared test
+// server must stay up for the cases running beside it), made with the same
+// script as the shared one (tests/support/postgres_cluster.sh) and removed
+// when it goes.
+class PrivateServer {
+ public:
+  PrivateServer() {
+    char folder[] = "/tmp/korv-pg-own.XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    // A port of its own, away from the shared server's.
+    const int port = 20000 + (::getpid() * 13 + next_++ * 7) % 30000;
+    port_ = std::to_string(port);
+    started_ = Script("start", port_ + " >/dev/null");
+  }
+  ~PrivateServer() {
+    if (!folder_.empty()) Script("stop");
+  }
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+
+  bool ok() const { return started_; }
+  bool Halt() { return Script("halt"); }
+  bool Resume() { return Script("resume"); }
+  // A connection string of its superuser to `database`.
+  std::string Connection(const std::string& database) const {
+    return "host=" + folder_ + " port=" + port_ + " user=postgres dbname=" + database;
+  }
+  qddf::DatabaseSettings Settings(const std::string& database) const {
+    qddf::DatabaseSettings settings;
+    settings.driver = qddf::Driver::kPostgresql;
+    settings.host = folder_;
+    settings.port = port_;
+    settings.user = "postgres";
+    settings.name = database;
+    return settings;
+  }
+  bool Administer(const std::string& sql) {
+    PGconn* connection = PQconnectdb(Connection("postgres").c_str());
+    bool done = PQstatus(connection) == CONNECTION_OK;
+    if (done) {
+      PGresult* result = PQexec(connection, sql.c_str());
+      done = PQresultStatus(result) == PGRES_COMMAND_OK;
+      PQclear(result);
+    }
+    PQfinish(connection);
+    return done;
+  }
+
+ private:
+  bool Script(const std::string& command, const std::string& rest = {}) {
+    const std::string line =
+        std::string(KORV_SOURCE_DIR) + "/tests/support/postgres_cluster.sh " + command + " " + folder_ + " " + rest;
+    return std::system(line.c_str()) == 0;
+  }
+
+  static inline std::atomic<int> next_{0};
+  std::string folder_;
+  std::string port_;
+  bool started_ = false;
 };
 
 }  // namespace korv::test
