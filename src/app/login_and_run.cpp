@@ -127,20 +127,29 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
 
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
-  if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view()); user != 0) {
-    return qddf::IsDatabaseProblem(user) ? DatabaseUnusable(user) : RunOutcome::RefusedUser;
-  }
-  if (const std::int32_t password = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view()); password != 0) {
-    return qddf::IsDatabaseProblem(password) ? DatabaseUnusable(password) : RunOutcome::RefusedUser;
-  }
+  // A server that cannot be reached is not a refused password: the calling
+  // program may try again later. Nor is a database that cannot be used: the
+  // administrator has something to mend.
+  const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view());
+  if (user == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(user)) return DatabaseUnusable(user);
+  if (user != 0) return RunOutcome::RefusedUser;
+  const std::int32_t password = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view());
+  if (password == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(password)) return DatabaseUnusable(password);
+  if (password != 0) return RunOutcome::RefusedUser;
 
   qddf::UserComFile& companies = qddf::USER_COM();
-  if (const std::int32_t opened = companies.Open(); qddf::IsDatabaseProblem(opened)) return DatabaseUnusable(opened);
+  const std::int32_t opened = companies.Open();
+  if (opened == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(opened)) return DatabaseUnusable(opened);
   GV::CSYSTEM.SysCompanyCode = group.CMD_COM;
   const korv::FixedText<8> companyCode = GV::CSYSTEM.SysCompanyCode.get();
   companies.REC.COM_CODE = companyCode;
-  if (const std::int32_t read = companies.Get(qddf::UCO_PK_COMPANY); read != 0) {
-    if (qddf::IsDatabaseProblem(read)) return DatabaseUnusable(read);
+  const std::int32_t company = companies.Get(qddf::UCO_PK_COMPANY);
+  if (company == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(company)) return DatabaseUnusable(company);
+  if (company != 0) {
     GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
     return RunOutcome::UnknownCompany;
   }
