@@ -74,6 +74,9 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   const auto status = std::filesystem::status(file, error);
   if (!std::filesystem::exists(status)) return "the file is not there";
   if (!std::filesystem::is_regular_file(status)) return "it is not a file";
+  if (std::string why = CheckLibraryFile(file); !why.empty()) {
+    return why == "it is not a file" ? why : "it is not a library that can be loaded (" + why + ")";
+  }
 
   // Every symbol is bound now: a module that needs something the process
   // does not have fails here, with a reason, instead of ending the process
