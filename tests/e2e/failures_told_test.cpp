@@ -209,4 +209,44 @@ TEST_F(FailuresToldAsTheyAre, AMailJobWithoutItsMailModuleEndsAtOnceWithItsOwnSt
   }
 }
 
+TEST_F(FailuresToldAsTheyAre, ANamedPipeInPlaceOfASettingsFileIsRefusedByNameAndNothingWaits) {
+  const QString home = CopyOfDemo();
+  const QString config = scratch_.filePath("config");
+  QDir(scratch_.path()).mkpath("config/Vrim Software");
+  const struct {
+    const char* what;
+    QString pipe;
+    QStringList job;
+  } cases[] = {
+      {"a user's menu settings", home + "/data/system/DEMO.ini",
+       {"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}},
+      {"the menu language file", home + "/data/system/menu_lang_de.txt",
+       {"cmd=SENDMAIL", "id=HANS", "pw=hans", "db=NORD02", "maillist=a@example.com", "mailmsg=Hi"}},
+      {"the user's settings store", config + "/Vrim Software/Korvalin.conf",
+       {"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(c.pipe);
+    ASSERT_EQ(::mkfifo(c.pipe.toUtf8().constData(), 0600), 0);
+    LauncherStart start{.arguments = c.job, .environment = {{"XDG_CONFIG_HOME", config}}};
+    start.arguments << "home=" + home;
+    const LauncherRun run = RunLauncher(start);
+    ::unlink(c.pipe.toUtf8().constData());
+    ASSERT_TRUE(run.ended) << "the launcher waited at the pipe\n" << run.Describe();
+    EXPECT_EQ(run.status, 0) << run.Describe();
+    EXPECT_TRUE(run.errors.contains("Korvalin does not read " + c.pipe + ": it is a named pipe, not a regular file"))
+        << run.Describe();
+    EXPECT_EQ(run.errors.count(c.pipe + ": it is a named pipe"), 1) << "said once\n" << run.Describe();
+    EXPECT_TRUE(run.Has("\"procedure\":500,")) << "the job was done\n" << run.Describe();
+  }
+
+  ASSERT_TRUE(QFile::remove(home + "/korvalin.ini"));
+  ASSERT_EQ(::mkfifo((home + "/korvalin.ini").toUtf8().constData(), 0600), 0);
+  const LauncherRun run = RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
+  ASSERT_TRUE(run.ended) << run.Describe();
+  EXPECT_EQ(run.status, kNoInstallation) << run.Describe();
+  EXPECT_TRUE(run.errors.contains(home + ": its korvalin.ini is not a regular file")) << run.Describe();
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/runtime/registry.h"
 
+#include "platform/runtime/regular_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +52,9 @@ std::optional<QString> ParseValueName(std::string_view text) {
 }
 
 std::atomic<bool> g_redirected{false};
+// The folder SetRootForTesting moved the store to; empty for the user's own.
+std::mutex g_rootLock;
+QString g_root;
 
 // The launcher's threads (the frame and both toolbars) read and write the
 // store at the same moments, at start-up and when they close. Qt keeps one
@@ -90,8 +96,23 @@ QString SettingsFile(const KeyPath& key) {
 #else
   const QSettings::Format format = QSettings::NativeFormat;
 #endif
+#ifdef Q_OS_WIN
   const QFileInfo standard(
       QSettings(format, QSettings::UserScope, key.organisation, key.application).fileName());
+#else
+  // Where QSettings puts a user's settings file, worked out without making a
+  // QSettings for it: that reads the file at once, and something other than
+  // a regular file in its place (a named pipe) would hold this thread there.
+  (void)format;
+  QString configRoot;
+  {
+    const std::lock_guard<std::mutex> lock(g_rootLock);
+    configRoot = g_root;
+  }
+  if (configRoot.isEmpty()) configRoot = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  const QFileInfo standard(QDir(configRoot).filePath(key.organisation + QLatin1Char('/') + key.application +
+                                               QLatin1String(".conf")));
+#endif
   if (standard.exists()) {
     return standard.filePath();
   }
@@ -115,6 +136,24 @@ std::unique_ptr<QSettings> Open(const KeyPath& key) {
   settings->setFallbacksEnabled(false);
   return settings;
 }
+
+// Something other than a regular file in the settings file's place (a named
+// pipe would hold the store's read at its open for ever): what it is, with
+// its path; empty when the store may be used.
+struct RefusedStore {
+  std::string path;
+  std::string problem;
+};
+
+std::optional<RefusedStore> Refused(const KeyPath& key) {
+  if (!UsesFiles()) return std::nullopt;
+  const std::string path = SettingsFile(key).toStdString();
+  std::string problem = NotARegularFile(path);
+  if (problem.empty()) return std::nullopt;
+  return RefusedStore{path, std::move(problem)};
+}
+
+void Report(const RefusedStore& refused) { ReportRefusedFile(refused.path, refused.problem); }
 
 QString MatchName(const QStringList& names, const QString& name) {
   if (names.contains(name)) {
@@ -184,7 +223,12 @@ std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_v
   if (!key || !name) {
     return std::nullopt;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    return std::nullopt;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue value = Resolve(*settings, key->groups, *name);
   if (!value.exists) {
@@ -205,7 +249,12 @@ bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::st
   if (!key || !name) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    return false;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   settings->setValue(target.key, FromUtf8(value));
@@ -219,7 +268,12 @@ bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
   if (!key || !name) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    return false;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   if (!target.exists) {
@@ -250,6 +304,10 @@ void Registry::SetRootForTesting(const std::string& folder) {
   const std::lock_guard<std::mutex> lock(g_storeLock);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+  {
+    const std::lock_guard<std::mutex> rootLock(g_rootLock);
+    g_root = path;
+  }
   g_redirected.store(true);
 }
 
