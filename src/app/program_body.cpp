@@ -17,6 +17,7 @@
 #include "modules/qddf/gv.h"
 
 #include <atomic>
+#include <cstdio>
 #include "platform/runtime/window.h"
 
 namespace app {
@@ -67,7 +68,12 @@ int ProgramBody() {
 
   const RunOutcome outcome = LoginAndRun();
 
-  AppSettings().Flush();
+  // The modules' settings reach the store now; what could not be written is
+  // said, not passed over as saved.
+  if (!AppSettings().Flush()) {
+    std::fputs("korvapp: some of the modules' settings could not be saved to the settings store\n", stderr);
+    std::fflush(stderr);
+  }
   toolbar::SetToolbarErrorManager(nullptr);
   frame::SetFrameErrorManager(nullptr);
   SetDispatchTable(nullptr);

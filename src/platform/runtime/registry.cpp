@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -155,6 +156,35 @@ std::optional<RefusedStore> Refused(const KeyPath& key) {
 
 void Report(const RefusedStore& refused) { ReportRefusedFile(refused.path, refused.problem); }
 
+// Waits a moment for the lock the store's writers share (the settings file's
+// ".lock" beside it). Left to itself, QSettings waits for another machine's
+// lock until it is half a minute old and then breaks it, and the launcher
+// closing its toolbars does not wait that long: their places would be lost
+// without a word. A lock of an ended process of this machine is stale and
+// taken over at once. The lock is let go before QSettings takes it itself.
+bool StoreLockFree(const KeyPath& key, std::string& problem) {
+  if (!UsesFiles()) return true;
+  const QString file = SettingsFile(key);
+  QLockFile lock(file + QLatin1String(".lock"));
+  if (lock.tryLock(Registry::kStoreLockWaitMs)) {
+    lock.unlock();
+    return true;
+  }
+  // A folder not made yet, or not writable: QSettings says so itself.
+  if (lock.error() != QLockFile::LockFailedError) return true;
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (lock.getLockInfo(&pid, &host, &application)) {
+    problem = "the settings store " + file.toStdString() + " is locked by " +
+              (application.isEmpty() ? QStringLiteral("a program") : application).toStdString() + " (process " +
+              std::to_string(pid) + " on " + host.toStdString() + ")";
+  } else {
+    problem = "the settings store " + file.toStdString() + " is locked by another program";
+  }
+  return false;
+}
+
 QString MatchName(const QStringList& names, const QString& name) {
   if (names.contains(name)) {
     return name;
@@ -243,7 +273,8 @@ std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_v
   return stored.toString().toStdString();
 }
 
-bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::string_view value) {
+bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                   std::string* problem) {
   const std::optional<KeyPath> key = ParseKeyPath(keyPath);
   const std::optional<QString> name = ParseValueName(valueName);
   if (!key || !name) {
@@ -253,13 +284,20 @@ bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::st
   if (const std::optional<RefusedStore> refused = Refused(*key)) {
     lock.unlock();
     Report(*refused);
+    if (problem) *problem = refused->path + ": " + refused->problem;
+    return false;
+  }
+  if (std::string held; !StoreLockFree(*key, held)) {
+    if (problem) *problem = std::move(held);
     return false;
   }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   settings->setValue(target.key, FromUtf8(value));
   settings->sync();
-  return settings->status() == QSettings::NoError;
+  if (settings->status() == QSettings::NoError) return true;
+  if (problem) *problem = "the settings store " + settings->fileName().toStdString() + " could not be written";
+  return false;
 }
 
 bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
@@ -279,6 +317,7 @@ bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
   if (!target.exists) {
     return settings->status() == QSettings::NoError;
   }
+  if (std::string held; !StoreLockFree(*key, held)) return false;
   settings->remove(target.key);
   settings->sync();
   return settings->status() == QSettings::NoError;
