@@ -262,8 +262,12 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
   if (impl.unattended) return impl.headless.MessageBox(request);
   if (impl.OnGuiThread()) {
     {
-      std::lock_guard lock(impl.mutex);
-      if (impl.closingDown) return CancelAnswer(request);
+      std::unique_lock lock(impl.mutex);
+      if (impl.closingDown) {
+        lock.unlock();
+        impl.headless.MessageBox(request);
+        return CancelAnswer(request);
+      }
     }
     // Nobody on the GUI thread waits in an accept loop: the box waits right here.
     qt::FrameWindow* frame = impl.Frame();
@@ -284,11 +288,13 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
   }
   std::future<std::int32_t> answer = pending->promise.get_future();
   bool shown = false;
+  bool closing = false;
   {
     std::lock_guard lock(impl.mutex);
-    // Asked while the program closes down: nobody is waited for.
-    if (impl.closingDown) return CancelAnswer(request);
-    if (!impl.shutDown) {
+    // Asked while the program closes down: nobody is waited for, and the
+    // text goes to standard error so that it is not lost.
+    if (impl.closingDown) closing = true;
+    if (!closing && !impl.shutDown) {
       impl.boxes.push_back(pending);
       // The window the box belongs to may still be in a batch.
       QMetaObject::invokeMethod(
@@ -300,6 +306,10 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
           Qt::QueuedConnection);
       shown = true;
     }
+  }
+  if (closing) {
+    impl.headless.MessageBox(request);
+    return CancelAnswer(request);
   }
   return shown ? answer.get() : impl.headless.MessageBox(request);
 }
