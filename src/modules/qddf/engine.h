@@ -65,6 +65,11 @@ std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, s
 // The [Database] lines of korvalin.ini that name `settings`' database.
 std::string DatabaseIniLines(const DatabaseSettings& settings);
 
+// Requests every connection of the process has sent to a database server
+// and had answered, for the benchmarks; SQLite, in the program itself, adds
+// none.
+std::uint64_t ServerRoundTrips();
+
 // The result of one Step.
 enum class StepResult : std::uint8_t { kRow, kDone, kError };
 

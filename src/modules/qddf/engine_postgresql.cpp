@@ -14,6 +14,7 @@
 #include "modules/qddf/engine_postgresql_p.h"
 #include "modules/qddf/read_ahead_p.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -23,6 +24,14 @@
 
 namespace qddf {
 namespace {
+
+std::atomic<std::uint64_t> gRoundTrips{0};
+
+// One request sent and answered.
+void CountRoundTrip(std::uint64_t& own) {
+  ++own;
+  gRoundTrips.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Type numbers of the whole-number columns (pg_type.oid).
 constexpr Oid kInt8Type = 20;
@@ -159,7 +168,7 @@ class PgEngine final : public Engine {
       return nullptr;
     }
     if (statement.preparedOn != connectionNumber_) {
-      ++roundTrips_;
+      CountRoundTrip(roundTrips_);
       PGresult* prepared = PQprepare(connection_, statement.ServerName().c_str(), statement.Sql().c_str(), 0, nullptr);
       const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
       if (!ok) {
@@ -175,7 +184,7 @@ class PgEngine final : public Engine {
     for (std::size_t i = 0; i < values.size(); ++i) {
       pointers[i] = bound[i] ? values[i].c_str() : nullptr;
     }
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
                                       pointers.data(), nullptr, nullptr, 0);
     return Check(result);
@@ -201,7 +210,7 @@ class PgEngine final : public Engine {
       errorText = errors_.text;
       return errors_.code;
     }
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PGresult* result = Check(PQexec(connection_, sql.c_str()));
     if (result == nullptr) {
       errorText = errors_.text;
@@ -240,7 +249,7 @@ class PgEngine final : public Engine {
   }
   void Rollback() override {
     if (InTransaction()) {
-      ++roundTrips_;
+      CountRoundTrip(roundTrips_);
       PQclear(PQexec(connection_, "ROLLBACK"));
     }
   }
@@ -317,7 +326,7 @@ class PgEngine final : public Engine {
   // kOk when the database holds this module's schema version; kNoDatabase
   // (and `missing` set when it has no such tables at all) or another code.
   std::int32_t CheckSchema(std::string& errorText, bool* missing = nullptr) {
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PGresult* result = PQexec(connection_, "SELECT version FROM korvalin_schema");
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
       const bool undefined = StartsWith(PQresultErrorField(result, PG_DIAG_SQLSTATE), "42P01");
@@ -381,7 +390,7 @@ class PgEngine final : public Engine {
     if (PQstatus(connection_) == CONNECTION_OK) {
       return true;
     }
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK) {
       errors_ = {kUnreachable, name_ + " cannot be reached: " + FirstLine(PQerrorMessage(connection_)), false};
@@ -490,6 +499,8 @@ std::int32_t Connect(const DatabaseSettings& settings, PGconn*& out, std::string
 }
 
 }  // namespace
+
+std::uint64_t ServerRoundTrips() { return gRoundTrips.load(std::memory_order_relaxed); }
 
 std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, std::string& errorText) {
   out = DatabaseSettings{};
