@@ -83,6 +83,12 @@ class EngineStatement {
   virtual StepResult Step() = 0;
   // Ends the use: the rows are dropped, the bindings cleared.
   virtual void Reset() = 0;
+  // Starts running the statement with the values bound so far and returns
+  // without waiting; its first Step waits for the rows. On an engine that
+  // runs statements in the program itself it does nothing (Step runs it).
+  // While one statement's run is on its way, anything else the connection
+  // runs first takes that statement's rows in, so none are lost.
+  virtual void Send() = 0;
 
   // The current row's columns, 0-based; valid until the next Step or Reset.
   virtual int ColumnCount() const = 0;
@@ -151,6 +157,10 @@ class Engine {
   // Records a scan reads per query: more where each query costs a round
   // trip to a server.
   virtual std::size_t ScanBatch() const = 0;
+  // Whether a comparison of row values over a key's columns and the row id,
+  // as in `(type, code, rowid) > (?, ?, ?)`, seeks the key's index directly
+  // (so a scan can go on in one query instead of two).
+  virtual bool SeeksRowValues() const = 0;
 
   // Requests sent to the database and answered, for the benchmarks: zero on
   // an engine that runs in the program itself.

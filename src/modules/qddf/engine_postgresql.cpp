@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -97,7 +98,9 @@ class PgStatement final : public EngineStatement {
   void BindText(int index, std::string_view text) override { Slot(index).assign(text.data(), text.size()); }
   void BindInt(int index, std::int64_t value) override { Slot(index) = std::to_string(value); }
   StepResult Step() override;
-  void Reset() override {
+  void Send() override;
+  void Reset() override;
+  void Drop() {
     if (result_ != nullptr) {
       PQclear(result_);
       result_ = nullptr;
@@ -130,8 +133,14 @@ class PgStatement final : public EngineStatement {
 
   const std::string& Sql() const { return sql_; }
   const std::string& ServerName() const { return name_; }
+  const std::vector<std::string>& Values() const { return values_; }
+  const std::vector<bool>& Bound() const { return bound_; }
   // The connection the statement was last prepared on.
   std::uint64_t preparedOn = 0;
+  // Sent and not yet taken in; then the rows of that run, or nullptr when it failed.
+  bool sent = false;
+  bool taken = false;
+  PGresult* sentResult = nullptr;
 
  private:
   std::string& Slot(int index) {
@@ -164,8 +173,53 @@ class PgEngine final : public Engine {
   // Runs the statement with its values: one round trip (two the first time
   // on a connection, for the prepare). nullptr with the failure recorded.
   PGresult* Run(PgStatement& statement, const std::vector<std::string>& values, const std::vector<bool>& bound) {
-    if (!Usable()) {
+    if (!Prepared(statement)) {
       return nullptr;
+    }
+    const std::vector<const char*> pointers = Pointers(values, bound);
+    CountRoundTrip(roundTrips_);
+    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
+                                      pointers.data(), nullptr, nullptr, 0);
+    return Check(result);
+  }
+
+  // Sends the statement's run; its rows are taken in by Collect. False, with
+  // the failure recorded, when it could not be sent.
+  bool Send(PgStatement& statement) {
+    if (!Prepared(statement)) {
+      return false;
+    }
+    const std::vector<const char*> pointers = Pointers(statement.Values(), statement.Bound());
+    if (PQsendQueryPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(pointers.size()),
+                            pointers.data(), nullptr, nullptr, 0) == 0) {
+      Remember(nullptr);
+      return false;
+    }
+    inFlight_ = &statement;
+    return true;
+  }
+
+  // Waits for the rows of the statement in flight (the connection's one
+  // answer owed) and hands them to it.
+  void Collect() {
+    PgStatement* statement = std::exchange(inFlight_, nullptr);
+    if (statement == nullptr) return;
+    CountRoundTrip(roundTrips_);
+    PGresult* first = PQgetResult(connection_);
+    while (PGresult* more = PQgetResult(connection_)) {
+      PQclear(more);
+    }
+    statement->sentResult = Check(first);
+    statement->taken = true;
+  }
+
+  // Before anything else is sent: the answer owed is taken in first.
+  void Drain() { Collect(); }
+  bool IsInFlight(const PgStatement& statement) const { return inFlight_ == &statement; }
+
+  bool Prepared(PgStatement& statement) {
+    if (!Usable()) {
+      return false;
     }
     if (statement.preparedOn != connectionNumber_) {
       CountRoundTrip(roundTrips_);
@@ -176,18 +230,19 @@ class PgEngine final : public Engine {
       }
       PQclear(prepared);
       if (!ok) {
-        return nullptr;
+        return false;
       }
       statement.preparedOn = connectionNumber_;
     }
+    return true;
+  }
+
+  static std::vector<const char*> Pointers(const std::vector<std::string>& values, const std::vector<bool>& bound) {
     std::vector<const char*> pointers(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       pointers[i] = bound[i] ? values[i].c_str() : nullptr;
     }
-    CountRoundTrip(roundTrips_);
-    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
-                                      pointers.data(), nullptr, nullptr, 0);
-    return Check(result);
+    return pointers;
   }
 
   EngineStatement* Prepare(const std::string& sql, std::int32_t& code, std::string& errorText) override {
@@ -206,6 +261,7 @@ class PgEngine final : public Engine {
   }
 
   std::int32_t Execute(const std::string& sql, std::string& errorText) override {
+    Drain();
     if (!Usable()) {
       errorText = errors_.text;
       return errors_.code;
@@ -248,12 +304,14 @@ class PgEngine final : public Engine {
     return ended;
   }
   void Rollback() override {
+    Drain();
     if (InTransaction()) {
       CountRoundTrip(roundTrips_);
       PQclear(PQexec(connection_, "ROLLBACK"));
     }
   }
   bool InTransaction() const override {
+    if (inFlight_ != nullptr) return true;  // only a held read sends ahead
     const PGTransactionStatusType status = PQtransactionStatus(connection_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
   }
@@ -296,6 +354,7 @@ class PgEngine final : public Engine {
   }
 
   std::size_t ScanBatch() const override { return kServerReadAheadRecords; }
+  bool SeeksRowValues() const override { return true; }
   std::uint64_t RoundTrips() const override { return roundTrips_; }
   const std::string& Name() const override { return name_; }
 
@@ -387,6 +446,7 @@ class PgEngine final : public Engine {
   // be made again now. A connection lost inside a transaction is not made
   // again until the caller has ended that transaction.
   bool Usable() {
+    Drain();
     if (PQstatus(connection_) == CONNECTION_OK) {
       return true;
     }
@@ -411,11 +471,35 @@ class PgEngine final : public Engine {
   std::int64_t totalChanges_ = 0;
   std::uint64_t roundTrips_ = 0;
   PgErrors errors_;
+  PgStatement* inFlight_ = nullptr;  // sent, its answer not yet taken in
 };
+
+void PgStatement::Send() {
+  if (result_ == nullptr && !sent) {
+    sent = engine_.Send(*this);
+    // A send that failed is reported by the first Step, which runs it again.
+  }
+}
+
+void PgStatement::Reset() {
+  if (sent) {
+    if (engine_.IsInFlight(*this)) engine_.Collect();
+    if (sentResult != nullptr) PQclear(sentResult);
+    sentResult = nullptr;
+    sent = taken = false;
+  }
+  Drop();
+}
 
 StepResult PgStatement::Step() {
   if (result_ == nullptr) {
-    result_ = engine_.Run(*this, values_, bound_);
+    if (sent) {
+      if (engine_.IsInFlight(*this)) engine_.Collect();
+      result_ = std::exchange(sentResult, nullptr);
+      sent = taken = false;
+    } else {
+      result_ = engine_.Run(*this, values_, bound_);
+    }
     if (result_ == nullptr) {
       return StepResult::kError;
     }

@@ -104,6 +104,8 @@ class FileBase {
   std::int32_t CheckKey(const Key& key);
   std::int32_t ReadBatch();
   void DropReadAhead();
+  void SendNextBatch(const std::string& sql, std::size_t batch);
+  void DropSentBatch();
 
   const TableInfo& table_;
   unsigned char* buffer_;
@@ -121,6 +123,10 @@ class FileBase {
   std::int64_t scanRowId_ = 0;
   // The records after the position, made on the first Next.
   std::unique_ptr<ReadAhead> readAhead_;
+  // The batch after the read-ahead, asked for during a held read before it
+  // is needed: from which key values and row id, at which stamp.
+  struct SentBatch;
+  std::unique_ptr<SentBatch> sentBatch_;
 };
 
 template <typename Record>
