@@ -290,12 +290,19 @@ class PgEngine final : public Engine {
     ApplyTimeouts();
   }
 
-  std::int32_t BeginWrite(std::string& errorText) override { return Execute("BEGIN", errorText); }
+  std::int32_t BeginWrite(std::string& errorText) override { return Begin("BEGIN", errorText); }
   std::int32_t Commit(std::string& errorText) override {
+    if (std::exchange(lost_, false)) {
+      begun_ = false;
+      errorText = name_ + ": the connection was lost before the transaction ended; nothing of it was kept";
+      errors_ = {kUnreachable, errorText, false};
+      return kUnreachable;
+    }
     // A transaction that failed part way is ended by COMMIT too, as a
     // rollback; its writes did not land, so that is a failure.
     const bool failed = PQtransactionStatus(connection_) == PQTRANS_INERROR;
     const std::int32_t ended = Execute("COMMIT", errorText);
+    begun_ = false;
     if (ended == kOk && failed) {
       errorText = name_ + ": the transaction failed and was rolled back";
       errors_ = {kDatabaseError, errorText, false};
@@ -305,6 +312,10 @@ class PgEngine final : public Engine {
   }
   void Rollback() override {
     Drain();
+    begun_ = false;
+    if (std::exchange(lost_, false)) {
+      return;  // the server ended it with the connection
+    }
     if (InTransaction()) {
       CountRoundTrip(roundTrips_);
       PQclear(PQexec(connection_, "ROLLBACK"));
@@ -312,6 +323,7 @@ class PgEngine final : public Engine {
   }
   bool InTransaction() const override {
     if (inFlight_ != nullptr) return true;  // only a held read sends ahead
+    if (lost_) return true;                 // until the caller ends it
     const PGTransactionStatusType status = PQtransactionStatus(connection_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
   }
@@ -319,7 +331,7 @@ class PgEngine final : public Engine {
   std::int32_t BeginHeldRead(std::int64_t& version, std::string& errorText) override {
     // Readers never wait for writers on this server, so the held read is
     // taken at once; the snapshot is fixed by its first read.
-    if (const std::int32_t begun = Execute("BEGIN ISOLATION LEVEL REPEATABLE READ", errorText); begun != kOk) {
+    if (const std::int32_t begun = Begin("BEGIN ISOLATION LEVEL REPEATABLE READ", errorText); begun != kOk) {
       return begun;
     }
     const std::int32_t read = ChangeCounter(version, errorText);
@@ -357,6 +369,12 @@ class PgEngine final : public Engine {
   bool SeeksRowValues() const override { return true; }
   std::uint64_t RoundTrips() const override { return roundTrips_; }
   const std::string& Name() const override { return name_; }
+
+  std::int32_t Begin(const char* sql, std::string& errorText) {
+    const std::int32_t begun = Execute(sql, errorText);
+    begun_ = begun == kOk;
+    return begun;
+  }
 
   // Counts the rows a statement changed; the rows a query returned are no
   // changes, though libpq counts them the same way.
@@ -415,6 +433,9 @@ class PgEngine final : public Engine {
     const char* primary = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     errors_.constraint = StartsWith(state, "23505");
     if (PQstatus(connection_) == CONNECTION_BAD || StartsWith(state, "08") || StartsWith(state, "57P0")) {
+      // A transaction's reads and writes went with the connection; it is
+      // not made again behind the caller's back until the caller ends it.
+      if (begun_) lost_ = true;
       errors_.code = kUnreachable;
       errors_.text = name_ + " cannot be reached: " +
                      (primary != nullptr ? std::string(primary) : FirstLine(PQerrorMessage(connection_)));
@@ -447,6 +468,11 @@ class PgEngine final : public Engine {
   // again until the caller has ended that transaction.
   bool Usable() {
     Drain();
+    if (lost_) {
+      errors_ = {kUnreachable, name_ + ": the connection was lost during a transaction, which has to end first",
+                 false};
+      return false;
+    }
     if (PQstatus(connection_) == CONNECTION_OK) {
       return true;
     }
@@ -472,6 +498,8 @@ class PgEngine final : public Engine {
   std::uint64_t roundTrips_ = 0;
   PgErrors errors_;
   PgStatement* inFlight_ = nullptr;  // sent, its answer not yet taken in
+  bool begun_ = false;               // a transaction was begun and not yet ended
+  bool lost_ = false;                // and the connection went before it ended
 };
 
 void PgStatement::Send() {

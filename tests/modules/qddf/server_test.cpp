@@ -58,9 +58,13 @@ TEST(DroppedPostgreSQLServer, CallsFailAtOnceNamingTheServerAndWorkAgainOnceItIs
     sysconf.REC.SORTDESC = "A";
     EXPECT_EQ(sysconf.Get(SYSCONF_DK_TYPEDESC), kUnreachable);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << "nothing waits for the server for long";
+
+    // Back again, but the held read went with the old connection: nothing
+    // is read from a new one as if it were still held.
+    ASSERT_TRUE(server.Resume());
+    EXPECT_EQ(system.CHECKUSERID("ANNA"), kUnreachable);
   }
 
-  ASSERT_TRUE(server.Resume());
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
   sysconf.REC.TYPE = "SM1";
   sysconf.REC.SORTDESC = "B";
