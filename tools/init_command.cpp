@@ -1,7 +1,7 @@
 #include "tools/init_command.h"
 
-#include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modules/qddf/installation.h"
@@ -19,8 +19,16 @@ namespace {
 class Undo {
  public:
   void Created(fs::path path) { created_.push_back(std::move(path)); }
-  void Keep() { created_.clear(); }
+  void CreatedTables(const qddf::DatabaseSettings& database) { tables_ = database; }
+  void Keep() {
+    created_.clear();
+    tables_.reset();
+  }
   ~Undo() {
+    if (tables_) {
+      std::string ignored;
+      qddf::Engine::RemoveSchema(*tables_, ignored);
+    }
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
       std::error_code ignored;
       fs::remove_all(*it, ignored);
@@ -29,6 +37,7 @@ class Undo {
 
  private:
   std::vector<fs::path> created_;
+  std::optional<qddf::DatabaseSettings> tables_;
 };
 
 Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
@@ -117,7 +126,6 @@ Outcome InitInstallation(const InitRequest& request) {
     undo.Created(layout.Database());
   }
   {
-    qddf::SetBusyTimeout(std::chrono::milliseconds(5000));
     std::string problem;
     const std::int32_t result = qddf::CreateSchema(database, problem);
     if (result == qddf::kDatabaseExists) {
@@ -126,6 +134,9 @@ Outcome InitInstallation(const InitRequest& request) {
     if (result != qddf::kOk) {
       return Failed("cannot create the database " + qddf::DescribeDatabase(database) + ": " +
                     (problem.empty() ? std::string(qddf::Describe(result)) : problem));
+    }
+    if (request.postgres) {
+      undo.CreatedTables(database);
     }
   }
   undo.Created(layout.DataFolder());

@@ -115,6 +115,11 @@ class Engine {
   // one office's data is never mixed into another's.
   static std::int32_t CreateSchema(const DatabaseSettings& settings, std::string& errorText);
 
+  // Removes the tables CreateSchema made on a server, for a tool whose work
+  // failed after it made them. An SQLite file is removed as a file instead;
+  // there it does nothing.
+  static std::int32_t RemoveSchema(const DatabaseSettings& settings, std::string& errorText);
+
   virtual ~Engine() = default;
 
   // The statement for `sql`, prepared once per connection; nullptr with
