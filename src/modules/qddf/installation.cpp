@@ -104,6 +104,9 @@ std::optional<std::string> HashPassword(std::string_view password) {
   }
   // Trailing blanks are padding of the fields a password travels in.
   password = korv::ClipRight(password);
+  if (password.size() > kMaxPasswordBytes) {
+    return std::nullopt;
+  }
   const PasswordCost cost = CurrentPasswordCost();
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {

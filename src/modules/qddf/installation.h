@@ -50,10 +50,14 @@ PasswordCost CurrentPasswordCost();
 PasswordCost InteractivePasswordCost();
 PasswordCost MinimumPasswordCost();
 
+// The longest password, in bytes of UTF-8 without its trailing blanks, that
+// is hashed or checked. A longer one is refused, never cut.
+inline constexpr std::size_t kMaxPasswordBytes = 128;
+
 // An Argon2id hash of `password` in libsodium's string form ("$argon2id$..."),
 // with a fresh salt and the current cost; nullopt when hashing failed.
 // Trailing blanks are not part of a password: the fields it travels in are
-// blank-padded.
+// blank-padded. nullopt too for a password longer than kMaxPasswordBytes.
 std::optional<std::string> HashPassword(std::string_view password);
 
 // Creates the tables of an empty database at `databasePath` (the file is

@@ -158,6 +158,10 @@ std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_vie
     hash = statement.Text(0);
   }
   const std::string_view secret = PasswordText(password);
+  // Checked as given: a longer password is refused, not cut to the limit.
+  if (secret.size() > kMaxPasswordBytes) {
+    return kWrongPassword;
+  }
   if (crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) != 0) {
     return kWrongPassword;
   }

@@ -2,6 +2,7 @@
 
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
+#include "modules/qddf/installation.h"
 #include "modules/qddf/result.h"
 #include "modules/qdsub1/user_id.h"
 #include "platform/core/text.h"
@@ -31,6 +32,7 @@ LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::s
   if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(id); user != qddf::kOk) {
     return user == qddf::kUserNotFound ? Refused(kLoginUnknownUser) : Failed(user, "the user could not be checked");
   }
+  if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) return Refused(kLoginPasswordTooLong);
   if (const std::int32_t match = GV::CSYSTEM.CHECKPASSWORDA(id, password); match != qddf::kOk) {
     if (match == qddf::kWrongPassword) return Refused(kLoginWrongPassword);
     if (match == qddf::kUserNotFound) return Refused(kLoginUnknownUser);
