@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <mutex>
 
 #include <sodium.h>
@@ -20,6 +21,7 @@ struct InstallationSettings {
   std::string databaseFile;
   std::chrono::milliseconds busyTimeout{5000};
   PasswordCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+  std::string costRefusal;
 };
 
 InstallationSettings& Installation() {
@@ -84,7 +86,30 @@ void SetPasswordCost(PasswordCost cost) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
   settings.cost = cost;
+  settings.costRefusal.clear();
 }
+
+void RefusePasswordCost(std::string why) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.cost = SafePasswordCost();
+  settings.costRefusal = std::move(why);
+}
+
+std::string PasswordCostRefusal() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.costRefusal;
+}
+
+PasswordCost SafePasswordCost() { return InteractivePasswordCost(); }
+
+namespace {
+std::atomic<std::uint64_t> g_hashRuns{0};
+}  // namespace
+
+std::uint64_t PasswordHashRuns() { return g_hashRuns.load(std::memory_order_relaxed); }
+void CountPasswordHashRun() { g_hashRuns.fetch_add(1, std::memory_order_relaxed); }
 
 PasswordCost CurrentPasswordCost() {
   auto& settings = Installation();
@@ -109,6 +134,7 @@ std::optional<std::string> HashPassword(std::string_view password) {
   }
   const PasswordCost cost = CurrentPasswordCost();
   char hash[crypto_pwhash_STRBYTES];
+  CountPasswordHashRun();
   if (crypto_pwhash_str(hash, password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {
     return std::nullopt;
   }
