@@ -1,5 +1,7 @@
 #include "tools/init_command.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -28,6 +30,18 @@ class Undo {
 
  private:
   std::vector<fs::path> created_;
+};
+
+// Files and folders made while it lives are the owner's alone.
+class PrivateFiles {
+ public:
+  PrivateFiles() : saved_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(saved_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t saved_;
 };
 
 Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
@@ -78,6 +92,9 @@ Outcome InitInstallation(const InitRequest& request) {
     }
   }
 
+  // The database holds every password hash: what init makes is the owner's
+  // alone (files 0600, folders 0700), whatever the caller's umask.
+  const PrivateFiles privateFiles;
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -141,6 +142,36 @@ TEST_F(PasswordSources, ARunningLauncherShowsNoPasswordInItsArgumentsOrEnvironme
   EXPECT_TRUE(arguments.contains("id=DEMO")) << "the other arguments stay as they were";
   EXPECT_FALSE(environment.contains("env-Secret-0815"));
   EXPECT_FALSE(environment.contains("KORVALIN_PASSWORD=")) << "nor would a program it starts inherit it";
+}
+
+// korvadmin init keeps what holds the hashes to its owner, a job leaves it so,
+// and the log-in warns about a database that every user can read.
+TEST_F(PasswordSources, TheInstallationIsPrivateAndTheLogInWarnsWhenItsDatabaseIsNot) {
+  const auto mode = [](const QString& path) {
+    return static_cast<int>(QFileInfo(path).permissions() &
+                            (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+  };
+  const QString database = Home() + "/korvalin.db";
+  const auto job = [&] {
+    Scratch scratch;
+    QProcess process;
+    process.setProcessEnvironment(Environment(scratch, {}));
+    process.start(KORV_BIN_DIR "/korvapp", {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + Home()});
+    EXPECT_TRUE(process.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 0);
+    return QString::fromUtf8(process.readAllStandardError());
+  };
+  const QString warning = "every user of this computer can read the database " + database;
+
+  EXPECT_FALSE(job().contains(warning));
+  for (const QString& path : {Home(), Home() + "/data", database, Home() + "/korvalin.ini"}) {
+    EXPECT_EQ(mode(path), 0) << path.toStdString() << ": group and others may neither read nor enter it";
+  }
+  QFile::setPermissions(database, QFile::permissions(database) | QFileDevice::ReadOther);
+  const QString said = job();
+  QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_TRUE(said.contains(warning)) << said.toStdString();
 }
 
 }  // namespace
