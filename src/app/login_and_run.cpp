@@ -118,11 +118,11 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   const std::string_view password = Offered().pw;
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
+  if (GV::CSYSTEM.CHECKUSERID(group.ID.view()) != 0) return RunOutcome::RefusedUser;
   if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) {
     GV::CTERMS.ERRMSG(kSeverityError, kPasswordTooLongText, 0, 0);
     return RunOutcome::RefusedUser;
   }
-  if (GV::CSYSTEM.CHECKUSERID(group.ID.view()) != 0) return RunOutcome::RefusedUser;
   if (GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), password) != 0) return RunOutcome::RefusedUser;
 
   qddf::UserComFile& companies = qddf::USER_COM();

@@ -52,6 +52,14 @@ TEST_F(LoginTest, APasswordIsCheckedWholeUpToTheLimitAndALongerOneIsRefusedNotCu
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, "LONGPW", longest, "ACME"), kLoggedIn);
 }
 
+TEST_F(LoginTest, AJobsPasswordCheckedByTheDriverIsNotHashedAgainByLogin) {
+  // The driver of a command-line job checks the password, then LOGIN checks it again.
+  const std::uint64_t before = qddf::PasswordHashRuns();
+  ASSERT_EQ(GV::CSYSTEM.CHECKPASSWORDA(kAnn, kAnnPassword), qddf::kOk);
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoggedIn);
+  EXPECT_EQ(qddf::PasswordHashRuns() - before, 1u) << "one Argon2id hash for the two checks";
+}
+
 TEST_F(LoginTest, CommandJobWithValidValuesMakesTheUserCurrentWithoutAWindow) {
   auto person = std::make_shared<PersonView>(std::vector<Answer>{});
   korv::InstallView(person);
