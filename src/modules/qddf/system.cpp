@@ -234,14 +234,14 @@ std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_vie
     // or lower (never below the safe minimum: INIT refuses that). The log-in
     // has already succeeded; a busy database only delays the change to the
     // next log-in.
-    if (const auto stronger = HashPassword(secret)) {
+    if (const auto rehashed = HashPassword(secret)) {
       int code = SQLITE_OK;
       if (sqlite3_stmt* prepared =
               connection->Prepare("UPDATE users SET password_hash = ? WHERE user_id = ?", text, code)) {
         Statement statement(prepared);
-        statement.BindText(1, *stronger);
+        statement.BindText(1, *rehashed);
         statement.BindText(2, id);
-        if (statement.Step() == SQLITE_DONE) Recent().Remember(id, *stronger, secret);
+        if (statement.Step() == SQLITE_DONE) Recent().Remember(id, *rehashed, secret);
       }
     }
   }
