@@ -118,19 +118,27 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   const std::string_view password = Offered().pw;
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
-  if (GV::CSYSTEM.CHECKUSERID(group.ID.view()) != 0) return RunOutcome::RefusedUser;
+  // A server that cannot be reached is not a refused password: the calling
+  // program may try again later.
+  const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view());
+  if (user == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (user != 0) return RunOutcome::RefusedUser;
   if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) {
     GV::CTERMS.ERRMSG(kSeverityError, kPasswordTooLongText, 0, 0);
     return RunOutcome::RefusedUser;
   }
-  if (GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), password) != 0) return RunOutcome::RefusedUser;
+  const std::int32_t checked = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), password);
+  if (checked == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (checked != 0) return RunOutcome::RefusedUser;
 
   qddf::UserComFile& companies = qddf::USER_COM();
   companies.Open();
   GV::CSYSTEM.SysCompanyCode = group.CMD_COM;
   const korv::FixedText<8> companyCode = GV::CSYSTEM.SysCompanyCode.get();
   companies.REC.COM_CODE = companyCode;
-  if (companies.Get(qddf::UCO_PK_COMPANY) != 0) {
+  const std::int32_t company = companies.Get(qddf::UCO_PK_COMPANY);
+  if (company == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (company != 0) {
     GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
     return RunOutcome::UnknownCompany;
   }
