@@ -6,9 +6,9 @@
 // the same cost. The two run in turns, round after round, and the medians
 // are compared.
 //
-//   job_bench [rounds=N] [korvapp=PATH] [baseline=PATH] [home=DIR]
+//   job_bench [--rounds N] [--korvapp PATH] [--baseline PATH] [--home DIR]
 //
-// Without home= it makes a demo installation with korvadmin (beside
+// Without --home it makes a demo installation with korvadmin (beside
 // korvapp) in a temporary folder and removes it afterwards.
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -75,9 +75,10 @@ double Median(std::vector<double> values) {
   return n == 0 ? 0 : (n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
+// The value after `--key`, or `fallback`.
 std::string Option(int argc, char** argv, const std::string& key, const std::string& fallback) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], (key + "=").c_str(), key.size() + 1) == 0) return argv[i] + key.size() + 1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i] == "--" + key) return argv[i + 1];
   }
   return fallback;
 }

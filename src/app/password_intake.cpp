@@ -69,8 +69,8 @@ void Wipe(std::string& text) {
 PasswordIntake TakePassword(int argc, char** argv) {
   PasswordIntake intake;
   intake.commandLine = korv::CommandLine(argc, argv);
-  korv::HideArgumentValues(argc, argv, kPasswordKey);
   std::optional<std::string> fromVariable = TakeVariable(kPasswordVariable);
+  korv::HideArgumentValues(argc, argv, kPasswordKey);
 
   const std::optional<std::string> given = intake.commandLine.Find(kPasswordKey);
   if (given && *given == kFromStandardInput) {

@@ -11,8 +11,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include "support/wait.h"
 
 namespace {
@@ -109,50 +107,77 @@ TEST_F(PasswordSources, AGenerateInvoicesJobTakesThePasswordFromEachSourceWholeA
   }
 }
 
+// Whether the process is blocked reading its standard input (a pipe).
+bool ReadingStandardInput(const QString& proc) {
+  QFile wchan(proc + "/wchan");
+  QFile syscall(proc + "/syscall");
+  const QByteArray waitsIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+  const QByteArray call = syscall.open(QIODevice::ReadOnly) ? syscall.readAll() : QByteArray();
+#if defined(__x86_64__)
+  if (call.startsWith("0 0x0 ")) return true;  // read(0, ...)
+#endif
+  return waitsIn.contains("pipe_read");
+}
+
 // What other users of the computer see of a running job: the process list
 // shows pw= overwritten, and the environment no longer holds the variable.
 TEST_F(PasswordSources, ARunningJobShowsNoPasswordInItsArgumentsOrEnvironment) {
-  // Another program holds the database: the job waits for it after reading
-  // its command line, and can be looked at meanwhile.
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open((Home() + "/korvalin.db").toUtf8().constData(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-
   Scratch scratch;
   QProcess process;
   process.setProcessEnvironment(Environment(scratch, "env-Secret-0815"));
+  // The job waits for its password on standard input (the first pw= wins),
+  // and can be looked at meanwhile; the second pw= is overwritten all the same.
   process.start(KORV_BIN_DIR "/korvapp",
-                {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "/PW=arg-Secret-4711", "home=" + Home()});
+                {"cmd=GENINV", "id=DEMO", "pw=-", "db=DEMO01", "/PW=arg-Secret-4711", "home=" + Home()});
   ASSERT_TRUE(process.waitForStarted(kDeadlineMs));
-  const bool waiting = korv::test::WaitUntil([&] {
-    QFile file(scratch.Journal());
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"service\":\"SF_GETCOMMANDLINE\"");
-  });
   const QString proc = "/proc/" + QString::number(process.processId());
+  const bool waiting = korv::test::WaitUntil([&] { return ReadingStandardInput(proc); });
   QFile cmdline(proc + "/cmdline");
   QFile environ(proc + "/environ");
   const bool read = cmdline.open(QIODevice::ReadOnly) && environ.open(QIODevice::ReadOnly);
   const QByteArray arguments = cmdline.readAll();
   const QByteArray environment = environ.readAll();
-  const bool running = process.state() == QProcess::Running;
 
-  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
+  process.write("demo\n");
+  process.closeWriteChannel();
   const bool ended = process.waitForFinished(kDeadlineMs);
   if (!ended) process.kill();
   process.waitForFinished();
 
-  ASSERT_TRUE(waiting) << "the job did not read its command line";
-  ASSERT_TRUE(read && running) << "the job was not there to be looked at";
+  ASSERT_TRUE(waiting) << "the job did not wait for its password";
+  ASSERT_TRUE(read);
   EXPECT_TRUE(ended);
   EXPECT_EQ(process.exitCode(), 0) << "the job goes on with the password it read";
   EXPECT_FALSE(arguments.contains("arg-Secret-4711")) << arguments.toStdString();
-  EXPECT_FALSE(arguments.contains("pw=demo")) << arguments.toStdString();
-  EXPECT_TRUE(arguments.contains(QByteArray("pw=xxxx") + '\0')) << arguments.toStdString();
-  EXPECT_TRUE(arguments.contains(QByteArray("/PW=") + QByteArray(15, 'x'))) << arguments.toStdString();
+  EXPECT_TRUE(arguments.contains(QByteArray("/PW=") + QByteArray(15, 'x') + '\0')) << arguments.toStdString();
   EXPECT_TRUE(arguments.contains("id=DEMO")) << "the other arguments stay as they were";
   EXPECT_FALSE(environment.contains("env-Secret-0815"));
   EXPECT_FALSE(environment.contains("KORVALIN_PASSWORD=")) << "nor would a program it starts inherit it";
+}
+
+// The same for an interactive start that waits at the log-in window.
+TEST_F(PasswordSources, ARunningLauncherShowsNoPasswordInItsArguments) {
+  Scratch scratch;
+  QProcess process;
+  process.setProcessEnvironment(Environment(scratch, {}));
+  process.start(KORV_BIN_DIR "/korvapp", {"id=DEMO", "pw=arg-Secret-4711", "home=" + Home()});
+  ASSERT_TRUE(process.waitForStarted(kDeadlineMs));
+  const bool waiting = korv::test::WaitUntil([&] {
+    QFile file(scratch.Journal());
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"service\":\"LOGIN\"");
+  });
+  QFile cmdline("/proc/" + QString::number(process.processId()) + "/cmdline");
+  const bool read = cmdline.open(QIODevice::ReadOnly);
+  const QByteArray arguments = cmdline.readAll();
+  process.terminate();
+  if (!process.waitForFinished(kDeadlineMs)) {
+    process.kill();
+    process.waitForFinished();
+  }
+  ASSERT_TRUE(waiting) << "the log-in window did not open";
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(arguments.contains("arg-Secret-4711")) << arguments.toStdString();
+  EXPECT_TRUE(arguments.contains(QByteArray("pw=") + QByteArray(15, 'x') + '\0')) << arguments.toStdString();
 }
 
 // korvadmin init keeps what holds the hashes to its owner, a job leaves it so,
