@@ -52,9 +52,9 @@ Number ParseNumber(const std::string& text, Number fallback) {
 // padding, not part of it.
 std::string_view PasswordText(std::string_view password) { return korv::ClipRight(password); }
 
-// The last password this process verified with Argon2id, so that the check
-// that follows at once (a job's driver checks the password, then LOGIN checks
-// it again) costs a keyed digest instead of a second 64 MiB hash. It is kept
+// The last password this process verified with Argon2id, so that the next
+// check (a job's driver checks the password, then LOGIN checks it again)
+// costs a keyed digest instead of a second 64 MiB hash. It is kept
 // only as a BLAKE2b digest under a key made at random for this run, together
 // with the user and the stored hash it matched, and it serves one check: the
 // stored hash is read afresh each time, so a changed password or a switched
