@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modules/qddf/installation.h"
@@ -106,9 +107,12 @@ Outcome InitInstallation(const InitRequest& request) {
     }
   }
 
-  // The database holds every password hash: what init makes is the owner's
-  // alone (files 0600, folders 0700), whatever the caller's umask.
-  const PrivateFiles privateFiles;
+  // The database file holds every password hash: what init makes beside it is
+  // the owner's alone (files 0600, folders 0700), whatever the caller's
+  // umask. An installation on a server keeps no secret in its folder, which
+  // the office's desktops may share, so the umask holds there.
+  std::optional<PrivateFiles> privateFiles;
+  if (!request.postgres) privateFiles.emplace();
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;
