@@ -222,8 +222,8 @@ TEST_P(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
   const LauncherRun help = Start({"--help"}, Installation::NotGiven);
   ASSERT_TRUE(help.ended);
   EXPECT_EQ(help.status, 0) << help.Describe();
-  for (const char* key : {"home=", "id=", "pw=", "db=", "startup=", "cmd=", "GENINV", "SENDMAIL", "maillist=",
-                          "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
+  for (const char* key : {"home=", "id=", "pw=", "pw=-", "KORVALIN_PASSWORD", "db=", "startup=", "cmd=", "GENINV",
+                          "SENDMAIL", "maillist=", "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
                           "/nettalklog", "/nettalklogerrors", "/neterrors", "/netall", "/netnolog", "--help",
                           "--version"}) {
     const QRegularExpression named("(^|[^A-Za-z0-9])" + QRegularExpression::escape(key),
@@ -283,26 +283,11 @@ TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
   QTemporaryDir folder;
   const QString first = folder.filePath("desk1");
   ASSERT_EQ(MakeDemo(first, database.ConnectionString()), "");
-  // Cheap password hashes, so fifty log-ins at once fit a small machine.
-  const std::string ini = (first + "/korvalin.ini").toStdString();
-  const qddf::PasswordCost cheap = qddf::MinimumPasswordCost();
-  ASSERT_EQ(korv::IniFile::Write(ini, "Security", "PasswordOpsLimit", std::to_string(cheap.opsLimit)),
-            korv::IniWriteResult::Ok);
-  ASSERT_EQ(korv::IniFile::Write(ini, "Security", "PasswordMemLimit", std::to_string(cheap.memLimit)),
-            korv::IniWriteResult::Ok);
   const struct {
     const char* id;
     const char* password;
     const char* company;
   } users[] = {{"DEMO", "demo", "DEMO01"}, {"HANS", "hans", "NORD02"}, {"ADMIN", "admin", "DEMO01"}};
-  for (const auto& user : users) {
-    QProcess admin;
-    admin.start(KORV_BIN_DIR "/korvadmin", {"home=" + first, "user", "passwd", user.id});
-    admin.write((std::string(user.password) + "\n").c_str());
-    admin.closeWriteChannel();
-    ASSERT_TRUE(admin.waitForFinished(kDeadlineMs));
-    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
-  }
   // The second desktop: the same settings, a data folder of its own.
   const QString second = folder.filePath("desk2");
   std::filesystem::copy(first.toStdString(), second.toStdString(), std::filesystem::copy_options::recursive);
