@@ -30,16 +30,26 @@ AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (argument == "--demo") {
       parsed.demo = true;
-    } else if (argument == "--name") {
+    } else if (argument == "--json") {
+      parsed.json = true;
+    } else if (argument == "--dry-run") {
+      parsed.dryRun = true;
+    } else if (argument == "--name" || argument == "--system" || argument == "--language") {
       if (i + 1 >= arguments.size()) {
-        parsed.error = "--name needs a text";
+        parsed.error = argument + (argument == "--system" ? " needs a number" : " needs a text");
         return parsed;
       }
-      parsed.name = arguments[++i];
+      (argument == "--name" ? parsed.name : argument == "--system" ? parsed.system : parsed.language) = arguments[++i];
     } else if (argument.starts_with("--name=")) {
       parsed.name = argument.substr(7);
+    } else if (argument.starts_with("--system=")) {
+      parsed.system = argument.substr(9);
+    } else if (argument.starts_with("--language=")) {
+      parsed.language = argument.substr(11);
     } else if (auto home = SettingValue(argument, "home")) {
       parsed.home = std::move(home);
+    } else if (auto modules = SettingValue(argument, "modules")) {
+      parsed.modules = std::move(modules);
     } else if (auto seed = SettingValue(argument, "demo")) {
       parsed.demoSeed = std::move(seed);
     } else if (argument.starts_with("--")) {
