@@ -521,17 +521,17 @@ void WriteProblemTable(const std::vector<Problem>& problems, std::int16_t system
     out << "No problems: every definition shows and can run (system " << system << ").\n";
     return;
   }
-  std::size_t kindWidth = 4, definitionWidth = 10;
-  for (const Problem& problem : problems) {
-    kindWidth = std::max(kindWidth, KindName(problem.kind).size());
-    definitionWidth = std::max(definitionWidth, problem.definition.size());
-  }
-  definitionWidth = std::min<std::size_t>(definitionWidth, 48);
   const auto characters = [](std::string_view text) {
     std::size_t count = 0;
     for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     return count;
   };
+  std::size_t kindWidth = 4, definitionWidth = 10;
+  for (const Problem& problem : problems) {
+    kindWidth = std::max(kindWidth, KindName(problem.kind).size());
+    definitionWidth = std::max(definitionWidth, characters(problem.definition));
+  }
+  definitionWidth = std::min<std::size_t>(definitionWidth, 48);
   const auto pad = [&](std::string_view text, std::size_t width) {
     std::string padded(text);
     if (characters(padded) < width) padded.append(width - characters(padded), ' ');

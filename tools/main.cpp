@@ -141,6 +141,9 @@ Outcome Run(const korvadmin::AdminArguments& arguments) {
     return UsageError("--demo goes with init");
   }
   if (command == "user") {
+    if (arguments.json || arguments.dryRun || arguments.system || arguments.language || arguments.modules) {
+      return UsageError("--json, --dry-run, --system, --language and modules= go with check, menu, export and import");
+    }
     return RunUser(arguments);
   }
   if (korvadmin::IsDefinitionCommand(command)) {
