@@ -331,6 +331,86 @@ TEST_F(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
   }
 }
 
+TEST_F(FileTest, DeleteRemovesTheRecordLastReadAndTheScanGoesOnAfterIt) {
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+  EXPECT_EQ(sysconf.Delete(), kNotPositioned) << "nothing read yet";
+  // Every other definition of the scan goes, the first of the two equal keys among them.
+  sysconf.REC.TYPE = "SM1";
+  sysconf.REC.SORTDESC.clear();
+  ASSERT_EQ(sysconf.Set(SYSCONF_DK_TYPEDESC), kOk);
+  std::vector<std::string> seen;
+  while (sysconf.Next() == kOk && sysconf.REC.TYPE == "SM1") {
+    seen.push_back(sysconf.REC.PROGID.str());
+    if (seen.size() % 2 == 0) {
+      ASSERT_EQ(sysconf.Delete(), kOk) << sysconf.ErrorText();
+      EXPECT_EQ(sysconf.Delete(), kNotPositioned) << "a record goes once";
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"001000", "002000", "001100", "003000"}));
+  EXPECT_EQ(ScanSysconf(sysconf, "SM1", ""), (std::vector<std::string>{"001000", "001100"}));
+
+  // After a keyed read, the record read goes.
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(sysdef.Open(), kOk);
+  sysdef.REC.TYPE = "TPL";
+  sysdef.REC.CODE = "001100";
+  ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  ASSERT_EQ(sysdef.Delete(), kOk);
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kNotFound);
+  sysdef.REC.CODE = "001000";
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+}
+
+TEST_F(FileTest, AWriteTransactionKeepsItsWritesOnlyWhenCommitted) {
+  auto& company = USER_COM();
+  ASSERT_EQ(company.Open(), kOk);
+  const auto count = [] {
+    // What another connection sees.
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(DatabaseFile().c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM user_com", -1, &statement, nullptr);
+    const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(other);
+    return rows;
+  };
+  const auto addAndRemove = [&](const char* code) {
+    company.Clear();
+    company.REC.COM_CODE = code;
+    ASSERT_EQ(company.Add(), kOk);
+    company.REC.COM_CODE = "K100";
+    ASSERT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+    ASSERT_EQ(company.Delete(), kOk);
+    company.REC.COM_CODE = code;
+    EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk) << "its own writes are seen inside it";
+  };
+  {
+    WriteTransaction transaction;
+    ASSERT_TRUE(transaction.Held()) << transaction.ErrorText();
+    addAndRemove("K300");
+    EXPECT_EQ(count(), 2) << "not seen by others before the commit";
+  }  // ends without Commit
+  EXPECT_EQ(count(), 2);
+  company.REC.COM_CODE = "K100";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk) << "rolled back";
+
+  {
+    WriteTransaction transaction;
+    ASSERT_TRUE(transaction.Held());
+    WriteTransaction second;
+    EXPECT_FALSE(second.Held()) << "one at a time on a thread";
+    addAndRemove("K400");
+    EXPECT_EQ(transaction.Commit(), kOk) << transaction.ErrorText();
+  }
+  EXPECT_EQ(count(), 2);
+  company.REC.COM_CODE = "K100";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
+  company.REC.COM_CODE = "K400";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+}
+
 TEST_F(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
   Lockstep lockstep;
   struct Scan {
