@@ -83,7 +83,7 @@ Outcome RunExport(const AdminArguments& arguments, const fs::path& home, std::os
   const auto session = LauncherSession::Open(home, opened);
   if (!session) return opened;
   const fs::path target = arguments.words[1];
-  const bool json = arguments.json || target.extension() == ".json";
+  const bool json = arguments.json || target.extension() == ".json" || target == "-";
   return ExportDefinitions(*session, {target, json ? TransferFormat::Json : TransferFormat::Csv}, out);
 }
 

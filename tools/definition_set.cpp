@@ -56,6 +56,21 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
   return text;
 }
 
+// `text` with the installation folder, where it names that folder itself or
+// something in it, as {installation}.
+std::string MarkInstallation(const std::string& text, const std::string& folder) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at + 1)) {
+    const std::size_t end = at + folder.size();
+    if (end < text.size() && text[end] != '/' && text[end] != '\\') continue;
+    out += text.substr(from, at - from) + kInstallationMark;
+    from = end;
+    at = end - 1;
+  }
+  return out + text.substr(from);
+}
+
 Outcome ReadFailure(const qddf::FileBase& file) {
   return Outcome::Fail(ExitStatus::Failed, std::string("cannot read ") + file.Name() + ": " + file.ErrorText());
 }
@@ -228,7 +243,7 @@ Outcome ReadDefinitions(const fs::path& systemFolder, const fs::path& installati
   if (outcome.ok()) {
     const std::string folder = installation.string();
     outcome = ScanSysdef(kExternalType, qddf::SYSDEF_DK_TYPEDESC, [&](const qddf::SYSDEF_RECORD& r) {
-      out.externals.push_back({r.DESC.str(), r.NAME.str(), r.ICON.str(), ReplaceAll(r.TEXT.str(), folder, kInstallationMark),
+      out.externals.push_back({r.DESC.str(), r.NAME.str(), r.ICON.str(), MarkInstallation(r.TEXT.str(), folder),
                                r.SEQ, r.OID.str(), {}});
     });
   }

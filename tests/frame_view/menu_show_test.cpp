@@ -1,7 +1,11 @@
 // `korvadmin menu show` prints the menu bar the launcher's frame builds for
 // that user: the demo installation's frame is run here for a user, its
 // menus read back from the frame's own window model, and compared line by
-// line with what korvadmin prints for the same user.
+// line with what korvadmin prints for the same user. It is kept out of the
+// thread checker's tests: there, with korvadmin started as a process
+// beside the frame's thread, the checker reports the runtime's own locked
+// application properties and event queue as unlocked, which the frame's
+// other tests, run without a second program, never show.
 #include <gtest/gtest.h>
 
 #include <QProcess>
