@@ -348,7 +348,8 @@ class Checker {
         const std::string text = row.PROGEXE.str();
         if (std::string why = WhyNotThere(text); !why.empty()) {
           Add(ProblemKind::ExternalProgram,
-              "external program of " + user + ", position " + std::to_string(entry.seq) + " " + Quoted(entry.name),
+              "external program of " + user + ", position " + std::to_string(entry.seq) +
+                  (entry.name.empty() ? std::string() : " " + Quoted(entry.name)),
               "opens " + Quoted(text) + ", but " + why, subject);
         }
         break;

@@ -171,23 +171,20 @@ Outcome WriteFailure(const qddf::FileBase& file) {
   return Outcome::Fail(ExitStatus::Failed, std::string("cannot write ") + file.Name() + ": " + file.ErrorText());
 }
 
-// Removes every SYSDEF record of `type` whose field `field` of the key `key`
-// equals `value`.
-template <typename Field>
-Outcome RemoveSysdef(const char* type, const qddf::Key& key, Field qddf::SYSDEF_RECORD::*field,
-                     const std::string& value) {
-  qddf::SysdefFile& sysdef = qddf::SYSDEF();
-  sysdef.Clear();
-  sysdef.REC.TYPE = type;
-  sysdef.REC.*field = value;
-  if (sysdef.Set(key) != qddf::kOk) return ReadFailure(sysdef);
-  for (;;) {
-    const std::int32_t read = sysdef.Next();
-    if (read == qddf::kEndOfFile) return Outcome::Success();
-    if (read != qddf::kOk) return ReadFailure(sysdef);
-    if (!(sysdef.REC.TYPE == type) || !(sysdef.REC.*field == value)) return Outcome::Success();
-    if (sysdef.Delete() != qddf::kOk) return WriteFailure(sysdef);
+// Removes `count` records whose key `key` has the values `fill` puts in the
+// buffer: each time the first of them, by a keyed read, so that no scan has
+// to start again after each removal.
+template <typename File, typename Fill>
+Outcome RemoveRecords(File& file, const qddf::Key& key, std::size_t count, Fill fill) {
+  for (std::size_t i = 0; i < count; ++i) {
+    file.Clear();
+    fill(file.REC);
+    const std::int32_t read = file.Get(key);
+    if (read == qddf::kNotFound) return Outcome::Success();
+    if (read != qddf::kOk) return ReadFailure(file);
+    if (file.Delete() != qddf::kOk) return WriteFailure(file);
   }
+  return Outcome::Success();
 }
 
 std::string ListKey(const std::string& type, const std::string& userId) { return type + '\x1f' + userId; }
@@ -276,19 +273,12 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
   };
   Outcome outcome = Reconcile(
       Groups(current.menu, menuKey, menuLabel), Groups(wanted.menu, menuKey, menuLabel), changes,
-      [](const std::string& sortdesc, const Group<MenuEntry>&) {
-        qddf::SysconfFile& sysconf = qddf::SYSCONF();
-        sysconf.Clear();
-        sysconf.REC.TYPE = kMenuType;
-        sysconf.REC.SORTDESC = sortdesc;
-        if (sysconf.Set(qddf::SYSCONF_DK_TYPEDESC) != qddf::kOk) return ReadFailure(sysconf);
-        for (;;) {
-          const std::int32_t read = sysconf.Next();
-          if (read == qddf::kEndOfFile) return Outcome::Success();
-          if (read != qddf::kOk) return ReadFailure(sysconf);
-          if (!(sysconf.REC.TYPE == kMenuType) || !(sysconf.REC.SORTDESC == sortdesc)) return Outcome::Success();
-          if (sysconf.Delete() != qddf::kOk) return WriteFailure(sysconf);
-        }
+      [](const std::string& sortdesc, const Group<MenuEntry>& group) {
+        return RemoveRecords(qddf::SYSCONF(), qddf::SYSCONF_DK_TYPEDESC, group.members.size(),
+                             [&](qddf::SYSCONF_RECORD& r) {
+                               r.TYPE = kMenuType;
+                               r.SORTDESC = sortdesc;
+                             });
       },
       [](const Group<MenuEntry>& group) {
         qddf::SysconfFile& sysconf = qddf::SYSCONF();
@@ -326,7 +316,10 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
   outcome = Reconcile(
       Groups(current.switches, switchKey, switchLabel), Groups(wanted.switches, switchKey, switchLabel), changes,
       [](const std::string& code, const Group<MenuSwitch>&) {
-        return RemoveSysdef(kSwitchType, qddf::SYSDEF_PK_TYPE1, &qddf::SYSDEF_RECORD::CODE, code);
+        return RemoveRecords(qddf::SYSDEF(), qddf::SYSDEF_PK_TYPE1, 1, [&](qddf::SYSDEF_RECORD& r) {
+          r.TYPE = kSwitchType;
+          r.CODE = code;
+        });
       },
       [](const Group<MenuSwitch>& group) {
         qddf::SysdefFile& sysdef = qddf::SYSDEF();
@@ -352,7 +345,10 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
       Groups(current.listSlots, listKey, listLabel), Groups(wanted.listSlots, listKey, listLabel), changes,
       [](const std::string&, const Group<ListSlot>& group) {
         const ListSlot& first = *group.members.front();
-        return RemoveSysdef(first.type.c_str(), qddf::SYSDEF_PK_TYPE1, &qddf::SYSDEF_RECORD::CODE, first.userId);
+        return RemoveRecords(qddf::SYSDEF(), qddf::SYSDEF_PK_TYPE1, 1, [&](qddf::SYSDEF_RECORD& r) {
+          r.TYPE = first.type;
+          r.CODE = first.userId;
+        });
       },
       [](const Group<ListSlot>& group) {
         const ListSlot& first = *group.members.front();
@@ -381,8 +377,12 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
   return Reconcile(
       Groups(current.externals, externalKey, externalLabel), Groups(wanted.externals, externalKey, externalLabel),
       changes,
-      [](const std::string& userId, const Group<ExternalEntry>&) {
-        return RemoveSysdef(kExternalType, qddf::SYSDEF_DK_TYPEDESC, &qddf::SYSDEF_RECORD::DESC, userId);
+      [](const std::string& userId, const Group<ExternalEntry>& group) {
+        return RemoveRecords(qddf::SYSDEF(), qddf::SYSDEF_DK_TYPEDESC, group.members.size(),
+                             [&](qddf::SYSDEF_RECORD& r) {
+                               r.TYPE = kExternalType;
+                               r.DESC = userId;
+                             });
       },
       [&](const Group<ExternalEntry>& group) {
         qddf::SysdefFile& sysdef = qddf::SYSDEF();

@@ -514,50 +514,53 @@ std::size_t KeyLine(const std::string& bytes, const std::string& key) {
   return 0;
 }
 
-// Where in the imported files the definition a problem is about stands.
-Source SourceOf(const ProblemSubject& subject, const DefinitionSet& wanted) {
-  switch (subject.kind) {
-    case ProblemSubject::Kind::Menu: {
-      std::size_t seen = 0;
-      for (const MenuEntry& e : wanted.menu) {
-        if (e.sortdesc == subject.first && seen++ == subject.number) return e.source;
-      }
-      break;
-    }
-    case ProblemSubject::Kind::Switch:
-      for (const MenuSwitch& s : wanted.switches) {
-        if (s.progid == subject.first) return s.source;
-      }
-      break;
-    case ProblemSubject::Kind::Slot:
-      for (const ListSlot& s : wanted.listSlots) {
-        if (s.userId == subject.first && s.type == subject.second && s.slot == static_cast<int>(subject.number)) {
-          return s.source;
-        }
-      }
-      break;
-    case ProblemSubject::Kind::External: {
-      std::size_t seen = 0;
-      for (const ExternalEntry& e : wanted.externals) {
-        if (e.userId == subject.first && seen++ == subject.number) return e.source;
-      }
-      break;
-    }
-    case ProblemSubject::Kind::SystemFile:
-      for (const SystemFile& f : wanted.systemFiles) {
-        if (f.name != subject.first) continue;
-        Source source = f.source;
-        if (source.line == 0 && source.file.find('/') != std::string::npos) {
-          source.line = KeyLine(f.bytes, subject.second);  // a file of its own: the line in it
-        }
-        return source;
-      }
-      break;
-    case ProblemSubject::Kind::Desktop:
-      break;
+// Where in the imported files the definitions problems can be about stand,
+// found by what a problem names of them.
+class SourceIndex {
+ public:
+  explicit SourceIndex(const DefinitionSet& wanted) : wanted_(wanted) {
+    std::map<std::string, std::size_t> seen;
+    for (const MenuEntry& e : wanted.menu) menu_.emplace(std::pair{e.sortdesc, seen[e.sortdesc]++}, &e.source);
+    for (const MenuSwitch& s : wanted.switches) switches_.emplace(s.progid, &s.source);
+    for (const ListSlot& s : wanted.listSlots) slots_.emplace(std::tuple{s.userId, s.type, s.slot}, &s.source);
+    seen.clear();
+    for (const ExternalEntry& e : wanted.externals) externals_.emplace(std::pair{e.userId, seen[e.userId]++}, &e.source);
   }
-  return {};
-}
+
+  Source Of(const ProblemSubject& subject) const {
+    switch (subject.kind) {
+      case ProblemSubject::Kind::Menu: return Find(menu_, std::pair{subject.first, subject.number});
+      case ProblemSubject::Kind::Switch: return Find(switches_, subject.first);
+      case ProblemSubject::Kind::Slot:
+        return Find(slots_, std::tuple{subject.first, subject.second, static_cast<int>(subject.number)});
+      case ProblemSubject::Kind::External: return Find(externals_, std::pair{subject.first, subject.number});
+      case ProblemSubject::Kind::SystemFile:
+        for (const SystemFile& f : wanted_.systemFiles) {
+          if (f.name != subject.first) continue;
+          Source source = f.source;
+          if (source.line == 0) source.line = KeyLine(f.bytes, subject.second);  // a file of its own: the line in it
+          return source;
+        }
+        break;
+      case ProblemSubject::Kind::Desktop:
+        break;
+    }
+    return {};
+  }
+
+ private:
+  template <typename Map, typename Key>
+  static Source Find(const Map& map, const Key& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? Source{} : *found->second;
+  }
+
+  const DefinitionSet& wanted_;
+  std::map<std::pair<std::string, std::size_t>, const Source*> menu_;
+  std::map<std::string, const Source*> switches_;
+  std::map<std::tuple<std::string, std::string, int>, const Source*> slots_;
+  std::map<std::pair<std::string, std::size_t>, const Source*> externals_;
+};
 
 Outcome WriteSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted, const fs::path& systemFolder) {
   std::map<std::string, const std::string*> had;
@@ -648,12 +651,13 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
   std::vector<Problem> problems;
   if (Outcome outcome = CheckDefinitions(session, result, check, problems); !outcome.ok()) return outcome;
 
+  const SourceIndex sources(wanted);
   std::string refusals;
   std::size_t breaking = 0;
   for (const Problem& problem : problems) {
     if (!problem.breaksMenu) continue;
     ++breaking;
-    const Source source = SourceOf(problem.subject, wanted);
+    const Source source = sources.Of(problem.subject);
     refusals += "\n  " + (source.file.empty() ? std::string() : source.Text() + ": ") + problem.definition + ": " +
                 problem.reason;
   }
@@ -664,7 +668,7 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
   for (const std::string& line : changes.lines) out << (request.dryRun ? "would be " : "") << line << '\n';
   std::size_t warnings = 0;
   for (const Problem& problem : problems) {
-    const Source source = SourceOf(problem.subject, wanted);
+    const Source source = sources.Of(problem.subject);
     out << "note: " << (source.file.empty() ? std::string() : source.Text() + ": ") << problem.definition << ": "
         << problem.reason << '\n';
     ++warnings;
