@@ -18,6 +18,18 @@ std::optional<std::string> SettingValue(std::string_view argument, std::string_v
   return std::string(argument.substr(equals + 1));
 }
 
+// The field of a switch that takes a value (--name TEXT or --name=TEXT).
+std::optional<std::string>* ValueSwitch(const std::string& argument, AdminArguments& parsed) {
+  const std::string key = argument.substr(0, argument.find('='));
+  if (key == "--name") return &parsed.name;
+  if (key == "--postgres") return &parsed.postgres;
+  if (key == "--to-postgres") return &parsed.toPostgres;
+  if (key == "--to-sqlite") return &parsed.toSqlite;
+  if (key == "--system") return &parsed.system;
+  if (key == "--language") return &parsed.language;
+  return nullptr;
+}
+
 }  // namespace
 
 AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
@@ -34,18 +46,16 @@ AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.json = true;
     } else if (argument == "--dry-run") {
       parsed.dryRun = true;
-    } else if (argument == "--name" || argument == "--system" || argument == "--language") {
-      if (i + 1 >= arguments.size()) {
-        parsed.error = argument + (argument == "--system" ? " needs a number" : " needs a text");
+    } else if (auto* target = ValueSwitch(argument, parsed)) {
+      const std::size_t equals = argument.find('=');
+      if (equals != std::string::npos) {
+        *target = argument.substr(equals + 1);
+      } else if (i + 1 >= arguments.size()) {
+        parsed.error = argument + " needs a value";
         return parsed;
+      } else {
+        *target = arguments[++i];
       }
-      (argument == "--name" ? parsed.name : argument == "--system" ? parsed.system : parsed.language) = arguments[++i];
-    } else if (argument.starts_with("--name=")) {
-      parsed.name = argument.substr(7);
-    } else if (argument.starts_with("--system=")) {
-      parsed.system = argument.substr(9);
-    } else if (argument.starts_with("--language=")) {
-      parsed.language = argument.substr(11);
     } else if (auto home = SettingValue(argument, "home")) {
       parsed.home = std::move(home);
     } else if (auto modules = SettingValue(argument, "modules")) {

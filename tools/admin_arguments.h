@@ -1,7 +1,8 @@
 // korvadmin's command line: the command words, its switches and the
 // key=value settings the launcher's programs share (home=DIR, also /home=DIR).
 //
-//   korvadmin [home=DIR] init [DIR] [--demo] [demo=SEED]
+//   korvadmin [home=DIR] init [DIR] [--postgres SERVER] [--demo] [demo=SEED]
+//   korvadmin [home=DIR] migrate [DIR] --to-postgres SERVER | --to-sqlite FILE
 //   korvadmin [home=DIR] user add ID [--name TEXT]
 //   korvadmin [home=DIR] user passwd|remove ID
 //   korvadmin [home=DIR] user list
@@ -26,9 +27,12 @@ struct AdminArguments {
   std::optional<std::string> home;  // home=DIR
   std::optional<std::string> demoSeed;  // demo=SEED
   std::optional<std::string> name;  // --name TEXT or --name=TEXT
-  std::optional<std::string> modules;   // modules=DIR
-  std::optional<std::string> system;    // --system N
-  std::optional<std::string> language;  // --language FILE
+  std::optional<std::string> postgres;    // --postgres SERVER
+  std::optional<std::string> toPostgres;  // --to-postgres SERVER
+  std::optional<std::string> toSqlite;    // --to-sqlite FILE
+  std::optional<std::string> modules;     // modules=DIR
+  std::optional<std::string> system;      // --system N
+  std::optional<std::string> language;    // --language FILE
   bool json = false;                // --json
   bool dryRun = false;              // --dry-run
   bool demo = false;                // --demo
