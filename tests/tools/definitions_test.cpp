@@ -3,12 +3,14 @@
 // with one definition of every kind the launcher leaves out or cannot run,
 // written as an administrator's own tool might have left them; the demo
 // installation exported, imported into an empty one and exported again; and
-// files that import refuses.
+// files that import refuses. Each case runs on both engines (the
+// PostgreSQL one against the test server, support/postgres_server.h).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "modules/qddf/installation.h"
 #include "modules/qddf/result.h"
 #include "modules/qddf/system.h"
+#include "support/postgres_server.h"
 
 namespace {
 
@@ -59,9 +62,12 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
   return files;
 }
 
-class Definitions : public ::testing::Test {
+class Definitions : public ::testing::TestWithParam<qddf::Driver> {
  protected:
   void SetUp() override {
+    if (GetParam() == qddf::Driver::kPostgresql && korv::test::PostgresConnection() == nullptr) {
+      GTEST_SKIP() << korv::test::SkipWithoutPostgres();
+    }
     ASSERT_TRUE(temp_.isValid());
     root_ = temp_.path().toStdString();
     fs::create_directories(root_ / "xdg-data" / "applications");
@@ -97,9 +103,17 @@ class Definitions : public ::testing::Test {
     arguments.insert(arguments.begin(), "home=" + home.string());
     return Admin(arguments);
   }
+  // A new installation, its tables in a database of its own on the test
+  // server when the case runs on PostgreSQL.
   void Init(const fs::path& home, bool demo) {
-    const AdminRun run = Admin(demo ? std::vector<std::string>{"init", home.string(), "--demo"}
-                               : std::vector<std::string>{"init", home.string()});
+    std::vector<std::string> arguments{"init", home.string()};
+    if (demo) arguments.push_back("--demo");
+    if (GetParam() == qddf::Driver::kPostgresql) {
+      databases_.emplace_back();
+      ASSERT_TRUE(databases_.back().ok()) << databases_.back().error();
+      arguments.insert(arguments.end(), {"--postgres", databases_.back().ConnectionString()});
+    }
+    const AdminRun run = Admin(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
   }
 
@@ -174,12 +188,13 @@ class Definitions : public ::testing::Test {
 
   QTemporaryDir temp_;
   fs::path root_;
+  std::list<korv::test::ScratchDatabase> databases_;
 };
 
 // What check must report for the fixture: kind and definition, each once.
 using Expected = std::set<std::pair<std::string, std::string>>;
 
-TEST_F(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
+TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   const fs::path home = root_ / "fixture";
   Init(home, false);
   OpenFiles(home);
@@ -314,7 +329,7 @@ TEST_F(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
       << system1.out;
 }
 
-TEST_F(Definitions, CheckOfACleanInstallationSaysSoAndOneItCannotReadFails) {
+TEST_P(Definitions, CheckOfACleanInstallationSaysSoAndOneItCannotReadFails) {
   const fs::path home = root_ / "clean";
   Init(home, false);
   OpenFiles(home);
@@ -333,7 +348,7 @@ TEST_F(Definitions, CheckOfACleanInstallationSaysSoAndOneItCannotReadFails) {
   EXPECT_EQ(In(home, {"check", "--system", "41"}).status, 2);
 }
 
-TEST_F(Definitions, ExportImportIntoAnEmptyInstallationAndExportAgainGivesTheSameBytes) {
+TEST_P(Definitions, ExportImportIntoAnEmptyInstallationAndExportAgainGivesTheSameBytes) {
   const fs::path demo = root_ / "demo";
   Init(demo, true);
   for (const bool json : {false, true}) {
@@ -374,7 +389,7 @@ TEST_F(Definitions, ExportImportIntoAnEmptyInstallationAndExportAgainGivesTheSam
             std::string::npos);
 }
 
-TEST_F(Definitions, ImportShowsWhatChangesAndReplacesOnlyThat) {
+TEST_P(Definitions, ImportShowsWhatChangesAndReplacesOnlyThat) {
   const fs::path demo = root_ / "demo";
   Init(demo, true);
   const fs::path files = root_ / "files";
@@ -406,7 +421,7 @@ TEST_F(Definitions, ImportShowsWhatChangesAndReplacesOnlyThat) {
 
 // A file import refuses, and the place and reason it names; the
 // installation stays as it was.
-TEST_F(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
+TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
   const fs::path demo = root_ / "demo";
   Init(demo, true);
   const fs::path good = root_ / "good";
@@ -471,5 +486,8 @@ TEST_F(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
   ASSERT_EQ(In(demo, {"export", (root_ / "after.json").string()}).status, 0);
   EXPECT_EQ(ReadFile(root_ / "after.json"), before) << "nothing was changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Definitions, ::testing::Values(qddf::Driver::kSqlite, qddf::Driver::kPostgresql),
+                         korv::test::EngineName);
 
 }  // namespace
