@@ -384,6 +384,16 @@ TEST_P(Definitions, ExportImportIntoAnEmptyInstallationAndExportAgainGivesTheSam
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Imported: 0 added, 0 changed, 0 removed"), std::string::npos) << run.out;
   }
+  // The demo seed's own files are in the same format: imported, they give
+  // what the demo installation holds.
+  const fs::path seeded = root_ / "seeded";
+  Init(seeded, false);
+  AdminRun run = In(seeded, {"import", std::string(KORV_SOURCE_DIR) + "/data/demo"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = In(seeded, {"export", (root_ / "seeded-export").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Files(root_ / "seeded-export"), Files(root_ / "first"));
+
   // The installation folder travels as {installation}.
   EXPECT_NE(ReadFile(root_ / "first/external_programs.csv").find("{installation}/data/documents/welcome.txt"),
             std::string::npos);
