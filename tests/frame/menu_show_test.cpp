@@ -1,15 +1,25 @@
 // `korvadmin menu show` prints the menu bar the launcher's frame builds for
 // that user: the demo installation's frame is run here for a user, its
 // menus read back from the frame's own window model, and compared line by
-// line with what korvadmin prints for the same user. It is kept out of the
-// thread checker's tests: there, with korvadmin started as a process
-// beside the frame's thread, the checker reports the runtime's own locked
-// application properties and event queue as unlocked, which the frame's
-// other tests, run without a second program, never show.
+// line with what korvadmin prints for the same user.
+//
+// korvadmin is started with posix_spawn, not QProcess: the thread checker
+// does not follow the way QProcess starts a program, and after it took this
+// process's locked state (the event queues, the application properties)
+// for unlocked.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -38,18 +48,37 @@ using korv::test::WaitUntil;
 
 constexpr int kDeadlineMs = 60000;
 
-std::string Korvadmin(const QStringList& arguments, int& status) {
-  QProcess process;
-  process.start(QString::fromStdString(std::string(KORV_BIN_DIR) + "/korvadmin"), arguments);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(kDeadlineMs)) {
-    process.kill();
-    process.waitForFinished(kDeadlineMs);
-    status = -1;
-    return {};
+// Runs korvadmin with `arguments` and gives what it wrote, standard output
+// first; `status` is its exit status, -1 when it did not end normally.
+std::string Korvadmin(const std::vector<std::string>& arguments, const std::string& scratchFolder, int& status) {
+  const std::string out = scratchFolder + "/korvadmin.out";
+  const std::string err = scratchFolder + "/korvadmin.err";
+  std::vector<std::string> words{std::string(KORV_BIN_DIR) + "/korvadmin"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  status = -1;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "korvadmin could not be started";
+  int waited = 0;
+  while (waitpid(child, &waited, 0) < 0 && errno == EINTR) {
   }
-  status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+  status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  return read(out) + read(err);
 }
 
 std::size_t Characters(const std::string& text) {
@@ -106,7 +135,7 @@ class MenuShow : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     home_ = folder_.filePath("demo").toStdString();
     int status = 0;
-    const std::string made = Korvadmin({"init", QString::fromStdString(home_), "--demo"}, status);
+    const std::string made = Korvadmin({"init", home_, "--demo"}, folder_.path().toStdString(), status);
     ASSERT_EQ(status, 0) << made;
     korv::AdoptCurrentThread();
     korv::InstallView(view_);
@@ -173,16 +202,14 @@ TEST_F(MenuShow, PrintsTheMenuBarTheFrameBuildsForTheUser) {
     SCOPED_TRACE(user);
     const std::string frame = FrameMenus(user);
     int status = 0;
-    const std::string shown =
-        Korvadmin({QString::fromStdString("home=" + home_), "menu", "show", QString::fromStdString(user)}, status);
+    const std::string shown = Korvadmin({"home=" + home_, "menu", "show", user}, folder_.path().toStdString(), status);
     ASSERT_EQ(status, 0) << shown;
     EXPECT_GT(std::count(frame.begin(), frame.end(), '\n'), 150);
     EXPECT_EQ(shown, frame);
   }
   // The demo's deepest menu and a translated entry, as a reader finds them.
   int status = 0;
-  const std::string hans =
-      Korvadmin({QString::fromStdString("home=" + home_), "menu", "show", "HANS"}, status);
+  const std::string hans = Korvadmin({"home=" + home_, "menu", "show", "HANS"}, folder_.path().toStdString(), status);
   EXPECT_NE(hans.find("Datei                                     D  001000\n"), std::string::npos) << hans;
 }
 
