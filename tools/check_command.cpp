@@ -134,7 +134,7 @@ class Checker {
  private:
   void Add(ProblemKind kind, std::string definition, std::string reason, ProblemSubject subject,
            bool breaks = false) {
-    problems_.push_back({kind, std::move(definition), std::move(reason), breaks, std::move(subject)});
+    problems_.push_back({kind, std::move(definition), std::move(reason), item_, user_, breaks, std::move(subject)});
   }
 
   // The loader's and the builder's verdict on each menu definition.
@@ -144,6 +144,7 @@ class Checker {
     for (const MenuEntry& entry : set_.menu) {
       const ProblemSubject subject{ProblemSubject::Kind::Menu, entry.sortdesc, {}, occurrences[entry.sortdesc]++};
       const std::string label = MenuLabel(entry);
+      item_ = entry.progid;
       const menu::DefinitionFilter filter = Filter(entry);
       if (filter == menu::DefinitionFilter::Hidden) {
         Add(ProblemKind::Hidden, label, "hidden: its hidden flag is 1, so the menus leave it out", subject);
@@ -288,7 +289,9 @@ class Checker {
     std::set<std::string> users;
     for (const ListSlot& slot : set_.listSlots) users.insert(slot.userId);
     for (const ExternalEntry& entry : set_.externals) users.insert(entry.userId);
+    item_.clear();
     for (const std::string& user : users) {
+      user_ = user;
       const korv::FixedText<15> id(user);
       menu::MenuManager.LoadUserToolbar(id, "KV2");
       menu::MenuManager.LoadUserShortcuts(id, "KV3");
@@ -303,6 +306,7 @@ class Checker {
     const bool toolbar = type == "KV2";
     for (const ListSlot& slot : set_.listSlots) {
       if (slot.userId != user || slot.type != type) continue;
+      item_ = slot.progid;
       const std::string label =
           std::string(toolbar ? "toolbar of " : "shortcuts of ") + user + ", slot " + std::to_string(slot.slot);
       const ProblemSubject subject{ProblemSubject::Kind::Slot, user, type, static_cast<std::size_t>(slot.slot)};
@@ -340,6 +344,7 @@ class Checker {
 
   void CheckExternals(const std::string& user, const menu::ToolbarQueue& rows) {
     std::size_t number = 0;
+    item_.clear();
     for (const ExternalEntry& entry : set_.externals) {
       if (entry.userId != user) continue;
       const ProblemSubject subject{ProblemSubject::Kind::External, user, {}, number++};
@@ -360,8 +365,10 @@ class Checker {
   void CheckSwitches() {
     std::set<std::string> programIds;
     for (const MenuEntry& entry : set_.menu) programIds.insert(ProgramId(entry.progid));
+    user_.clear();
     for (const MenuSwitch& row : set_.switches) {
       if (programIds.count(row.progid) != 0) continue;
+      item_ = row.progid;
       Add(ProblemKind::SwitchWithoutItem, "switch " + row.progid,
           "switch row for " + row.progid + ", which no menu definition has",
           {ProblemSubject::Kind::Switch, row.progid, {}, 0});
@@ -377,6 +384,8 @@ class Checker {
       if (name.extension() != ".ini") continue;
       const std::string user = name.stem().string();
       const menu::LanguageChoice choice = menu::ChooseMenuLanguage(dataPath, user);
+      user_ = user;
+      item_.clear();
       if (choice.missingFile) {
         Add(ProblemKind::LanguageFileMissing, "menu settings of " + user,
             "translation is on, but the language file " + choice.path +
@@ -386,8 +395,10 @@ class Checker {
       }
       if (!choice.table || !checked.insert(choice.path).second) continue;
       const std::string languageFile = fs::path(choice.path).filename().string();
+      user_.clear();  // the file may be more users' than this one's
       for (const std::string& key : choice.table->Keys()) {
         if (keys.count(key) != 0) continue;
+        item_ = key;
         Add(ProblemKind::LanguageEntryWithoutItem, "language file " + languageFile + ", entry " + key,
             "translates " + key + ", which no menu definition has",
             {ProblemSubject::Kind::SystemFile, languageFile, key, 0});
@@ -408,6 +419,8 @@ class Checker {
 
   // Desktop entries that start korvapp with a start-up value.
   void CheckDesktopEntries() {
+    item_.clear();
+    user_.clear();
     for (const fs::path& folder : request_.desktopFolders) {
       std::error_code error;
       std::vector<fs::path> files;
@@ -456,6 +469,8 @@ class Checker {
   ModuleLibraries libraries_;
   std::map<std::string, ItemRow> items_;  // ITEMQ by item number
   std::multimap<std::string, const MenuEntry*> defined_;
+  // What the problems added now are about.
+  std::string item_, user_;
 };
 
 std::string Escape(std::string_view text) {
@@ -555,7 +570,10 @@ void WriteProblemJson(const std::vector<Problem>& problems, std::int16_t system,
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const Problem& problem = problems[i];
     out << (i == 0 ? "\n" : ",\n") << "    {\"kind\": " << JsonString(KindName(problem.kind))
-        << ", \"definition\": " << JsonString(problem.definition) << ", \"reason\": " << JsonString(problem.reason)
+        << ", \"definition\": " << JsonString(problem.definition);
+    if (!problem.item.empty()) out << ", \"item\": " << JsonString(problem.item);
+    if (!problem.user.empty()) out << ", \"user\": " << JsonString(problem.user);
+    out << ", \"reason\": " << JsonString(problem.reason)
         << ", \"breaks_menu\": " << (problem.breaksMenu ? "true" : "false") << "}";
   }
   out << (problems.empty() ? "]\n}\n" : "\n  ]\n}\n");

@@ -61,6 +61,8 @@ struct Problem {
   ProblemKind kind;
   std::string definition;  // "menu 001010", "toolbar of DEMO, slot 7", ...
   std::string reason;
+  std::string item;        // the item number it is about, when there is one
+  std::string user;        // the user whose definition it is, when it is one
   // The definitions import refuses: a menu they would break for everybody
   // (a loop, a duplicate, a parent that is not defined, an item that runs
   // nothing). The rest are shown as warnings.

@@ -261,17 +261,22 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   EXPECT_EQ(document.object().value("system").toInt(), 7);
   Expected reported;
   std::map<std::string, std::string> reasons;
+  std::map<std::string, std::pair<std::string, std::string>> about;  // item and user, for scripts
   for (const QJsonValue& value : document.object().value("problems").toArray()) {
     const std::pair<std::string, std::string> problem{value["kind"].toString().toStdString(),
                                                       value["definition"].toString().toStdString()};
     EXPECT_TRUE(reported.insert(problem).second) << "reported twice: " << problem.first << " " << problem.second;
     reasons[problem.second] = value["reason"].toString().toStdString();
+    about[problem.second] = {value["item"].toString().toStdString(), value["user"].toString().toStdString()};
     EXPECT_EQ(value["breaks_menu"].toBool(),
               problem.first == "duplicate" || problem.first == "loop" || problem.first == "unknown-module" ||
                   problem.first == "no-top-level")
         << problem.second;
   }
   EXPECT_EQ(reported, expected);
+  EXPECT_EQ(about["menu 001060"], (std::pair<std::string, std::string>{"001060", ""}));
+  EXPECT_EQ(about["toolbar of ANNA, slot 3"], (std::pair<std::string, std::string>{"009998", "ANNA"}));
+  EXPECT_EQ(about["external program of ANNA, position 2"], (std::pair<std::string, std::string>{"", "ANNA"}));
 
   // The reasons name what the administrator has to change.
   const std::map<std::string, std::string> says = {
@@ -323,7 +328,7 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   const AdminRun system1 = In(home, {modules, "check", "--system", "1", "--json"});
   EXPECT_EQ(system1.status, 1);
   EXPECT_NE(system1.out.find("{\"kind\": \"masked\", \"definition\": \"menu 001000\""), std::string::npos);
-  EXPECT_NE(system1.out.find("{\"kind\": \"no-top-level\", \"definition\": \"menu 001103\", \"reason\": \"its "
+  EXPECT_NE(system1.out.find("{\"kind\": \"no-top-level\", \"definition\": \"menu 001103\", \"item\": \"001103\", \"reason\": \"its "
                              "parent chain never reaches a top-level menu: its parent 001000 is masked out for system 1"),
             std::string::npos)
       << system1.out;
