@@ -434,6 +434,20 @@ TEST_P(Definitions, ImportShowsWhatChangesAndReplacesOnlyThat) {
   EXPECT_EQ(shown.out.find("001020  qdtx"), std::string::npos) << "switched off now";
 }
 
+// DEMO and HANS see the same definitions; HANS's through his German
+// language file. Given that file, DEMO's menu reads as HANS's.
+TEST_P(Definitions, MenuShowWithAnotherLanguageFileTranslatesThroughIt) {
+  const fs::path demo = root_ / "demo";
+  Init(demo, true);
+  const AdminRun hans = In(demo, {"menu", "show", "HANS"});
+  const AdminRun tried =
+      In(demo, {"menu", "show", "DEMO", "--language", (demo / "data/system/menu_lang_de.txt").string()});
+  ASSERT_EQ(tried.status, 0) << tried.err;
+  EXPECT_EQ(tried.out, hans.out);
+  EXPECT_NE(tried.out, In(demo, {"menu", "show", "DEMO"}).out);
+  EXPECT_EQ(In(demo, {"menu", "show", "DEMO", "--language", (root_ / "none.txt").string()}).status, 2);
+}
+
 // A file import refuses, and the place and reason it names; the
 // installation stays as it was.
 TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
