@@ -618,6 +618,12 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
   if (Outcome outcome = folder ? ReadCsv(request.source, wanted) : ReadJson(request.source, wanted); !outcome.ok()) {
     return outcome;
   }
+  // What is there now is read inside the transaction, so what it changes is
+  // measured against the definitions as they stand when it writes.
+  qddf::WriteTransaction transaction;
+  if (!transaction.Held()) {
+    return Outcome::Fail(ExitStatus::Failed, "cannot start writing the database: " + transaction.ErrorText());
+  }
   DefinitionSet current;
   if (Outcome outcome = ReadDefinitions(SystemFolderOf(session), session.Folder(), current); !outcome.ok()) {
     return outcome;
@@ -635,10 +641,6 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
     }
   }
 
-  qddf::WriteTransaction transaction;
-  if (!transaction.Held()) {
-    return Outcome::Fail(ExitStatus::Failed, "cannot start writing the database: " + transaction.ErrorText());
-  }
   DefinitionChanges changes;
   if (Outcome outcome = ReplaceDefinitions(current, wanted, session.Folder(), changes); !outcome.ok()) return outcome;
   CompareSystemFiles(current, wanted, changes);
