@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -445,6 +446,25 @@ TEST_P(FileTest, AWriteTransactionKeepsItsWritesOnlyWhenCommitted) {
   EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
   company.REC.COM_CODE = "K400";
   EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+}
+
+TEST_P(FileTest, OpeningWaitsForAWriterThatLetsGoWithinTheTimeout) {
+  SetBusyTimeout(std::chrono::seconds(20));
+  std::unique_ptr<Engine> other;
+  std::string text;
+  ASSERT_EQ(Engine::Open(settings_, other, text), kOk) << text;
+  ASSERT_EQ(other->Execute(Dialect("BEGIN EXCLUSIVE; INSERT INTO user_com (com_code) VALUES ('LOCK');",
+                                   "BEGIN; LOCK TABLE user_com IN ACCESS EXCLUSIVE MODE;"),
+                           text),
+            kOk)
+      << text;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other->Rollback();
+  });
+  std::unique_ptr<Engine> opened;
+  EXPECT_EQ(Engine::Open(settings_, opened, text), kOk) << text;
+  writer.join();
 }
 
 TEST_P(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
