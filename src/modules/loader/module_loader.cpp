@@ -55,7 +55,7 @@ const ModuleLoader::Slot* ModuleLoader::Find(std::string_view name) const {
   return const_cast<ModuleLoader*>(this)->Find(name);
 }
 
-std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
+std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules(Report report) {
   std::vector<ModuleLoadFailure> failures;
   for (Slot& slot : slots_) {
     if (slot.kind != ModuleKind::Feature || slot.Present()) continue;
@@ -63,7 +63,7 @@ std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
     std::string reason = Load(slot, file);
     if (reason.empty()) continue;
     ModuleLoadFailure failure{std::string(slot.name), file, std::move(reason)};
-    Message(failure.Text(), kCaption, MessageIcon::Warning);
+    if (report == Report::ToUser) Message(failure.Text(), kCaption, MessageIcon::Warning);
     failures.push_back(std::move(failure));
   }
   return failures;
