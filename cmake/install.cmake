@@ -24,6 +24,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvalin.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/Korvalin.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME korvalin.svg COMPONENT launcher)
 
+include(${CMAKE_CURRENT_LIST_DIR}/module_sdk.cmake)
+
 # cpack: a Debian package of the installed tree.
 set(CPACK_PACKAGE_NAME korvalin)
 set(CPACK_PACKAGE_VENDOR "Vrim Software")

@@ -20,6 +20,11 @@
 //              and at the latest at the module's KILL.
 //
 // Every step and call is journalled by the exports (modules/sdk/journal.h).
+//
+// Built with KORV_FEATURE_STANDIN defined, the source makes no exports: its
+// three bodies become korv::standin::Init, Kill and Entry (modules/sdk/
+// standin.h), for a module of its own that owns some procedures and hands
+// every other one to these (the SDK's korvalin_add_module(... STANDIN)).
 
 #include "modules/qddf/gv.h"
 #include "modules/sdk/module_abi.h"
@@ -45,7 +50,18 @@
 #define KORV_FEATURE_STRING_EXPANDED(NAME) #NAME
 #define KORV_FEATURE_STRING(NAME) KORV_FEATURE_STRING_EXPANDED(NAME)
 
+#ifdef KORV_FEATURE_STANDIN
+#include "modules/sdk/standin.h"
+static void ModuleEntry(const char* first, const char* second, std::int16_t procedure);
+static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings);
+static void ModuleKill();
+namespace {
+std::atomic<korv::ErrorClass*> standinErrors{nullptr};
+}
+[[maybe_unused]] static korv::ErrorClass* ModuleErrors() { return standinErrors.load(); }
+#else
 KORV_MODULE_DEFINE(KORV_FEATURE_MODULE)
+#endif
 
 namespace {
 
@@ -270,3 +286,17 @@ static void ModuleEntry(const char* first, const char* second, std::int16_t proc
   }
   OpenProcedureWindow(first, second, procedure);
 }
+
+#ifdef KORV_FEATURE_STANDIN
+namespace korv::standin {
+void Init(korv::ErrorClass* errors, korv::INIClass* settings) {
+  standinErrors.store(errors);
+  ModuleInit(errors, settings);
+}
+void Kill() {
+  ModuleKill();
+  standinErrors.store(nullptr);
+}
+void Entry(const char* first, const char* second, std::int16_t procedure) { ModuleEntry(first, second, procedure); }
+}  // namespace korv::standin
+#endif

@@ -1,6 +1,7 @@
 #include "modules/loader/module_loader.h"
 
 #include "modules/loader/module_file.h"
+#include "modules/qddf/module_report.h"
 #include "platform/runtime/runtime.h"
 
 #include <QLibrary>
@@ -61,12 +62,29 @@ std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
     if (slot.kind != ModuleKind::Feature || slot.Present()) continue;
     const std::string file = ModulePath(slot.name);
     std::string reason = Load(slot, file);
+    slot.file = file;
+    slot.failure = reason;
     if (reason.empty()) continue;
     ModuleLoadFailure failure{std::string(slot.name), file, std::move(reason)};
     Message(failure.Text(), kCaption, MessageIcon::Warning);
     failures.push_back(std::move(failure));
   }
+  Publish();
   return failures;
+}
+
+void ModuleLoader::Publish() const {
+  std::vector<qddf::ModuleState> states;
+  for (const Slot& slot : slots_) {
+    qddf::ModuleState state;
+    state.name = std::string(slot.name);
+    state.file = slot.file;
+    state.abiVersion = slot.abiVersion;
+    state.loaded = slot.Present();
+    state.failure = slot.Present() ? std::string() : slot.failure.empty() ? "not loaded" : slot.failure;
+    states.push_back(std::move(state));
+  }
+  qddf::PublishModuleStates(std::move(states));
 }
 
 std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
@@ -110,6 +128,7 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   // The version function is the one export whose form never changes, so it
   // is safe to call before anything else is trusted.
   const std::int32_t version = abiVersion();
+  slot.abiVersion = version;
   if (version != KORV_MODULE_ABI_VERSION) {
     return "it was built for module interface version " + std::to_string(version) + ", this launcher needs version " +
            std::to_string(KORV_MODULE_ABI_VERSION);
@@ -129,6 +148,9 @@ bool ModuleLoader::RegisterLinked(std::string_view name, KorvModuleEntryFn entry
   slot->entry = entry;
   slot->init = init;
   slot->kill = kill;
+  // Linked into the launcher: built with its headers, so of its version.
+  slot->abiVersion = KORV_MODULE_ABI_VERSION;
+  Publish();
   return true;
 }
 

@@ -1,0 +1,118 @@
+// About: what this installation of the launcher is, for the user and for
+// whoever helps them: the version, the installation folder, the database it
+// works on and the modules the launcher loaded or could not load.
+//
+// The database line names the engine and the file, or the server, the
+// database and the user, from the installation's korvalin.ini. It never
+// names a password: none is read.
+#include "account_windows.h"
+
+#include "modules/qddf/gv.h"
+#include "modules/qddf/installation.h"
+#include "modules/qddf/module_report.h"
+#include "modules/sdk/module_abi.h"
+#include "platform/classes/window_manager.h"
+#include "platform/core/text.h"
+#include "platform/runtime/ini_file.h"
+#include "platform/runtime/window.h"
+
+#include <string>
+#include <vector>
+
+namespace qdtx_account {
+namespace {
+
+std::string Setting(const std::string& ini, const char* key) {
+  return std::string(korv::ClipRight(korv::IniFile::Read(ini, "Database", key)));
+}
+
+std::string DatabaseLine() {
+  const std::string ini = GV::CSYSTEM.SysIniFile.str();
+  const std::string driver = korv::AsciiLower(Setting(ini, "Driver"));
+  if (driver.empty() || driver == "sqlite") return "Database: SQLite, file " + qddf::DatabaseFile();
+  if (driver == "postgresql") {
+    if (const std::string service = Setting(ini, "Service"); !service.empty()) {
+      return "Database: PostgreSQL, service " + service;
+    }
+    std::string line = "Database: PostgreSQL on " + (Setting(ini, "Host").empty() ? "localhost" : Setting(ini, "Host"));
+    if (const std::string port = Setting(ini, "Port"); !port.empty()) line += ":" + port;
+    if (const std::string name = Setting(ini, "Name"); !name.empty()) line += ", database " + name;
+    if (const std::string user = Setting(ini, "User"); !user.empty()) line += ", as " + user;
+    return line;
+  }
+  return "Database: " + driver;
+}
+
+std::vector<std::string> ModuleLines() {
+  std::vector<std::string> lines;
+  for (const qddf::ModuleState& module : qddf::ModuleStates()) {
+    if (module.loaded) {
+      std::string line = module.name + ": interface version " + std::to_string(module.abiVersion);
+      line += module.file.empty() ? ", part of the launcher" : ", " + module.file;
+      lines.push_back(std::move(line));
+    } else {
+      lines.push_back(module.name + ": not loaded, " + module.failure);
+    }
+  }
+  if (lines.empty()) lines.emplace_back("The launcher has not said which modules it loaded.");
+  return lines;
+}
+
+class AboutWindow final : public korv::WindowManager {
+public:
+  AboutWindow() : window_(korv::WindowKind::Dialog) {
+    std::vector<std::string> lines{
+        "Korvalin " + qddf::ProductVersion() + " (module interface version " +
+            std::to_string(KORV_MODULE_ABI_VERSION) + ")",
+        "Installation folder: " + qddf::InstallationFolder(),
+        DatabaseLine(),
+        "Logged in: " + GV::CSYSTEM.SysUserId.str() + ", company " + GV::CSYSTEM.SysCompanyCode.str(),
+        "",
+        "Modules:",
+    };
+    for (std::string& line : ModuleLines()) lines.push_back("  " + std::move(line));
+
+    window_.SetCaption("About Korvalin");
+    window_.SetEscapeCloses(true);
+    constexpr std::int32_t kWidth = 320;
+    std::int32_t y = 8;
+    for (std::string& line : lines) {
+      const korv::ControlNumber text = window_.CreateControl(korv::ControlType::String);
+      window_.SetControlText(text, std::move(line));
+      window_.SetControlRect(text, {8, y, kWidth - 16, 10});
+      window_.ShowControl(text);
+      y += 11;
+    }
+    close_ = window_.CreateControl(korv::ControlType::Button);
+    window_.SetControlText(close_, "Close");
+    window_.SetControlRect(close_, {kWidth - 58, y + 4, 50, 16});
+    window_.SetDefaultButton(close_, true);
+    window_.SetCancelButton(close_, true);
+    window_.ShowControl(close_);
+    window_.SetGeometry({0, 0, kWidth, y + 28});
+  }
+
+  std::int32_t Init() override {
+    if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
+    Open(window_, nullptr);
+    return korv::LEVEL_BENIGN;
+  }
+
+  std::int32_t TakeFieldEvent() override {
+    if (Field() == close_ && EventCode() == korv::EVENT_ACCEPTED) PostCompleted();
+    return WindowManager::TakeFieldEvent();
+  }
+
+private:
+  korv::Window window_;
+  korv::ControlNumber close_ = 0;
+};
+
+}  // namespace
+
+void RunAboutWindow() {
+  AboutWindow window;
+  window.Run();
+}
+
+}  // namespace qdtx_account

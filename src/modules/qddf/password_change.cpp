@@ -1,0 +1,143 @@
+#include "modules/qddf/password_change.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <sodium.h>
+
+#include "modules/qddf/connection_p.h"
+#include "modules/qddf/installation.h"
+#include "modules/qddf/result.h"
+#include "platform/core/text.h"
+#include "platform/runtime/ini_file.h"
+
+namespace qddf {
+namespace {
+
+int ParseSetting(const std::string& text, int fallback, int low, int high) {
+  const std::string_view trimmed = korv::ClipRight(text);
+  int value = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size()) return fallback;
+  return std::clamp(value, low, high);
+}
+
+// Characters, not bytes: a UTF-8 sequence counts once.
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+int ClassCount(std::string_view text) {
+  bool lower = false, upper = false, digit = false, other = false;
+  for (const char c : text) {
+    if (c >= 'a' && c <= 'z') lower = true;
+    else if (c >= 'A' && c <= 'Z') upper = true;
+    else if (c >= '0' && c <= '9') digit = true;
+    else other = true;
+  }
+  return int(lower) + int(upper) + int(digit) + int(other);
+}
+
+}  // namespace
+
+PasswordRule ReadPasswordRule(const std::string& iniFile) {
+  PasswordRule rule;
+  if (iniFile.empty()) return rule;
+  rule.minLength = static_cast<std::size_t>(ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinLength"),
+                                                         static_cast<int>(rule.minLength), 1,
+                                                         static_cast<int>(kPasswordMaxLength)));
+  rule.minClasses = ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinClasses"), rule.minClasses, 1, 4);
+  return rule;
+}
+
+std::string DescribePasswordRule(const PasswordRule& rule) {
+  std::string text = "At least " + std::to_string(rule.minLength) + " and at most " +
+                     std::to_string(kPasswordMaxLength) + " characters";
+  if (rule.minClasses > 1) {
+    text += ", with at least " + std::to_string(rule.minClasses) +
+            " of: lower-case letters, upper-case letters, digits, other characters";
+  }
+  return text + ".";
+}
+
+std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, std::string_view oldPassword,
+                            std::string_view newPassword) {
+  const std::string_view password = korv::ClipRight(newPassword);
+  for (const char c : password) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "A password may not hold control characters.";
+  }
+  const std::size_t length = CharacterCount(password);
+  if (length < rule.minLength) {
+    return "The new password is too short: it needs at least " + std::to_string(rule.minLength) + " characters.";
+  }
+  if (length > kPasswordMaxLength) {
+    return "The new password is too long: it may have at most " + std::to_string(kPasswordMaxLength) + " characters.";
+  }
+  if (ClassCount(password) < rule.minClasses) {
+    return "The new password needs at least " + std::to_string(rule.minClasses) +
+           " of: lower-case letters, upper-case letters, digits, other characters.";
+  }
+  if (korv::AsciiLower(password) == korv::AsciiLower(korv::ClipRight(userId))) {
+    return "The new password may not be the user id.";
+  }
+  if (password == korv::ClipRight(oldPassword)) return "The new password must differ from the old one.";
+  return {};
+}
+
+PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassword, std::string_view newPassword,
+                              std::string& why) {
+  Connection* connection = nullptr;
+  if (const std::int32_t result = ThreadConnection(connection, why); result != kOk) return PasswordChange::Failed;
+  if (sodium_init() < 0) {
+    why = std::string(Describe(kHashFailed));
+    return PasswordChange::Failed;
+  }
+  const std::string_view id = korv::ClipRight(userId);
+  std::string stored;
+  {
+    int code = SQLITE_OK;
+    sqlite3_stmt* prepared =
+        connection->Prepare("SELECT password_hash FROM users WHERE user_id = ? AND enabled <> 0", why, code);
+    if (prepared == nullptr) return PasswordChange::Failed;
+    Statement statement(prepared);
+    statement.BindText(1, id);
+    code = statement.Step();
+    if (code == SQLITE_DONE) return PasswordChange::WrongOldPassword;
+    if (code != SQLITE_ROW) {
+      why = connection->LastError();
+      return PasswordChange::Failed;
+    }
+    stored = statement.Text(0);
+  }
+  const std::string_view old = korv::ClipRight(oldPassword);
+  if (crypto_pwhash_str_verify(stored.c_str(), old.data(), old.size()) != 0) return PasswordChange::WrongOldPassword;
+
+  const auto hash = HashPassword(newPassword);
+  if (!hash) {
+    why = std::string(Describe(kHashFailed));
+    return PasswordChange::Failed;
+  }
+  int code = SQLITE_OK;
+  // Only over the hash that was checked: a change made elsewhere in the
+  // meantime (an administrator, the same user on another desktop) is not
+  // overwritten unseen.
+  sqlite3_stmt* prepared = connection->Prepare(
+      "UPDATE users SET password_hash = ? WHERE user_id = ? AND password_hash = ? AND enabled <> 0", why, code);
+  if (prepared == nullptr) return PasswordChange::Failed;
+  Statement statement(prepared);
+  statement.BindText(1, *hash);
+  statement.BindText(2, id);
+  statement.BindText(3, stored);
+  code = statement.Step();
+  if (code != SQLITE_DONE) {
+    why = connection->LastError();
+    return PasswordChange::Failed;
+  }
+  return sqlite3_changes(connection->Handle()) == 1 ? PasswordChange::Changed : PasswordChange::ChangedMeanwhile;
+}
+
+}  // namespace qddf
