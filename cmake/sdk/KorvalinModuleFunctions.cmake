@@ -27,9 +27,16 @@ function(korvalin_add_module name)
   string(TOLOWER ${name} target)
   add_library(${target} SHARED ${ARG_SOURCES})
   if(ARG_STANDIN)
-    target_sources(${target} PRIVATE "${KorvalinModule_STANDIN_SOURCE}")
-    set_source_files_properties("${KorvalinModule_STANDIN_SOURCE}" TARGET_DIRECTORY ${target} PROPERTIES
-      COMPILE_DEFINITIONS "KORV_FEATURE_MODULE=${name};KORV_FEATURE_STANDIN")
+    # The stand-in source, compiled as this module's: a small source of the
+    # module's own includes it with the module's name set.
+    set(standin "${CMAKE_CURRENT_BINARY_DIR}/${target}_standin.cpp")
+    file(CONFIGURE OUTPUT "${standin}" CONTENT
+"// The launcher's stand-in procedures, compiled as those of @name@ (made by korvalin_add_module).
+#define KORV_FEATURE_MODULE @name@
+#define KORV_FEATURE_STANDIN 1
+#include \"${KorvalinModule_STANDIN_SOURCE}\"
+" @ONLY)
+    target_sources(${target} PRIVATE "${standin}")
   endif()
   target_link_libraries(${target} PRIVATE KorvalinModule::Module)
   target_compile_definitions(${target} PRIVATE KORV_MODULE_NAME=${name}

@@ -56,8 +56,16 @@ protected:
     prefix_ = folder_->filePath("prefix");
     const QString build = folder_->filePath("qdtx-build");
     const QString cmake = KORV_CMAKE_COMMAND;
+    const ProgramRun install = RunProgram(cmake, {"--install", KORV_BUILD_DIR, "--prefix", prefix_}, kBuildDeadlineMs);
+    log_ += install.output;
+    if (install.status != 0) return;
+    // The QDTX the launcher ships is the same example; taken away, so that
+    // the one the launcher loads below can only be the one built here.
+    if (!QFile::remove(prefix_ + "/lib/korvalin/modules/libqdtx.so")) {
+      log_ += "the installed tree has no QDTX\n";
+      return;
+    }
     const ProgramRun steps[] = {
-        RunProgram(cmake, {"--install", KORV_BUILD_DIR, "--prefix", prefix_}, kBuildDeadlineMs),
         RunProgram(cmake, {"-S", KORV_SOURCE_DIR "/examples/qdtx_account", "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_,
                     "-DCMAKE_BUILD_TYPE=RelWithDebInfo"},
             kBuildDeadlineMs),
@@ -86,13 +94,7 @@ protected:
 
 TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWork) {
   const QString qdtx = prefix_ + "/lib/korvalin/modules/libqdtx.so";
-  // The file the launcher loads is the example's: it carries the example's own code.
-  ASSERT_TRUE(QFile(qdtx).open(QIODevice::ReadOnly));
-  {
-    QFile file(qdtx);
-    file.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(file.readAll().contains("Changing the password of ")) << "the launcher's own QDTX is still in place";
-  }
+  ASSERT_TRUE(QFile::exists(qdtx)) << "the example's install did not put QDTX into the launcher's modules folder";
 
   // A module the launcher cannot load is told at start-up and named in About with the reason.
   ASSERT_TRUE(QFile::remove(prefix_ + "/lib/korvalin/modules/libqdr3.so"));
