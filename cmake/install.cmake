@@ -77,7 +77,8 @@ set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SHLIBDEPS ON)
 # Qt loads the SVG image plugin (every icon is SVG) at run time, where the
 # library scan cannot see it; opening documents and web addresses goes through xdg-open.
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_DEPENDS "libqt6svg6, xdg-utils")
-set(CPACK_DEBIAN_LAUNCHER_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# Qt's own texts (the buttons of message boxes) in the user's language.
+set(CPACK_DEBIAN_LAUNCHER_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-translations-l10n")
 # The private libraries are found through the run path, not the linker's cache.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 

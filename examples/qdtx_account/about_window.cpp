@@ -14,6 +14,7 @@
 #include "platform/classes/window_manager.h"
 #include "platform/core/text.h"
 #include "platform/runtime/ini_file.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 #include <string>
@@ -29,32 +30,34 @@ std::string Setting(const std::string& ini, const char* key) {
 std::string DatabaseLine() {
   const std::string ini = GV::CSYSTEM.SysIniFile.str();
   const std::string driver = korv::AsciiLower(Setting(ini, "Driver"));
-  if (driver.empty() || driver == "sqlite") return "Database: SQLite, file " + qddf::DatabaseFile();
+  if (driver.empty() || driver == "sqlite") return korv::Fill(korv::Tr("QDTX", "Database: SQLite, file %1"), {qddf::DatabaseFile()});
   if (driver == "postgresql") {
     if (const std::string service = Setting(ini, "Service"); !service.empty()) {
-      return "Database: PostgreSQL, service " + service;
+      return korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL, service %1"), {service});
     }
-    std::string line = "Database: PostgreSQL on " + (Setting(ini, "Host").empty() ? "localhost" : Setting(ini, "Host"));
-    if (const std::string port = Setting(ini, "Port"); !port.empty()) line += ":" + port;
-    if (const std::string name = Setting(ini, "Name"); !name.empty()) line += ", database " + name;
-    if (const std::string user = Setting(ini, "User"); !user.empty()) line += ", as " + user;
+    std::string server = Setting(ini, "Host").empty() ? "localhost" : Setting(ini, "Host");
+    if (const std::string port = Setting(ini, "Port"); !port.empty()) server += ":" + port;
+    std::string line = korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL on %1"), {server});
+    if (const std::string name = Setting(ini, "Name"); !name.empty()) line += korv::Fill(korv::Tr("QDTX", ", database %1"), {name});
+    if (const std::string user = Setting(ini, "User"); !user.empty()) line += korv::Fill(korv::Tr("QDTX", ", as %1"), {user});
     return line;
   }
-  return "Database: " + driver;
+  return korv::Fill(korv::Tr("QDTX", "Database: %1"), {driver});
 }
 
 std::vector<std::string> ModuleLines() {
   std::vector<std::string> lines;
   for (const qddf::ModuleState& module : qddf::ModuleStates()) {
     if (module.loaded) {
-      std::string line = module.name + ": interface version " + std::to_string(module.abiVersion);
-      line += module.file.empty() ? ", part of the launcher" : ", " + module.file;
-      lines.push_back(std::move(line));
+      const std::string version = std::to_string(module.abiVersion);
+      lines.push_back(module.file.empty()
+                          ? korv::Fill(korv::Tr("QDTX", "%1: interface version %2, part of the launcher"), {module.name, version})
+                          : korv::Fill(korv::Tr("QDTX", "%1: interface version %2, %3"), {module.name, version, module.file}));
     } else {
-      lines.push_back(module.name + ": not loaded, " + module.failure);
+      lines.push_back(korv::Fill(korv::Tr("QDTX", "%1: not loaded, %2"), {module.name, module.failure}));
     }
   }
-  if (lines.empty()) lines.emplace_back("The launcher has not said which modules it loaded.");
+  if (lines.empty()) lines.push_back(korv::Tr("QDTX", "The launcher has not said which modules it loaded."));
   return lines;
 }
 
@@ -62,17 +65,17 @@ class AboutWindow final : public korv::WindowManager {
 public:
   AboutWindow() : window_(korv::WindowKind::Dialog) {
     std::vector<std::string> lines{
-        "Korvalin " + qddf::ProductVersion() + " (module interface version " +
-            std::to_string(KORV_MODULE_ABI_VERSION) + ")",
-        "Installation folder: " + qddf::InstallationFolder(),
+        korv::Fill(korv::Tr("QDTX", "Korvalin %1 (module interface version %2)"),
+                 {qddf::ProductVersion(), std::to_string(KORV_MODULE_ABI_VERSION)}),
+        korv::Fill(korv::Tr("QDTX", "Installation folder: %1"), {qddf::InstallationFolder()}),
         DatabaseLine(),
-        "Logged in: " + GV::CSYSTEM.SysUserId.str() + ", company " + GV::CSYSTEM.SysCompanyCode.str(),
+        korv::Fill(korv::Tr("QDTX", "Logged in: %1, company %2"), {GV::CSYSTEM.SysUserId.str(), GV::CSYSTEM.SysCompanyCode.str()}),
         "",
-        "Modules:",
+        korv::Tr("QDTX", "Modules:"),
     };
     for (std::string& line : ModuleLines()) lines.push_back("  " + std::move(line));
 
-    window_.SetCaption("About Korvalin");
+    window_.SetCaption(korv::Tr("QDTX", "About Korvalin"));
     window_.SetEscapeCloses(true);
     constexpr std::int32_t kWidth = 320;
     std::int32_t y = 8;
@@ -84,7 +87,7 @@ public:
       y += 11;
     }
     close_ = window_.CreateControl(korv::ControlType::Button);
-    window_.SetControlText(close_, "Close");
+    window_.SetControlText(close_, korv::Tr("QDTX", "Close"));
     window_.SetControlRect(close_, {kWidth - 58, y + 4, 50, 16});
     window_.SetDefaultButton(close_, true);
     window_.SetCancelButton(close_, true);

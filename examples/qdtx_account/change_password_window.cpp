@@ -13,6 +13,7 @@
 #include "modules/qddf/shared_value.h"
 #include "platform/classes/window_manager.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 #include <string>
@@ -20,7 +21,7 @@
 namespace qdtx_account {
 namespace {
 
-constexpr const char* kCaption = "Change Password";
+constexpr const char* kCaption = KORV_TR_NOOP("QDTX", "Change Password");
 
 // A password taken from an entry, wiped from memory when it goes.
 class Secret {
@@ -39,20 +40,20 @@ class ChangePasswordWindow final : public korv::WindowManager {
 public:
   ChangePasswordWindow(std::string userId, qddf::PasswordRule rule)
       : window_(korv::WindowKind::Dialog), userId_(std::move(userId)), rule_(rule) {
-    window_.SetCaption(kCaption);
+    window_.SetCaption(korv::Tr("QDTX", kCaption));
     window_.SetGeometry({0, 0, 240, 128});
     window_.SetEscapeCloses(true);
-    Label("Changing the password of " + userId_ + ".", {8, 8, 224, 10});
+    Label(korv::Fill(korv::Tr("QDTX", "Changing the password of %1."), {userId_}), {8, 8, 224, 10});
     Label(qddf::DescribePasswordRule(rule_), {8, 20, 224, 20});
-    Label("Old password:", {8, 46, 90, 10});
+    Label(korv::Tr("QDTX", "Old password:"), {8, 46, 90, 10});
     old_ = Entry({100, 44, 132, 12});
-    Label("New password:", {8, 64, 90, 10});
+    Label(korv::Tr("QDTX", "New password:"), {8, 64, 90, 10});
     new_ = Entry({100, 62, 132, 12});
-    Label("New password again:", {8, 82, 90, 10});
+    Label(korv::Tr("QDTX", "New password again:"), {8, 82, 90, 10});
     again_ = Entry({100, 80, 132, 12});
-    ok_ = Button("OK", {128, 104, 50, 16});
+    ok_ = Button(korv::Tr("QDTX", "OK"), {128, 104, 50, 16});
     window_.SetDefaultButton(ok_, true);
-    cancel_ = Button("Cancel", {182, 104, 50, 16});
+    cancel_ = Button(korv::Tr("QDTX", "Cancel"), {182, 104, 50, 16});
     window_.SetCancelButton(cancel_, true);
   }
 
@@ -105,7 +106,7 @@ private:
   void Refuse(const std::string& why, std::initializer_list<korv::ControlNumber> clear) {
     // Emptied before the message, so nothing typed after it is lost.
     for (korv::ControlNumber entry : clear) window_.SetEntryValue(entry, std::string());
-    korv::Message(why, kCaption, korv::MessageIcon::Error);
+    korv::Message(why, korv::Tr("QDTX", kCaption), korv::MessageIcon::Error);
   }
 
   void Attempt() {
@@ -113,7 +114,8 @@ private:
     const Secret newPassword(window_.EntryValue(new_));
     const Secret again(window_.EntryValue(again_));
     if (newPassword.text() != again.text()) {
-      Refuse("The two new passwords are not the same. Please type the new password twice.", {new_, again_});
+      Refuse(korv::Tr("QDTX", "The two new passwords are not the same. Please type the new password twice."),
+             {new_, again_});
       return;
     }
     if (const std::string problem = qddf::PasswordProblem(rule_, userId_, oldPassword.text(), newPassword.text());
@@ -124,21 +126,24 @@ private:
     std::string why;
     switch (qddf::ChangePassword(userId_, oldPassword.text(), newPassword.text(), why)) {
       case qddf::PasswordChange::Changed:
-        korv::Message("Your password has been changed. Use the new one from your next log-in on.", kCaption,
-                      korv::MessageIcon::Information);
+        korv::Message(korv::Tr("QDTX", "Your password has been changed. Use the new one from your next log-in on."),
+                      korv::Tr("QDTX", kCaption), korv::MessageIcon::Information);
         RESPONSE = korv::RESPONSE_COMPLETED;
         PostCompleted();
         return;
       case qddf::PasswordChange::WrongOldPassword:
-        Refuse("The old password is not correct. Nothing was changed.", {old_});
+        Refuse(korv::Tr("QDTX", "The old password is not correct. Nothing was changed."), {old_});
         return;
       case qddf::PasswordChange::ChangedMeanwhile:
-        Refuse("Your password was changed elsewhere while this window was open. Nothing was changed; "
-               "type the current password as the old one.",
+        Refuse(korv::Tr("QDTX",
+                        "Your password was changed elsewhere while this window was open. Nothing was changed; "
+                        "type the current password as the old one."),
                {old_});
         return;
       case qddf::PasswordChange::Failed:
-        Refuse("The password could not be changed (" + why + "). Nothing was changed; please try again later.", {});
+        Refuse(korv::Fill(korv::Tr("QDTX", "The password could not be changed (%1). Nothing was changed; please try again later."),
+                        {why}),
+               {});
         return;
     }
   }
@@ -154,7 +159,8 @@ private:
 void RunChangePasswordWindow() {
   const std::string userId = GV::CSYSTEM.SysUserId.str();
   if (userId.empty()) {
-    korv::Message("Nobody is logged in, so there is no password to change.", kCaption, korv::MessageIcon::Warning);
+    korv::Message(korv::Tr("QDTX", "Nobody is logged in, so there is no password to change."),
+                  korv::Tr("QDTX", kCaption), korv::MessageIcon::Warning);
     return;
   }
   ChangePasswordWindow window(userId, qddf::ReadPasswordRule(GV::CSYSTEM.SysIniFile.str()));

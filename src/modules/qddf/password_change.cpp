@@ -10,6 +10,7 @@
 #include "modules/qddf/result.h"
 #include "platform/core/text.h"
 #include "platform/runtime/ini_file.h"
+#include "platform/runtime/translation.h"
 
 namespace qddf {
 namespace {
@@ -55,36 +56,44 @@ PasswordRule ReadPasswordRule(const std::string& iniFile) {
 }
 
 std::string DescribePasswordRule(const PasswordRule& rule) {
-  std::string text = "At least " + std::to_string(rule.minLength) + " and at most " +
-                     std::to_string(kPasswordMaxLength) + " characters";
-  if (rule.minClasses > 1) {
-    text += ", with at least " + std::to_string(rule.minClasses) +
-            " of: lower-case letters, upper-case letters, digits, other characters";
-  }
-  return text + ".";
+  const std::string least = std::to_string(rule.minLength);
+  const std::string most = std::to_string(kPasswordMaxLength);
+  if (rule.minClasses <= 1) return korv::Fill(korv::Tr("PasswordRule", "At least %1 and at most %2 characters."), {least, most});
+  return korv::Fill(korv::Tr("PasswordRule",
+                  "At least %1 and at most %2 characters, with at least %3 of: lower-case letters, upper-case "
+                  "letters, digits, other characters."),
+                  {least, most, std::to_string(rule.minClasses)});
 }
 
 std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, std::string_view oldPassword,
                             std::string_view newPassword) {
   const std::string_view password = korv::ClipRight(newPassword);
   for (const char c : password) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "A password may not hold control characters.";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      return korv::Tr("PasswordRule", "A password may not hold control characters.");
+    }
   }
   const std::size_t length = CharacterCount(password);
   if (length < rule.minLength) {
-    return "The new password is too short: it needs at least " + std::to_string(rule.minLength) + " characters.";
+    return korv::Fill(korv::Tr("PasswordRule", "The new password is too short: it needs at least %1 characters."),
+                    {std::to_string(rule.minLength)});
   }
   if (length > kPasswordMaxLength) {
-    return "The new password is too long: it may have at most " + std::to_string(kPasswordMaxLength) + " characters.";
+    return korv::Fill(korv::Tr("PasswordRule", "The new password is too long: it may have at most %1 characters."),
+                    {std::to_string(kPasswordMaxLength)});
   }
   if (ClassCount(password) < rule.minClasses) {
-    return "The new password needs at least " + std::to_string(rule.minClasses) +
-           " of: lower-case letters, upper-case letters, digits, other characters.";
+    return korv::Fill(korv::Tr("PasswordRule",
+                    "The new password needs at least %1 of: lower-case letters, upper-case letters, digits, other "
+                    "characters."),
+                    {std::to_string(rule.minClasses)});
   }
   if (korv::AsciiLower(password) == korv::AsciiLower(korv::ClipRight(userId))) {
-    return "The new password may not be the user id.";
+    return korv::Tr("PasswordRule", "The new password may not be the user id.");
   }
-  if (password == korv::ClipRight(oldPassword)) return "The new password must differ from the old one.";
+  if (password == korv::ClipRight(oldPassword)) {
+    return korv::Tr("PasswordRule", "The new password must differ from the old one.");
+  }
   return {};
 }
 
