@@ -123,10 +123,6 @@
         <translation>, als %1</translation>
     </message>
     <message>
-        <source>Database: %1</source>
-        <translation>Datenbank: %1</translation>
-    </message>
-    <message>
         <source>%1: interface version %2, part of the launcher</source>
         <translation>%1: Schnittstellenversion %2, Teil des Launchers</translation>
     </message>

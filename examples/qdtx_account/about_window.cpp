@@ -3,17 +3,17 @@
 // works on and the modules the launcher loaded or could not load.
 //
 // The database line names the engine and the file, or the server, the
-// database and the user, from the installation's korvalin.ini. It never
-// names a password: none is read.
+// database and the user, as the data module has them from korvalin.ini.
+// It never names a password: the data module has none (libpq reads it from
+// the password file when it connects).
 #include "account_windows.h"
 
+#include "modules/qddf/engine.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "modules/qddf/module_report.h"
 #include "modules/sdk/module_abi.h"
 #include "platform/classes/window_manager.h"
-#include "platform/core/text.h"
-#include "platform/runtime/ini_file.h"
 #include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
@@ -23,26 +23,20 @@
 namespace qdtx_account {
 namespace {
 
-std::string Setting(const std::string& ini, const char* key) {
-  return std::string(korv::ClipRight(korv::IniFile::Read(ini, "Database", key)));
-}
-
 std::string DatabaseLine() {
-  const std::string ini = GV::CSYSTEM.SysIniFile.str();
-  const std::string driver = korv::AsciiLower(Setting(ini, "Driver"));
-  if (driver.empty() || driver == "sqlite") return korv::Fill(korv::Tr("QDTX", "Database: SQLite, file %1"), {qddf::DatabaseFile()});
-  if (driver == "postgresql") {
-    if (const std::string service = Setting(ini, "Service"); !service.empty()) {
-      return korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL, service %1"), {service});
-    }
-    std::string server = Setting(ini, "Host").empty() ? "localhost" : Setting(ini, "Host");
-    if (const std::string port = Setting(ini, "Port"); !port.empty()) server += ":" + port;
-    std::string line = korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL on %1"), {server});
-    if (const std::string name = Setting(ini, "Name"); !name.empty()) line += korv::Fill(korv::Tr("QDTX", ", database %1"), {name});
-    if (const std::string user = Setting(ini, "User"); !user.empty()) line += korv::Fill(korv::Tr("QDTX", ", as %1"), {user});
-    return line;
+  const qddf::DatabaseSettings database = qddf::CurrentDatabaseSettings();
+  if (database.driver == qddf::Driver::kSqlite) {
+    return korv::Fill(korv::Tr("QDTX", "Database: SQLite, file %1"), {database.file});
   }
-  return korv::Fill(korv::Tr("QDTX", "Database: %1"), {driver});
+  if (!database.service.empty()) {
+    return korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL, service %1"), {database.service});
+  }
+  std::string server = database.host.empty() ? "localhost" : database.host;
+  if (!database.port.empty()) server += ":" + database.port;
+  std::string line = korv::Fill(korv::Tr("QDTX", "Database: PostgreSQL on %1"), {server});
+  if (!database.name.empty()) line += korv::Fill(korv::Tr("QDTX", ", database %1"), {database.name});
+  if (!database.user.empty()) line += korv::Fill(korv::Tr("QDTX", ", as %1"), {database.user});
+  return line;
 }
 
 std::vector<std::string> ModuleLines() {

@@ -108,15 +108,15 @@ PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassw
   const std::string_view id = korv::ClipRight(userId);
   std::string stored;
   {
-    int code = SQLITE_OK;
-    sqlite3_stmt* prepared =
+    std::int32_t code = kOk;
+    EngineStatement* prepared =
         connection->Prepare("SELECT password_hash FROM users WHERE user_id = ? AND enabled <> 0", why, code);
     if (prepared == nullptr) return PasswordChange::Failed;
     Statement statement(prepared);
     statement.BindText(1, id);
-    code = statement.Step();
-    if (code == SQLITE_DONE) return PasswordChange::WrongOldPassword;
-    if (code != SQLITE_ROW) {
+    const StepResult step = statement.Step();
+    if (step == StepResult::kDone) return PasswordChange::WrongOldPassword;
+    if (step != StepResult::kRow) {
       why = connection->LastError();
       return PasswordChange::Failed;
     }
@@ -130,23 +130,22 @@ PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassw
     why = std::string(Describe(kHashFailed));
     return PasswordChange::Failed;
   }
-  int code = SQLITE_OK;
+  std::int32_t code = kOk;
   // Only over the hash that was checked: a change made elsewhere in the
   // meantime (an administrator, the same user on another desktop) is not
   // overwritten unseen.
-  sqlite3_stmt* prepared = connection->Prepare(
+  EngineStatement* prepared = connection->Prepare(
       "UPDATE users SET password_hash = ? WHERE user_id = ? AND password_hash = ? AND enabled <> 0", why, code);
   if (prepared == nullptr) return PasswordChange::Failed;
   Statement statement(prepared);
   statement.BindText(1, *hash);
   statement.BindText(2, id);
   statement.BindText(3, stored);
-  code = statement.Step();
-  if (code != SQLITE_DONE) {
+  if (statement.Step() != StepResult::kDone) {
     why = connection->LastError();
     return PasswordChange::Failed;
   }
-  return sqlite3_changes(connection->Handle()) == 1 ? PasswordChange::Changed : PasswordChange::ChangedMeanwhile;
+  return connection->Database().Changes() == 1 ? PasswordChange::Changed : PasswordChange::ChangedMeanwhile;
 }
 
 }  // namespace qddf

@@ -64,9 +64,10 @@ TEST(PasswordRuleTest, TheInstallationSetsTheRuleWithinBounds) {
   }
 }
 
-using PasswordChangeTest = DatabaseTest;
+class PasswordChangeTest : public DatabaseTest {};
+KORV_ON_BOTH_ENGINES(PasswordChangeTest);
 
-TEST_F(PasswordChangeTest, TheNewPasswordReplacesTheOldOnlyWhenTheOldIsRight) {
+TEST_P(PasswordChangeTest, TheNewPasswordReplacesTheOldOnlyWhenTheOldIsRight) {
   ASSERT_EQ(StoreUser("ANNA", "Alt-Pass-1", true), kOk);
   std::string why;
   EXPECT_EQ(ChangePassword("ANNA", "alt-pass-1", "Neu-Pass-2", why), PasswordChange::WrongOldPassword);
@@ -78,7 +79,7 @@ TEST_F(PasswordChangeTest, TheNewPasswordReplacesTheOldOnlyWhenTheOldIsRight) {
   EXPECT_EQ(ChangePassword("NOBODY", "x", "Neu-Pass-2", why), PasswordChange::WrongOldPassword);
 }
 
-TEST_F(PasswordChangeTest, ASwitchedOffUserCannotChangeThePassword) {
+TEST_P(PasswordChangeTest, ASwitchedOffUserCannotChangeThePassword) {
   ASSERT_EQ(StoreUser("BEN", "Alt-Pass-1", false), kOk);
   std::string why;
   EXPECT_EQ(ChangePassword("BEN", "Alt-Pass-1", "Neu-Pass-2", why), PasswordChange::WrongOldPassword);
