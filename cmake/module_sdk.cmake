@@ -42,3 +42,5 @@ install(FILES
   ${CMAKE_BINARY_DIR}/sdk/KorvalinModuleConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/sdk/KorvalinModuleFunctions.cmake
   DESTINATION ${KORV_INSTALL_SDK_CMAKEDIR} COMPONENT dev)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/modules.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvalin-dev COMPONENT dev)
