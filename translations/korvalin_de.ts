@@ -216,6 +216,37 @@
     </message>
 </context>
 <context>
+    <name>StandIn</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>%1 procedure %2</source>
+        <translation>%1 Prozedur %2</translation>
+    </message>
+    <message>
+        <source>Module: %1</source>
+        <translation>Modul: %1</translation>
+    </message>
+    <message>
+        <source>Procedure: %1</source>
+        <translation>Prozedur: %1</translation>
+    </message>
+    <message>
+        <source>First text: %1</source>
+        <translation>Erster Text: %1</translation>
+    </message>
+    <message>
+        <source>Second text: %1</source>
+        <translation>Zweiter Text: %1</translation>
+    </message>
+    <message>
+        <source>Called from thread %1</source>
+        <translation>Aufgerufen von Thread %1</translation>
+    </message>
+</context>
+<context>
     <name>korvapp</name>
     <message>
         <source>Usage: korvapp [key=value | /key=value | /switch] ...

@@ -31,6 +31,7 @@
 #include "platform/classes/window_manager.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 #include <chrono>
@@ -164,7 +165,7 @@ public:
       y += 12;
     }
     close_ = window_.CreateControl(korv::ControlType::Button);
-    window_.SetControlText(close_, "Close");
+    window_.SetControlText(close_, korv::Tr("StandIn", "Close"));
     window_.SetControlRect(close_, {146, y, 48, 14});
     window_.SetDefaultButton(close_, true);
     window_.SetCancelButton(close_, true);
@@ -240,13 +241,13 @@ WindowThreads& Windows() {
 
 void OpenProcedureWindow(const char* first, const char* second, std::int16_t procedure) {
   const korv::ThreadNumber caller = korv::CurrentThreadNumber();
-  std::string caption = std::string(kModule) + " procedure " + std::to_string(procedure);
+  std::string caption = korv::Fill(korv::Tr("StandIn", "%1 procedure %2"), {kModule, std::to_string(procedure)});
   std::vector<std::string> lines{
-      "Module: " + std::string(kModule),
-      "Procedure: " + std::to_string(procedure),
-      "First text: " + std::string(first),
-      "Second text: " + std::string(second),
-      "Called from thread " + std::to_string(caller),
+      korv::Fill(korv::Tr("StandIn", "Module: %1"), {kModule}),
+      korv::Fill(korv::Tr("StandIn", "Procedure: %1"), {std::to_string(procedure)}),
+      korv::Fill(korv::Tr("StandIn", "First text: %1"), {first}),
+      korv::Fill(korv::Tr("StandIn", "Second text: %1"), {second}),
+      korv::Fill(korv::Tr("StandIn", "Called from thread %1"), {std::to_string(caller)}),
   };
   Windows().Start([caption = std::move(caption), lines = std::move(lines)]() mutable {
     ProcedureWindow window(std::move(caption), std::move(lines));
