@@ -61,8 +61,8 @@ Settings:
 Passwords:
   A password is never given on the command line. At a terminal korvadmin
   asks for it twice without showing it; otherwise it reads one line from
-  standard input (echo secret | korvadmin user passwd DEMO). At most 30
-  characters; trailing blanks are not part of it. Only a salted hash is
+  standard input (echo secret | korvadmin user passwd DEMO). At most 128
+  bytes (UTF-8); trailing blanks are not part of it. Only a salted hash is
   stored.
 
 User ids:

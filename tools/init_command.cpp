@@ -1,7 +1,10 @@
 #include "tools/init_command.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modules/qddf/installation.h"
@@ -29,6 +32,18 @@ class Undo {
 
  private:
   std::vector<fs::path> created_;
+};
+
+// Files and folders made while it lives are the owner's alone.
+class PrivateFiles {
+ public:
+  PrivateFiles() : saved_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(saved_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t saved_;
 };
 
 Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
@@ -92,6 +107,12 @@ Outcome InitInstallation(const InitRequest& request) {
     }
   }
 
+  // The database file holds every password hash: what init makes beside it is
+  // the owner's alone (files 0600, folders 0700), whatever the caller's
+  // umask. An installation on a server keeps no secret in its folder, which
+  // the office's desktops may share, so the umask holds there.
+  std::optional<PrivateFiles> privateFiles;
+  if (!request.postgres) privateFiles.emplace();
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;

@@ -29,6 +29,10 @@
         <source>The log-in could not be checked (%1). Please try again, or ask your administrator.</source>
         <translation>Die Anmeldung konnte nicht geprüft werden (%1). Bitte versuchen Sie es noch einmal, oder fragen Sie Ihren Administrator.</translation>
     </message>
+    <message>
+        <source>The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut.</source>
+        <translation>Das Passwort ist länger als %1 Byte, das Höchste, was eine Anmeldung annimmt. Es wird abgelehnt, nicht gekürzt.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleLoader</name>
@@ -249,6 +253,26 @@
 <context>
     <name>korvapp</name>
     <message>
+        <source>No Korvalin installation was found.
+
+Name one with home=DIR or the environment variable KORVALIN_HOME, or make your own, filled with the demo data, with
+
+    korvadmin init --demo
+
+It goes to ~/.local/share/korvalin, where korvapp looks when no installation is named. (In a source tree, make run creates the demo installation in build/demo.)</source>
+        <translation>Es wurde keine Korvalin-Installation gefunden.
+
+Nennen Sie eine mit home=DIR oder der Umgebungsvariablen KORVALIN_HOME, oder legen Sie Ihre eigene mit den Demo-Daten an, mit
+
+    korvadmin init --demo
+
+Sie entsteht in ~/.local/share/korvalin, wo korvapp sucht, wenn keine Installation genannt ist. (In einem Quellbaum legt make run die Demo-Installation in build/demo an.)</translation>
+    </message>
+    <message>
+        <source>korvapp: using the demo installation in %1</source>
+        <translation>korvapp: verwende die Demo-Installation in %1</translation>
+    </message>
+    <message>
         <source>Usage: korvapp [key=value | /key=value | /switch] ...
 
 Starts the Korvalin launcher: the log-in window, then the main window.
@@ -259,7 +283,16 @@ Keys are given as key=value or /key=value, in any letter case.
                  else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,
                  which `korvadmin init --demo` makes)
   id=USER        user id offered to the log-in window
-  pw=PASSWORD    password offered to the log-in window
+  pw=PASSWORD    password offered to the log-in window (or checked by a job).
+                 Warning: other users of the computer can see it in the
+                 process list until korvapp has read it; prefer pw=- or
+                 KORVALIN_PASSWORD. Overwritten with x's once read.
+  pw=-           read the password as one line from standard input
+                 (without echo at a terminal)
+  KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=
+                 is not given; read once and removed from the environment
+                 A password has at most 128 bytes (UTF-8); a longer one is
+                 refused, never cut. Trailing blanks are not part of it.
   db=COMPANY     company code offered to the first log-in window
   startup=N      open a function right after the log-in (a desktop shortcut's
                  switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,
@@ -278,8 +311,8 @@ message box waits for anybody: messages go to standard error):
   The command name may be in any letter case. Also carried to the modules,
   not read by the launcher: tp=, param1=, param2=, param3=, webparam=,
   email=, webaddr=. Values with blanks are one argument each (quote them
-  in a shell). The password travels on the command line, which other users
-  of the computer can see in the process list.
+  in a shell). Give the password with pw=- or KORVALIN_PASSWORD rather
+  than pw=PASSWORD, which others can see in the process list at the start.
   Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or
   password refused, 5 company not on file, 6 log-in refused, 7 no display
   for an interactive log-in. Statuses 3 to 6 are also said on standard error.
@@ -302,7 +335,16 @@ Groß- und Kleinschreibung.
                  sonst Ihre eigene: $XDG_DATA_HOME/korvalin oder ~/.local/share/korvalin,
                  die `korvadmin init --demo` anlegt)
   id=USER        die Benutzerkennung, die das Anmeldefenster vorschlägt
-  pw=PASSWORD    das Passwort, das das Anmeldefenster vorschlägt
+  pw=PASSWORD    das Passwort, das das Anmeldefenster vorschlägt (oder das ein
+                 Auftrag prüft). Achtung: andere Benutzer des Rechners sehen es
+                 in der Prozessliste, bis korvapp es gelesen hat; besser pw=-
+                 oder KORVALIN_PASSWORD. Nach dem Lesen mit x überschrieben.
+  pw=-           das Passwort als eine Zeile von der Standardeingabe lesen
+                 (an einem Terminal ohne Echo)
+  KORVALIN_PASSWORD=PASSWORD  (Umgebungsvariable) das Passwort, wenn pw= fehlt;
+                 einmal gelesen und aus der Umgebung entfernt
+                 Ein Passwort hat höchstens 128 Byte (UTF-8); ein längeres wird
+                 abgelehnt, nie gekürzt. Leerzeichen am Ende gehören nicht dazu.
   db=COMPANY     der Firmencode, den das erste Anmeldefenster vorschlägt
   startup=N      öffnet gleich nach der Anmeldung eine Funktion (der Schalter einer
                  Desktop-Verknüpfung): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2,
@@ -322,8 +364,9 @@ Standardfehlerausgabe):
   Der Befehlsname darf in beliebiger Schreibweise stehen. Ebenfalls an die Module
   weitergegeben, vom Launcher nicht gelesen: tp=, param1=, param2=, param3=,
   webparam=, email=, webaddr=. Werte mit Leerzeichen sind je ein Argument (in
-  einer Shell in Anführungszeichen setzen). Das Passwort steht auf der
-  Befehlszeile, die andere Benutzer des Rechners in der Prozessliste sehen.
+  einer Shell in Anführungszeichen setzen). Geben Sie das Passwort mit pw=- oder
+  KORVALIN_PASSWORD statt mit pw=PASSWORD, das andere beim Start in der
+  Prozessliste sehen.
   Exit-Status: 0 erledigt, 2 keine Installation, 3 unbekannter Befehl, 4 Benutzer
   oder Passwort abgelehnt, 5 Firma nicht vorhanden, 6 Anmeldung abgelehnt,
   7 kein Bildschirm für eine Anmeldung. Die Status 3 bis 6 werden auch auf der
@@ -336,26 +379,6 @@ Netzwerk-Protokoll (Bannerzeilen auf der Standardfehlerausgabe):
   --help       dieser Text
   --version    die Version des Programms
 </translation>
-    </message>
-    <message>
-        <source>No Korvalin installation was found.
-
-Name one with home=DIR or the environment variable KORVALIN_HOME, or make your own, filled with the demo data, with
-
-    korvadmin init --demo
-
-It goes to ~/.local/share/korvalin, where korvapp looks when no installation is named. (In a source tree, make run creates the demo installation in build/demo.)</source>
-        <translation>Es wurde keine Korvalin-Installation gefunden.
-
-Nennen Sie eine mit home=DIR oder der Umgebungsvariablen KORVALIN_HOME, oder legen Sie Ihre eigene mit den Demo-Daten an, mit
-
-    korvadmin init --demo
-
-Sie entsteht in ~/.local/share/korvalin, wo korvapp sucht, wenn keine Installation genannt ist. (In einem Quellbaum legt make run die Demo-Installation in build/demo an.)</translation>
-    </message>
-    <message>
-        <source>korvapp: using the demo installation in %1</source>
-        <translation>korvapp: verwende die Demo-Installation in %1</translation>
     </message>
 </context>
 <context>

@@ -217,8 +217,8 @@ TEST_P(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
   const LauncherRun help = Start({"--help"}, Installation::NotGiven);
   ASSERT_TRUE(help.ended);
   EXPECT_EQ(help.status, 0) << help.Describe();
-  for (const char* key : {"home=", "id=", "pw=", "db=", "startup=", "cmd=", "GENINV", "SENDMAIL", "maillist=",
-                          "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
+  for (const char* key : {"home=", "id=", "pw=", "pw=-", "KORVALIN_PASSWORD", "db=", "startup=", "cmd=", "GENINV",
+                          "SENDMAIL", "maillist=", "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
                           "/nettalklog", "/nettalklogerrors", "/neterrors", "/netall", "/netnolog", "--help",
                           "--version"}) {
     const QRegularExpression named("(^|[^A-Za-z0-9])" + QRegularExpression::escape(key),

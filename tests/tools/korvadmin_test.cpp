@@ -450,7 +450,7 @@ TEST_P(Korvadmin, BadUserIdsAndPasswordsAreRefusedWithoutAChange) {
       {{"add", ""}, "pw\n", 2},
       {{"add", "EMPTYPW"}, "", 5},
       {{"add", "BLANKPW"}, "   \n", 5},
-      {{"add", "LONGPW"}, std::string(31, 'x') + "\n", 5},
+      {{"add", "LONGPW"}, std::string(129, 'x') + "\n", 5},
       {{"passwd", "DEMO"}, "\n", 5},
       {{"add"}, "pw\n", 2},
       {{"frobnicate", "DEMO"}, "pw\n", 2},

@@ -1,5 +1,6 @@
 #include "modules/qdsub1/login_window_p.h"
 
+#include "modules/qddf/installation.h"
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/login_check_p.h"
 #include "platform/core/text.h"
@@ -18,6 +19,9 @@ std::string RefusalText(const LoginCheck& check, std::string_view userId, std::s
       return korv::Fill(korv::Tr("Login", "The user id %1 is not known, or the user is switched off."), {Quoted(userId)});
     case kLoginWrongPassword:
       return korv::Tr("Login", "The password is not correct. Please try again.");
+    case kLoginPasswordTooLong:
+      return korv::Fill(korv::Tr("Login", "The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut."),
+                        {std::to_string(qddf::kMaxPasswordBytes)});
     case kLoginUnknownCompany:
       return korv::Fill(korv::Tr("Login", "There is no company with the code %1."),
                       {Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip())});
