@@ -72,24 +72,12 @@
 <context>
     <name>PasswordRule</name>
     <message>
-        <source>At least %1 and at most %2 characters.</source>
-        <translation>Mindestens %1 und höchstens %2 Zeichen.</translation>
-    </message>
-    <message>
-        <source>At least %1 and at most %2 characters, with at least %3 of: lower-case letters, upper-case letters, digits, other characters.</source>
-        <translation>Mindestens %1 und höchstens %2 Zeichen, mit mindestens %3 von: Kleinbuchstaben, Großbuchstaben, Ziffern, anderen Zeichen.</translation>
-    </message>
-    <message>
         <source>A password may not hold control characters.</source>
         <translation>Ein Passwort darf keine Steuerzeichen enthalten.</translation>
     </message>
     <message>
         <source>The new password is too short: it needs at least %1 characters.</source>
         <translation>Das neue Passwort ist zu kurz: es braucht mindestens %1 Zeichen.</translation>
-    </message>
-    <message>
-        <source>The new password is too long: it may have at most %1 characters.</source>
-        <translation>Das neue Passwort ist zu lang: es darf höchstens %1 Zeichen haben.</translation>
     </message>
     <message>
         <source>The new password needs at least %1 of: lower-case letters, upper-case letters, digits, other characters.</source>
@@ -102,6 +90,18 @@
     <message>
         <source>The new password must differ from the old one.</source>
         <translation>Das neue Passwort muss sich vom alten unterscheiden.</translation>
+    </message>
+    <message>
+        <source>At least %1 characters.</source>
+        <translation>Mindestens %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>At least %1 characters, with at least %2 of: lower-case letters, upper-case letters, digits, other characters.</source>
+        <translation>Mindestens %1 Zeichen, mit mindestens %2 von: Kleinbuchstaben, Großbuchstaben, Ziffern, anderen Zeichen.</translation>
+    </message>
+    <message>
+        <source>The new password is too long: it may have at most %1 bytes.</source>
+        <translation>Das neue Passwort ist zu lang: es darf höchstens %1 Byte haben.</translation>
     </message>
 </context>
 <context>

@@ -50,19 +50,18 @@ PasswordRule ReadPasswordRule(const std::string& iniFile) {
   if (iniFile.empty()) return rule;
   rule.minLength = static_cast<std::size_t>(ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinLength"),
                                                          static_cast<int>(rule.minLength), 1,
-                                                         static_cast<int>(kPasswordMaxLength)));
+                                                         kPasswordMinLengthLimit));
   rule.minClasses = ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinClasses"), rule.minClasses, 1, 4);
   return rule;
 }
 
 std::string DescribePasswordRule(const PasswordRule& rule) {
   const std::string least = std::to_string(rule.minLength);
-  const std::string most = std::to_string(kPasswordMaxLength);
-  if (rule.minClasses <= 1) return korv::Fill(korv::Tr("PasswordRule", "At least %1 and at most %2 characters."), {least, most});
+  if (rule.minClasses <= 1) return korv::Fill(korv::Tr("PasswordRule", "At least %1 characters."), {least});
   return korv::Fill(korv::Tr("PasswordRule",
-                  "At least %1 and at most %2 characters, with at least %3 of: lower-case letters, upper-case "
-                  "letters, digits, other characters."),
-                  {least, most, std::to_string(rule.minClasses)});
+                             "At least %1 characters, with at least %2 of: lower-case letters, upper-case letters, "
+                             "digits, other characters."),
+                    {least, std::to_string(rule.minClasses)});
 }
 
 std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, std::string_view oldPassword,
@@ -78,9 +77,9 @@ std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, s
     return korv::Fill(korv::Tr("PasswordRule", "The new password is too short: it needs at least %1 characters."),
                     {std::to_string(rule.minLength)});
   }
-  if (length > kPasswordMaxLength) {
-    return korv::Fill(korv::Tr("PasswordRule", "The new password is too long: it may have at most %1 characters."),
-                    {std::to_string(kPasswordMaxLength)});
+  if (password.size() > kMaxPasswordBytes) {
+    return korv::Fill(korv::Tr("PasswordRule", "The new password is too long: it may have at most %1 bytes."),
+                      {std::to_string(kMaxPasswordBytes)});
   }
   if (ClassCount(password) < rule.minClasses) {
     return korv::Fill(korv::Tr("PasswordRule",

@@ -8,9 +8,9 @@
 //               PasswordMinClasses=2    of: lower-case letters, upper-case
 //                                       letters, digits, anything else (1 to 4)
 //
-// Whatever the settings, a new password is at most kPasswordMaxLength
-// characters (what a command-line job can carry), holds no control
-// characters, differs from the user id and from the old password.
+// Whatever the settings, a new password is at most kMaxPasswordBytes bytes
+// (installation.h: what a log-in takes), holds no control characters, and
+// differs from the user id and from the old password.
 //
 // Threads: every function may run on any runtime thread; ChangePassword uses
 // the calling thread's connection.
@@ -23,7 +23,8 @@
 
 namespace qddf {
 
-inline constexpr std::size_t kPasswordMaxLength = 30;
+// The highest PasswordMinLength an installation may ask for.
+inline constexpr int kPasswordMinLengthLimit = 64;
 
 struct PasswordRule {
   std::size_t minLength = 8;

@@ -1,6 +1,7 @@
 // A user's own change of password: the installation's rule and the change
 // itself on a real database.
 #include "modules/qddf/gv.h"
+#include "modules/qddf/installation.h"
 #include "modules/qddf/password_change.h"
 #include "qddf_test_support.h"
 
@@ -22,18 +23,20 @@ TEST(PasswordRuleTest, NewPasswordsAreCheckedAgainstTheRule) {
       {"Kurz1", "too short"},
       {"Süß-1", "too short"},             // five characters, more bytes
       {"abcdefghij", "at least 2 of"},
-      {"1234567890123456789012345678901", "too long"},
+      {"", "too long"},  // kMaxPasswordBytes + 1 bytes, made below
       {"Tab\tin-it9", "control characters"},
       {"Anna-Anna ", ""},                 // trailing blanks are padding
       {"anna.berg", "user id"},
       {"Alt-Pass-1", "differ from the old"},
   };
+  const std::string tooLong = "Aa1" + std::string(kMaxPasswordBytes - 2, 'a');  // one byte over
   for (const auto& c : cases) {
-    const std::string problem = PasswordProblem(rule, "ANNA.BERG", "Alt-Pass-1", c.password);
+    const std::string password = *c.password == '\0' ? tooLong : c.password;
+    const std::string problem = PasswordProblem(rule, "ANNA.BERG", "Alt-Pass-1", password);
     if (*c.problem == '\0') {
-      EXPECT_EQ(problem, "") << c.password;
+      EXPECT_EQ(problem, "") << password;
     } else {
-      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.password << ": " << problem;
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << password << ": " << problem;
     }
   }
 }
@@ -51,7 +54,7 @@ TEST(PasswordRuleTest, TheInstallationSetsTheRuleWithinBounds) {
       {"[Security]\nPasswordMinLength=12\nPasswordMinClasses=3\n", 12, 3},
       {"[Security]\nPasswordMinLength=0\nPasswordMinClasses=9\n", 1, 4},
       {"[Security]\nPasswordMinLength=many\n", 8, 2},
-      {"[Security]\nPasswordMinLength=99\n", kPasswordMaxLength, 2},
+      {"[Security]\nPasswordMinLength=99\n", static_cast<std::size_t>(kPasswordMinLengthLimit), 2},
   };
   for (const auto& c : cases) {
     QFile file(QString::fromStdString(ini));
