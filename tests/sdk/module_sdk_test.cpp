@@ -104,7 +104,12 @@ TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWor
   ASSERT_EQ(RunProgram(Program("korvadmin"), {"init", home, "--demo"}, kRunDeadlineMs).status, 0);
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH"}) environment.remove(name);
+  for (const char* name : {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH", "LANGUAGE", "LC_ALL",
+                           "LC_MESSAGES"}) {
+    environment.remove(name);
+  }
+  // The texts below are the launcher's English ones.
+  environment.insert("LANG", "C.UTF-8");
   QDir(user.path()).mkpath("runtime");
   QFile::setPermissions(user.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   environment.insert("HOME", user.path());
