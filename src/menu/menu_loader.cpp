@@ -178,6 +178,15 @@ std::int16_t ProfileNumber(std::string_view text) {
   return static_cast<std::int16_t>(value);
 }
 
+DefinitionFilter FilterDefinition(const qddf::SYSCONF_RECORD& record, std::int16_t position) {
+  if (record.HIDDEN == 1) return DefinitionFilter::Hidden;
+  const auto p = static_cast<std::size_t>(position);
+  if (position <= 0 || p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') {
+    return DefinitionFilter::OtherSystem;
+  }
+  return DefinitionFilter::Kept;
+}
+
 void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language) {
   const std::optional<std::string> found = language.Value(row.ITEMNO.view());
   const LanguageValue value = found ? LanguageValue(*found) : LanguageValue(row.MENUNAME);
@@ -279,9 +288,7 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
       if (const auto flag = record.TOOLBAR.Scaled(); flag.ok() && flag.value == kToolbarFlagOn) {
         toolbar.Add(ToolbarRowFor(record));
       }
-      if (record.HIDDEN == 1) continue;
-      const auto p = static_cast<std::size_t>(position);
-      if (p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') continue;
+      if (FilterDefinition(record, position) != DefinitionFilter::Kept) continue;
       // The first definition read for an item number wins.
       const std::string_view name = record.NAME.clip();
       ItemRow row = ItemRowFor(record, name);

@@ -59,7 +59,7 @@ const ModuleLoader::Slot* ModuleLoader::Find(std::string_view name) const {
   return const_cast<ModuleLoader*>(this)->Find(name);
 }
 
-std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
+std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules(Report report) {
   std::vector<ModuleLoadFailure> failures;
   for (Slot& slot : slots_) {
     if (slot.kind != ModuleKind::Feature || slot.Present()) continue;
@@ -69,7 +69,7 @@ std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
     slot.failure = reason;
     if (reason.empty()) continue;
     ModuleLoadFailure failure{std::string(slot.name), file, std::move(reason)};
-    Message(failure.Text(), kCaption, MessageIcon::Warning);
+    if (report == Report::ToUser) Message(failure.Text(), kCaption, MessageIcon::Warning);
     failures.push_back(std::move(failure));
   }
   Publish();

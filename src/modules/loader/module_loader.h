@@ -66,9 +66,11 @@ public:
   std::string ModulePath(std::string_view name) const;
 
   // Loads the ten feature modules in the module-list order. Each failure is
-  // shown to the user at once as a warning and returned, in the same order.
-  // A module already loaded is left as it is.
-  std::vector<ModuleLoadFailure> LoadFeatureModules();
+  // shown to the user at once as a warning (unless `report` says Quietly, as
+  // for the administrator's check) and returned, in the same order. A module
+  // already loaded is left as it is.
+  enum class Report { ToUser, Quietly };
+  std::vector<ModuleLoadFailure> LoadFeatureModules(Report report = Report::ToUser);
 
   // Registers a module linked into the launcher (QDDF, QDSUB1). False when
   // `name` is not in the module list or its place is already taken.

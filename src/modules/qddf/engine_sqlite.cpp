@@ -3,6 +3,7 @@
 // PRAGMA user_version holds the schema version and PRAGMA data_version
 // tells this connection when another one committed.
 #include "modules/qddf/engine_sqlite_p.h"
+#include "modules/qddf/installation.h"
 #include "modules/qddf/read_ahead_p.h"
 
 #include <filesystem>
@@ -220,6 +221,8 @@ std::int32_t OpenSqlite(const std::string& path, std::unique_ptr<Engine>& out, s
     return opened;
   }
   auto engine = std::make_unique<SqliteEngine>(db, path);
+  // Reading the schema version already waits for a writer that holds the file.
+  engine->SetBusyTimeout(BusyTimeout());
   std::int32_t code = kOk;
   EngineStatement* version = engine->Prepare("PRAGMA user_version", code, errorText);
   if (version == nullptr) {

@@ -280,11 +280,13 @@ std::int32_t FileBase::Get(const Key& key) {
     return Fail(converted, std::move(text));
   }
   CopyIntoRecord(table_, image.data(), buffer_);
+  readRowId_ = statement.Int(0);
   return Succeed();
 }
 
 std::int32_t FileBase::Set(const Key& key) {
   DropReadAhead();
+  readRowId_ = 0;
   if (const std::int32_t checked = CheckKey(key); checked != kOk) {
     positioned_ = false;
     return checked;
@@ -368,6 +370,7 @@ std::int32_t FileBase::Next() {
   // buffer shows them (trimmed of trailing blanks, cut to the field): from
   // those the next query would find the same record again.
   scanRowId_ = readAhead_->TakeInto(buffer_, scanValues_);
+  readRowId_ = scanRowId_;
   afterRecord_ = true;
   return Succeed();
 }
@@ -377,6 +380,7 @@ std::int32_t FileBase::Add() {
     return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
   }
   DropReadAhead();
+  readRowId_ = 0;
   std::string sql = std::string("INSERT INTO ") + table_.table + " (";
   std::string marks;
   for (std::size_t i = 0; i < table_.columns.size(); ++i) {
@@ -418,6 +422,64 @@ std::int32_t FileBase::Add() {
     return Fail(connection_->LastCode(), connection_->LastError());
   }
   return Succeed();
+}
+
+std::int32_t FileBase::Delete() {
+  if (!open_) {
+    return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
+  }
+  if (readRowId_ == 0) {
+    return Fail(kNotPositioned);
+  }
+  DropReadAhead();
+  std::string text;
+  std::int32_t code = kOk;
+  EngineStatement* prepared =
+      connection_->Prepare(std::string("DELETE FROM ") + table_.table + " WHERE rowid = ?", text, code);
+  if (prepared == nullptr) {
+    return Fail(code, std::move(text));
+  }
+  Statement statement(prepared);
+  statement.BindInt(1, readRowId_);
+  if (statement.Step() != StepResult::kDone) {
+    return Fail(connection_->LastCode(), connection_->LastError());
+  }
+  // A scan goes on after the removed record, from its key values and row id.
+  readRowId_ = 0;
+  return Succeed();
+}
+
+WriteTransaction::WriteTransaction() {
+  Connection* connection = nullptr;
+  error_ = ThreadConnection(connection, errorText_);
+  if (error_ == kOk) {
+    error_ = connection->BeginWrite(errorText_);
+  }
+  held_ = error_ == kOk;
+}
+
+WriteTransaction::~WriteTransaction() {
+  if (!held_) {
+    return;
+  }
+  if (Connection* connection = OpenThreadConnection()) {
+    connection->RollbackWrite();
+  }
+}
+
+std::int32_t WriteTransaction::Commit() {
+  if (!held_) {
+    return error_ == kOk ? kDatabaseError : error_;
+  }
+  held_ = false;
+  Connection* connection = OpenThreadConnection();
+  if (connection == nullptr) {
+    error_ = kDatabaseError;
+    errorText_ = "the connection of the transaction is gone";
+    return error_;
+  }
+  error_ = connection->CommitWrite(errorText_);
+  return error_;
 }
 
 ConsistentRead::ConsistentRead() {
