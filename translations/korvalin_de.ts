@@ -1,6 +1,45 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>start a calculator</source>
+        <translation>einen Taschenrechner starten</translation>
+    </message>
+    <message>
+        <source>none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)</source>
+        <translation>es ist keiner installiert (installieren Sie einen, oder nennen Sie ihn als Calculator= unter [Programs] in korvalin.ini)</translation>
+    </message>
+    <message>
+        <source>start the calculator "%1"</source>
+        <translation>den Taschenrechner „%1“ starten</translation>
+    </message>
+    <message>
+        <source>it could not be started</source>
+        <translation>er konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>it does not exist</source>
+        <translation>es existiert nicht</translation>
+    </message>
+    <message>
+        <source>no program on this computer is set up to open it</source>
+        <translation>kein Programm auf diesem Rechner ist dafür eingerichtet</translation>
+    </message>
+    <message>
+        <source>the program that opens it reported a failure</source>
+        <translation>das Programm, das es öffnet, meldete einen Fehler</translation>
+    </message>
+    <message>
+        <source>open "%1"</source>
+        <translation>„%1“ öffnen</translation>
+    </message>
+    <message>
+        <source>xdg-open, which opens things for the desktop, is not installed</source>
+        <translation>xdg-open, das für den Desktop Dinge öffnet, ist nicht installiert</translation>
+    </message>
+</context>
+<context>
     <name>ErrorClass</name>
     <message>
         <source>Error</source>
