@@ -249,4 +249,22 @@ TEST_F(FailuresToldAsTheyAre, ANamedPipeInPlaceOfASettingsFileIsRefusedByNameAnd
   EXPECT_TRUE(run.errors.contains(home + ": its korvalin.ini is not a regular file")) << run.Describe();
 }
 
+TEST_F(FailuresToldAsTheyAre, AModuleFileCutShortIsReportedAndTheJobGoesOn) {
+  const QString program = korv::test::CopyProgramTree(scratch_.filePath("bin"));
+  const QString module = scratch_.filePath("bin/modules/libqdr2.so");
+  ASSERT_TRUE(QFile::remove(module));
+  ASSERT_TRUE(QFile::copy(KORV_BIN_DIR "/modules/libqdr2.so", module));
+  ASSERT_TRUE(QFile::resize(module, 4096)) << "a copy that stopped after its first pages";
+  const LauncherRun run = RunLauncher({.program = program,
+                                       .arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01",
+                                                     "home=" + folder_->filePath("demo")}});
+  ASSERT_TRUE(run.ended) << run.Describe();
+  EXPECT_EQ(run.status, 0) << "the launcher went on without the module\n" << run.Describe();
+  EXPECT_TRUE(run.errors.contains("The module QDR2 could not be loaded from " + module +
+                                  ": it is not a library that can be loaded (the file is cut short"))
+      << run.Describe();
+  EXPECT_FALSE(run.Has("\"module\":\"QDR2\"")) << run.Describe();
+  EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << run.Describe();
+}
+
 }  // namespace
