@@ -256,6 +256,37 @@ void Connection::EndHeldRead() {
   }
 }
 
+std::int32_t Connection::BeginWrite(std::string& errorText) {
+  if (heldDepth_ > 0 || sqlite3_get_autocommit(db_) == 0) {
+    errorText = "a transaction is already open on this connection";
+    return kDatabaseError;
+  }
+  if (const int code = Run("BEGIN IMMEDIATE"); code != SQLITE_OK) {
+    errorText = LastError();
+    return FromSqlite(code);
+  }
+  return kOk;
+}
+
+std::int32_t Connection::CommitWrite(std::string& errorText) {
+  if (sqlite3_get_autocommit(db_) != 0) {
+    errorText = "the database ended the transaction before its commit";
+    return kDatabaseError;
+  }
+  if (const int code = Run("COMMIT"); code != SQLITE_OK) {
+    errorText = LastError();
+    Run("ROLLBACK");
+    return FromSqlite(code);
+  }
+  return kOk;
+}
+
+void Connection::RollbackWrite() {
+  if (sqlite3_get_autocommit(db_) == 0) {
+    Run("ROLLBACK");
+  }
+}
+
 ThreadData& CurrentThreadData() {
   if (!tData) {
     InstallThreadEndHook();

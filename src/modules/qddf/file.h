@@ -80,9 +80,14 @@ class FileBase {
   // the buffer. kEndOfFile after the last one.
   std::int32_t Next();
 
-  // Adds the buffer as a new record. For the administrator's tools and the
-  // tests; the launcher never writes its files.
+  // Adds the buffer as a new record.
   std::int32_t Add();
+  // Writes the buffer over the record whose values of `key` (a unique key)
+  // equal the buffer's; kNotFound when there is none.
+  std::int32_t Put(const Key& key);
+  // Removes the record whose values of `key` (a unique key) equal the
+  // buffer's; kNotFound when there is none.
+  std::int32_t Delete(const Key& key);
 
   // The result of the last operation, 0 when it worked, and a text for logs
   // (the database's own message for kDatabaseError and kBusy).
@@ -102,6 +107,9 @@ class FileBase {
   std::int32_t Fail(std::int32_t code, std::string text = {});
   std::int32_t Succeed();
   std::int32_t CheckKey(const Key& key);
+  // Runs `sql` with the buffer's fields (when `record`), then the values of
+  // key `key` (when `byKey`) as its parameters.
+  std::int32_t Write(const std::string& sql, bool byKey, std::uint8_t key = 0, bool record = true);
   std::int32_t ReadBatch();
   void DropReadAhead();
 
@@ -183,6 +191,38 @@ class ConsistentRead {
 
  private:
   std::uint64_t heldRead_ = 0;
+  std::int32_t error_ = kOk;
+  std::string errorText_;
+};
+
+// The calling thread's writes as one change of the database: every Add, Put
+// and Delete of the thread's files between making it and Commit reach the
+// database together, or, when Commit is not reached or fails, none of them
+// does. A process killed meanwhile leaves the database as it was before.
+//
+//   qddf::WriteTransaction write;          // waits for other writers (busy timeout)
+//   if (!write.Open()) return write.Error();
+//   sysdef.Put(...); sysdef.Add(...);
+//   return write.Commit();
+//
+// It takes the database's write lock at once, so two launchers changing one
+// record one after the other never both read the old one. Not to be nested,
+// not to be made while a ConsistentRead is held, not to be handed to another thread.
+class WriteTransaction {
+ public:
+  WriteTransaction();
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  bool Open() const { return open_; }
+  // Makes the writes part of the database; kOk, or why not (nothing was written then).
+  std::int32_t Commit();
+  std::int32_t Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
+
+ private:
+  bool open_ = false;
   std::int32_t error_ = kOk;
   std::string errorText_;
 };
