@@ -54,7 +54,7 @@ void CommandPaletteWindow::Search() {
   rows.reserve(result.matches.size());
   shown_.clear();
   for (const menu::FunctionMatch& match : result.matches) {
-    const menu::FunctionEntry& entry = context_.index->Entry(match.entry);
+    const menu::FunctionEntry entry = context_.index->Entry(match.entry);
     rows.push_back({entry.text, entry.path, entry.accelerator, entry.icon});
     shown_.push_back(match.entry);
   }
@@ -63,15 +63,15 @@ void CommandPaletteWindow::Search() {
   window_.SetControlText(kPaletteStatus, CountText(shown_.size(), result.total));
 }
 
-const menu::FunctionEntry* CommandPaletteWindow::Selected() const {
+std::optional<menu::FunctionEntry> CommandPaletteWindow::Selected() const {
   const std::int32_t row = window_.ListSelection(kPaletteList);
-  if (row < 1 || static_cast<std::size_t>(row) > shown_.size()) return nullptr;
-  return &context_.index->Entry(shown_[static_cast<std::size_t>(row) - 1]);
+  if (row < 1 || static_cast<std::size_t>(row) > shown_.size()) return std::nullopt;
+  return context_.index->Entry(shown_[static_cast<std::size_t>(row) - 1]);
 }
 
 void CommandPaletteWindow::Choose() {
-  const menu::FunctionEntry* entry = Selected();
-  if (entry == nullptr) return;
+  const std::optional<menu::FunctionEntry> entry = Selected();
+  if (!entry) return;
   if (!menu::RecordFunctionChoice(context_.userId.view(), entry->itemNo, Now())) {
     std::fprintf(stderr, "Korvalin: the choice of %s could not be counted in the user's settings\n",
                  entry->itemNo.c_str());
@@ -82,8 +82,8 @@ void CommandPaletteWindow::Choose() {
 }
 
 void CommandPaletteWindow::AddToToolbar() {
-  const menu::FunctionEntry* entry = Selected();
-  if (entry == nullptr) return;
+  const std::optional<menu::FunctionEntry> entry = Selected();
+  if (!entry) return;
   const toolbar::ToolbarEdit edit = toolbar::AddToUserToolbar(context_.userId, entry->itemNo);
   window_.SetControlText(kPaletteStatus, toolbar::DescribeToolbarEdit(edit, entry->text));
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "menu/function_index.h"
 #include "platform/classes/window_manager.h"
@@ -59,7 +60,7 @@ class CommandPaletteWindow final : public korv::WindowManager {
   void Search();
   void Choose();
   void AddToToolbar();
-  const menu::FunctionEntry* Selected() const;
+  std::optional<menu::FunctionEntry> Selected() const;
   std::int64_t Now() const;
 
   korv::Window& window_;

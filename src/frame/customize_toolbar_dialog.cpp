@@ -49,7 +49,7 @@ CustomizeToolbarWindow::Function CustomizeToolbarWindow::Describe(const std::str
     }
   });
   if (context_.index) {
-    if (const menu::FunctionEntry* entry = context_.index->FindItem(programId)) {
+    if (const std::optional<menu::FunctionEntry> entry = context_.index->FindItem(programId)) {
       function.name = entry->text;
       function.path = entry->path;
     }
@@ -79,7 +79,7 @@ void CustomizeToolbarWindow::ShowFunctions() {
   } else {
     const menu::SearchResult result = context_.index->Find(query, {}, context_.index->Size());
     for (const menu::FunctionMatch& match : result.matches) {
-      const menu::FunctionEntry& entry = context_.index->Entry(match.entry);
+      const menu::FunctionEntry entry = context_.index->Entry(match.entry);
       if (!entry.toolbarFunction) continue;
       functions_.push_back({entry.itemNo.substr(0, toolbar::kProgramIdWidth), entry.text, entry.path, entry.icon});
       if (functions_.size() == kMatchesShown) break;

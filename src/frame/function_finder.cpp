@@ -43,9 +43,10 @@ korv::ControlNumber FunctionFinder::WindowMenu(korv::Window& frame) const {
 void FunctionFinder::MenusBuilt(korv::Window& frame) {
   frame_ = &frame;
   const menu::ToolbarQueue toolbarList = menu::MenuManager.TOOLBARQ.Copy();
+  // Every row the menus made a control for; the frame checks again that a
+  // chosen control is its menu item before it runs anything.
   index_ = menu::MenuManager.ITEMQ.Read([&](const menu::ItemQueue& items) {
-    return std::make_shared<const menu::FunctionIndex>(menu::FunctionIndex::Build(
-        items, toolbarList, [&](korv::ControlNumber control) { return frame.TypeOf(control) == korv::ControlType::Item; }));
+    return std::make_shared<const menu::FunctionIndex>(menu::FunctionIndex::Build(items, toolbarList));
   });
 
   korv::ControlNumber parent = WindowMenu(frame);

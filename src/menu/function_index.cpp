@@ -1,6 +1,7 @@
 #include "menu/function_index.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "menu/accelerator_marks.h"
@@ -84,138 +85,232 @@ std::string MenuAccelerator(const std::vector<std::string_view>& menuTexts) {
   return keys;
 }
 
+namespace {
+
+// Item numbers are short: FNV-1a over their bytes is quicker than the
+// library's hash for texts of any length.
+struct ShortTextHash {
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+// The text without its accelerator marks, into `buffer` (which it reuses).
+std::string_view Shown(std::string_view text, std::string& buffer) {
+  if (buffer.size() < text.size()) buffer.resize(text.size());
+  return std::string_view(buffer.data(), RemoveAcceleratorMarks(text, buffer.data()));
+}
+
+}  // namespace
+
 FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& toolbarList, const Choosable& choosable) {
   FunctionIndex index;
-  std::unordered_map<std::string_view, std::size_t> rowOf;
-  rowOf.reserve(items.Records());
-  std::vector<const ItemRow*> rows;
-  rows.reserve(items.Records());
-  for (const ItemRow& row : items) {
-    rowOf.emplace(row.ITEMNO.clip(), rows.size());
-    rows.push_back(&row);
-  }
-  std::unordered_map<std::string_view, std::string_view> iconOf;
-  for (const ToolbarRow& row : toolbarList) iconOf.emplace(row.PROGID.clip(), row.ICONNAME.clip());
-
-  // The menus a row is in, worked out once per menu: its path and the
-  // marked letters leading to it (nullopt: one of them has no mark).
-  struct Menu {
-    bool known = false;
+  // The rows that are menus, by item number: the places entries sit in.
+  // An open-addressing table, made once the rows have been read: each entry
+  // looks its parent up in it.
+  struct MenuRow {
+    std::uint64_t hash = 0;
+    std::string_view id;
+    const ItemRow* row = nullptr;  // null: a free slot
+    std::int32_t menu = -1;        // in menus_, once worked out
     bool visiting = false;
-    std::string path;
-    std::string definitionPath;  // the same by the definitions' own names
-    std::optional<std::string> keys;
   };
-  std::vector<Menu> menus(rows.size());
-  // The menu a row sits in, by the row's parent item number: none for a
-  // top-level entry, or one whose parent is not loaded (it is placed by its
-  // program id's range, on the menu bar).
-  auto parentOf = [&](const ItemRow& row) -> std::optional<std::size_t> {
-    const std::string_view parent = row.UPPERLEVELMENUID.clip();
-    if (parent.empty() || parent == kTopLevelParent) return std::nullopt;
-    auto found = rowOf.find(parent);
-    if (found == rowOf.end()) return std::nullopt;
-    return found->second;
-  };
-  // Path and keys of the menu at `position`, including the menu itself.
-  std::function<const Menu&(std::size_t, int)> menuAt = [&](std::size_t position, int depth) -> const Menu& {
-    Menu& menu = menus[position];
-    if (menu.known) return menu;
-    const ItemRow& row = *rows[position];
-    const std::string text = RemoveAcceleratorMarks(row.MENUNAME.clip());
-    const std::string definition = RemoveAcceleratorMarks(row.MENUNAMEDEF.clip());
-    const std::string letter = MarkedLetter(row.MENUNAME.clip());
-    std::optional<std::size_t> parent = parentOf(row);
-    if (menu.visiting || depth > kDeepestMenu) parent.reset();
-    menu.visiting = true;
-    if (parent) {
-      const Menu& outer = menuAt(*parent, depth + 1);
-      menu.path = outer.path + kPathSeparator + text;
-      menu.definitionPath = outer.definitionPath + ' ' + definition;
-      if (outer.keys && !letter.empty()) menu.keys = *outer.keys + ", " + letter;
-    } else {
-      menu.path = text;
-      menu.definitionPath = definition;
-      if (!letter.empty()) menu.keys = "Alt+" + letter;
+  std::vector<const ItemRow*> menuList;
+  std::vector<MenuRow> menuRows;
+  std::size_t mask = 0;
+  const auto findMenu = [&](std::string_view id) -> MenuRow* {
+    if (menuRows.empty()) return nullptr;
+    const std::uint64_t hash = ShortTextHash{}(id);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      MenuRow& candidate = menuRows[slot];
+      if (candidate.row == nullptr) return nullptr;
+      if (candidate.hash == hash && candidate.id == id) return &candidate;
     }
-    menu.visiting = false;
-    menu.known = true;
-    return menu;
+  };
+  const std::size_t itemCount = items.Records();
+  // The toolbar list's icons by program id, sorted for a binary search.
+  std::vector<std::pair<std::string_view, std::string_view>> icons;
+  icons.reserve(toolbarList.Records());
+  for (const ToolbarRow& row : toolbarList) icons.emplace_back(row.PROGID.clip(), row.ICONNAME.clip());
+  std::stable_sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  // Folded paths of the menus while they are worked out: shown names, own names.
+  std::vector<std::pair<std::string, std::string>> foldedPaths;
+  std::string shownBuffer;
+  std::string definitionBuffer;
+  // The menu of `parent` (an item number), worked out with its own menus first; -1 for none.
+  std::function<std::int32_t(std::string_view, int)> menuOf = [&](std::string_view parent, int depth) -> std::int32_t {
+    if (parent.empty() || parent == kTopLevelParent) return -1;
+    MenuRow* found = findMenu(parent);
+    if (found == nullptr) return -1;  // placed by its range, on the menu bar
+    MenuRow& menuRow = *found;
+    if (menuRow.menu >= 0) return menuRow.menu;
+    if (menuRow.visiting || depth > kDeepestMenu) return -1;  // a loop in the definitions
+    menuRow.visiting = true;
+    const std::int32_t outer = menuOf(menuRow.row->UPPERLEVELMENUID.clip(), depth + 1);
+    menuRow.visiting = false;
+    const std::string_view text = menuRow.row->MENUNAME.clip();
+    const std::string_view shown = Shown(text, shownBuffer);
+    const std::string_view definition = Shown(menuRow.row->MENUNAMEDEF.clip(), definitionBuffer);
+    const std::string letter = MarkedLetter(text);
+    Menu menu;
+    std::pair<std::string, std::string> folded;
+    if (outer >= 0) {
+      const Menu& parentMenu = index.menus_[static_cast<std::size_t>(outer)];
+      const auto& [outerShown, outerDefinition] = foldedPaths[static_cast<std::size_t>(outer)];
+      menu.path.reserve(parentMenu.path.size() + 4 + shown.size());
+      menu.path.append(parentMenu.path).append(kPathSeparator).append(shown);
+      if (!parentMenu.keys.empty() && !letter.empty()) menu.keys.append(parentMenu.keys).append(", ").append(letter);
+      folded.first.reserve(outerShown.size() + 1 + shown.size());
+      folded.first.append(outerShown).append(1, ' ');
+      folded.second.reserve(outerDefinition.size() + 1 + definition.size());
+      folded.second.append(outerDefinition).append(1, ' ');
+    } else {
+      menu.path = shown;
+      if (!letter.empty()) menu.keys.append("Alt+").append(letter);
+    }
+    AppendFoldedForSearch(shown, folded.first);
+    AppendFoldedForSearch(definition, folded.second);
+    index.menus_.push_back(std::move(menu));
+    foldedPaths.push_back(std::move(folded));
+    return menuRow.menu = static_cast<std::int32_t>(index.menus_.size() - 1);
   };
 
-  for (std::size_t position = 0; position < rows.size(); ++position) {
-    const ItemRow& row = *rows[position];
+  index.entries_.reserve(itemCount);
+  index.texts_.reserve(itemCount * 24);
+  index.folded_.reserve(itemCount * 24);
+  const auto keep = [&index](std::string_view text) {
+    const Span span{static_cast<std::uint32_t>(index.texts_.size()), static_cast<std::uint32_t>(text.size())};
+    index.texts_.append(text);
+    return span;
+  };
+  std::size_t folded = 0;
+  // Entries come in item-number order, as the toolbar list's ids are sorted:
+  // the icons are found walking both lists along.
+  auto nextIcon = icons.begin();
+  // Siblings mostly follow each other: the last parent's menu is kept at hand.
+  std::string_view lastParent;
+  std::int32_t lastMenu = -1;
+  bool haveLast = false;
+  std::string_view lastModule;
+  std::string foldedModule = " ";
+  // One pass over the rows, which are large: the menus are noted on the
+  // way and the entries' parents looked up once all of them are known.
+  std::vector<std::string_view> parents;
+  parents.reserve(itemCount);
+  for (const ItemRow& row : items) {
+    if (row.MENUTYPE == kMenuTypeMenu) menuList.push_back(&row);
     if (row.MENUTYPE != kMenuTypeItem || row.ITEMFEQ == 0) continue;
     if (choosable && !choosable(row.ITEMFEQ)) continue;
-    FunctionEntry entry;
-    entry.itemNo = row.ITEMNO.str();
+    Stored entry;
     entry.control = row.ITEMFEQ;
-    entry.text = RemoveAcceleratorMarks(row.MENUNAME.clip());
-    entry.definitionName = RemoveAcceleratorMarks(row.MENUNAMEDEF.clip());
-    entry.module = row.DLLNAME.str();
     entry.procedure = row.DLLPROCNO;
-    const std::string letter = MarkedLetter(row.MENUNAME.clip());
-    std::string_view definitionPath;
-    if (const std::optional<std::size_t> parent = parentOf(row)) {
-      const Menu& menu = menuAt(*parent, 0);
-      entry.path = menu.path;
-      definitionPath = menu.definitionPath;
-      if (menu.keys && !letter.empty()) entry.accelerator = *menu.keys + ", " + letter;
-    } else if (!letter.empty()) {
-      entry.accelerator = "Alt+" + letter;
-    }
-    if (auto icon = iconOf.find(row.ITEMNO.clip().substr(0, 15)); icon != iconOf.end()) {
-      entry.icon = std::string(icon->second);
+    const std::string_view itemNo = row.ITEMNO.clip();
+    entry.itemNo = keep(itemNo);
+    // Texts are kept with their accelerator marks, which the search does not
+    // see, and taken out for the few entries shown.
+    const std::string_view text = row.MENUNAME.clip();
+    entry.text = keep(text);
+    // The definition's own name is mostly the untranslated text itself (cut to its width).
+    const std::string_view definition = row.MENUNAMEDEF.clip();
+    const bool ownDefinition = !(definition == text.substr(0, definition.size()) &&
+                                 (definition.size() == text.size() || definition.size() == row.MENUNAMEDEF.size()));
+    if (ownDefinition) entry.definitionName = keep(definition);
+    entry.module = keep(row.DLLNAME.clip());
+    parents.push_back(row.UPPERLEVELMENUID.clip());
+    const std::string_view id = itemNo.substr(0, 15);
+    if (nextIcon != icons.begin() && std::prev(nextIcon)->first > id) nextIcon = icons.begin();  // out of order
+    while (nextIcon != icons.end() && nextIcon->first < id) ++nextIcon;
+    if (nextIcon != icons.end() && nextIcon->first == id) {
+      entry.icon = keep(nextIcon->second);
       entry.toolbarFunction = true;
     }
 
-    Fields fields;
-    fields.text = static_cast<std::uint32_t>(index.folded_.size());
-    AppendFoldedForSearch(entry.text, index.folded_);
-    index.folded_ += kFieldEnd;
-    fields.name = static_cast<std::uint32_t>(index.folded_.size());
-    AppendFoldedForSearch(entry.definitionName, index.folded_);
-    index.folded_ += kFieldEnd;
-    fields.path = static_cast<std::uint32_t>(index.folded_.size());
-    // The path by its shown names, then by the definitions' own when they differ.
-    AppendFoldedForSearch(entry.path, index.folded_);
-    if (const std::string folded = FoldForSearch(definitionPath);
-        !folded.empty() && folded != std::string_view(index.folded_).substr(fields.path)) {
-      index.folded_ += ' ';
-      index.folded_ += folded;
+    folded = index.folded_.size();
+    AppendFoldedForSearch(text, index.folded_);
+    if (ownDefinition) {
+      index.folded_ += kFieldEnd;
+      AppendFoldedForSearch(definition, index.folded_);
     }
-    index.folded_ += kFieldEnd;
-    fields.module = static_cast<std::uint32_t>(index.folded_.size());
-    AppendFoldedForSearch(entry.module, index.folded_);
-    index.folded_ += ' ';
-    index.folded_ += std::to_string(entry.procedure);
-    index.folded_ += kFieldEnd;
-    fields.end = static_cast<std::uint32_t>(index.folded_.size());
-
-    index.byItemNo_.emplace(entry.itemNo, index.entries_.size());
-    index.entries_.push_back(std::move(entry));
-    index.fields_.push_back(fields);
+    entry.foldedTexts = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+    folded = index.folded_.size();
+    // A few modules run every function: each is folded once.
+    if (const std::string_view module = row.DLLNAME.clip(); module != lastModule) {
+      lastModule = module;
+      foldedModule.clear();
+      AppendFoldedForSearch(module, foldedModule);
+      foldedModule += ' ';
+    }
+    index.folded_ += foldedModule;
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, row.DLLPROCNO);
+    index.folded_.append(number, written.ptr);
+    entry.foldedModule = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+    index.entries_.push_back(entry);
   }
+  index.menus_.reserve(menuList.size());
+  foldedPaths.reserve(menuList.size());
+  std::size_t slots = 16;
+  while (slots < menuList.size() * 2) slots *= 2;
+  menuRows.resize(slots);
+  mask = slots - 1;
+  for (const ItemRow* row : menuList) {
+    const std::string_view id = row->ITEMNO.clip();
+    if (findMenu(id) != nullptr) continue;  // item numbers are unique in ITEMQ; the first would win
+    const std::uint64_t hash = ShortTextHash{}(id);
+    std::size_t slot = hash & mask;
+    while (menuRows[slot].row != nullptr) slot = (slot + 1) & mask;
+    menuRows[slot] = MenuRow{hash, id, row};
+  }
+  for (std::size_t e = 0; e < index.entries_.size(); ++e) {
+    if (!haveLast || parents[e] != lastParent) {
+      const MenuRow* known = findMenu(parents[e]);
+      lastMenu = known == nullptr ? -1 : known->menu >= 0 ? known->menu : menuOf(parents[e], 0);
+      lastParent = parents[e];
+      haveLast = true;
+    }
+    index.entries_[e].menu = lastMenu;
+  }
+  // The menus' folded paths after the entries' texts, both names in one.
+  for (std::size_t m = 0; m < index.menus_.size(); ++m) {
+    const auto& [shown, definition] = foldedPaths[m];
+    folded = index.folded_.size();
+    index.folded_ += shown;
+    if (definition != shown) {
+      index.folded_ += kFieldEnd;
+      index.folded_ += definition;
+    }
+    index.menus_[m].folded = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+  }
+  // Kept in item-number order for the lookups by item number (ITEMQ is in that order already).
+  const auto byItemNo = [&index](const Stored& a, const Stored& b) { return index.TextOf(a.itemNo) < index.TextOf(b.itemNo); };
+  if (!std::is_sorted(index.entries_.begin(), index.entries_.end(), byItemNo)) {
+    std::stable_sort(index.entries_.begin(), index.entries_.end(), byItemNo);
+  }
+  index.texts_.shrink_to_fit();
   index.folded_.shrink_to_fit();
   return index;
 }
 
-std::int32_t FunctionIndex::Quality(const Fields& fields, std::string_view phrase,
+std::int32_t FunctionIndex::Quality(const Stored& entry, std::string_view phrase,
                                     const std::vector<std::string_view>& words) const {
-  const std::string_view all(folded_);
-  const auto field = [&](std::uint32_t from, std::uint32_t next) { return all.substr(from, next - from - 1); };
-  const std::string_view text = field(fields.text, fields.name);
-  const std::string_view name = field(fields.name, fields.path);
-  const std::string_view module = field(fields.module, fields.end);
-  // The text and name together, and the path and module together: a word
-  // is never found across the end of one text, which holds a '\n'.
-  const std::string_view texts = all.substr(fields.text, fields.path - fields.text);
-  const std::string_view places = all.substr(fields.path, fields.end - fields.path);
+  // The text, and after a '\n' the definition's own name when it differs: a
+  // word is never found across the end of one text.
+  const std::string_view texts = FoldedOf(entry.foldedTexts);
+  const std::size_t end = texts.find(kFieldEnd);
+  const std::string_view text = texts.substr(0, end);
+  const std::string_view name = end == std::string_view::npos ? std::string_view() : texts.substr(end + 1);
+  const std::string_view module = FoldedOf(entry.foldedModule);
+  const std::string_view path = entry.menu < 0 ? std::string_view() : FoldedOf(menus_[static_cast<std::size_t>(entry.menu)].folded);
 
   if (phrase == text || phrase == name || phrase == module) return kQualityWhole;
-  if (text.starts_with(phrase) || name.starts_with(phrase)) return kQualityPhraseStartsText;
+  if (text.starts_with(phrase) || (!name.empty() && name.starts_with(phrase))) return kQualityPhraseStartsText;
   if (const int found = Contains(texts, phrase)) return found == 2 ? kQualityPhraseInText : kQualityPhraseInsideText;
-  if (const int found = Contains(places, phrase)) return found == 2 ? kQualityPhraseInPath : kQualityPhraseInsidePath;
+  if (const int found = std::max(Contains(path, phrase), Contains(module, phrase))) {
+    return found == 2 ? kQualityPhraseInPath : kQualityPhraseInsidePath;
+  }
   if (words.size() < 2 && phrase.size() < kShortestWordByLetters) return 0;
 
   std::size_t typed = 0;
@@ -224,7 +319,7 @@ std::int32_t FunctionIndex::Quality(const Fields& fields, std::string_view phras
     if (texts.find(word) != std::string_view::npos) {
       ++typed;
       ++typedInText;
-    } else if (places.find(word) != std::string_view::npos) {
+    } else if (path.find(word) != std::string_view::npos || module.find(word) != std::string_view::npos) {
       ++typed;
     } else if (word.size() < kShortestWordByLetters || !(LettersInOrder(text, word) || LettersInOrder(name, word))) {
       return 0;
@@ -241,7 +336,7 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
   SearchResult result;
   std::vector<FunctionMatch>& matches = result.matches;
   for (std::size_t position = 0; position < entries_.size(); ++position) {
-    const std::int32_t quality = words.empty() ? 1 : Quality(fields_[position], phrase, words);
+    const std::int32_t quality = words.empty() ? 1 : Quality(entries_[position], phrase, words);
     if (quality > 0) matches.push_back({position, quality});
   }
   result.total = matches.size();
@@ -250,7 +345,11 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
   if (!usage.empty()) {
     weight.assign(entries_.size(), 0.0);
     for (const auto& [itemNo, value] : usage) {
-      if (auto found = byItemNo_.find(itemNo); found != byItemNo_.end()) weight[found->second] = value;
+      const auto found = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(itemNo),
+                                          [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
+      if (found != entries_.end() && TextOf(found->itemNo) == itemNo) {
+        weight[static_cast<std::size_t>(found - entries_.begin())] = value;
+      }
     }
   }
   const auto weightOf = [&](std::size_t entry) { return weight.empty() ? 0.0 : weight[entry]; };
@@ -259,8 +358,8 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
     const double wa = weightOf(a.entry);
     const double wb = weightOf(b.entry);
     if (wa != wb) return wa > wb;
-    const std::string& ta = entries_[a.entry].text;
-    const std::string& tb = entries_[b.entry].text;
+    const std::string_view ta = TextOf(entries_[a.entry].text);
+    const std::string_view tb = TextOf(entries_[b.entry].text);
     if (ta.size() != tb.size()) return ta.size() < tb.size();
     if (ta != tb) return ta < tb;
     return a.entry < b.entry;
@@ -271,22 +370,43 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
   return result;
 }
 
-const FunctionEntry* FunctionIndex::FindItem(std::string_view itemNo) const {
-  auto found = byItemNo_.find(std::string(korv::ClipRight(itemNo)));
-  return found == byItemNo_.end() ? nullptr : &entries_[found->second];
+FunctionEntry FunctionIndex::Entry(std::size_t position) const {
+  const Stored& stored = entries_[position];
+  FunctionEntry entry;
+  entry.itemNo = TextOf(stored.itemNo);
+  entry.control = stored.control;
+  entry.text = RemoveAcceleratorMarks(TextOf(stored.text));
+  entry.definitionName = stored.definitionName.size == 0 ? entry.text : RemoveAcceleratorMarks(TextOf(stored.definitionName));
+  entry.module = TextOf(stored.module);
+  entry.procedure = stored.procedure;
+  entry.icon = TextOf(stored.icon);
+  entry.toolbarFunction = stored.toolbarFunction;
+  const std::string letter = MarkedLetter(TextOf(stored.text));
+  if (stored.menu >= 0) {
+    const Menu& menu = menus_[static_cast<std::size_t>(stored.menu)];
+    entry.path = menu.path;
+    if (!menu.keys.empty() && !letter.empty()) entry.accelerator = menu.keys + ", " + letter;
+  } else if (!letter.empty()) {
+    entry.accelerator = "Alt+" + letter;
+  }
+  return entry;
+}
+
+std::optional<FunctionEntry> FunctionIndex::FindItem(std::string_view rawItemNo) const {
+  const std::string_view itemNo = korv::ClipRight(rawItemNo);
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), itemNo,
+                                      [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
+  if (found != entries_.end() && TextOf(found->itemNo) == itemNo) return Entry(static_cast<std::size_t>(found - entries_.begin()));
+  return std::nullopt;
 }
 
 std::size_t FunctionIndex::MemoryBytes() const {
-  const auto heap = [](const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; };
-  std::size_t bytes = sizeof(*this) + folded_.capacity() + fields_.capacity() * sizeof(Fields) +
-                      entries_.capacity() * sizeof(FunctionEntry);
-  for (const FunctionEntry& entry : entries_) {
-    bytes += heap(entry.itemNo) + heap(entry.text) + heap(entry.definitionName) + heap(entry.path) +
-             heap(entry.module) + heap(entry.accelerator) + heap(entry.icon);
+  std::size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Stored) + menus_.capacity() * sizeof(Menu) +
+                      texts_.capacity() + folded_.capacity();
+  for (const Menu& menu : menus_) {
+    if (menu.path.capacity() > 15) bytes += menu.path.capacity() + 1;
+    if (menu.keys.capacity() > 15) bytes += menu.keys.capacity() + 1;
   }
-  // Buckets and nodes of the item-number map: a node holds the key, the value and a link.
-  bytes += byItemNo_.bucket_count() * sizeof(void*) +
-           byItemNo_.size() * (sizeof(std::string) + sizeof(std::size_t) + 2 * sizeof(void*));
   return bytes;
 }
 

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,7 @@ inline constexpr std::int32_t kQualityLettersSpan = 400;
 // The words a query may have; more are not looked at.
 inline constexpr std::size_t kMaxQueryWords = 8;
 
+// An entry as the palette shows and runs it.
 struct FunctionEntry {
   std::string itemNo;                 // ITEMNO without trailing blanks
   korv::ControlNumber control = 0;    // ITEMFEQ: the menu item a choice runs
@@ -94,39 +96,60 @@ struct SearchResult {
 class FunctionIndex {
  public:
   // Whether the frame has the menu item `control` (and so a person can
-  // choose it from the menus now).
+  // choose it from the menus now). Without one, every row with a control counts.
   using Choosable = std::function<bool(korv::ControlNumber control)>;
 
   FunctionIndex() = default;
-  // The entries of `items` (ITEMQ after the menus were made) that `choosable`
-  // accepts, with the icons of `toolbarList` (TOOLBARQ).
-  static FunctionIndex Build(const ItemQueue& items, const ToolbarQueue& toolbarList, const Choosable& choosable);
+  // The entries of `items` (ITEMQ after the menus were made, in ITEMNO
+  // order) that have a control and that `choosable` accepts, with the icons
+  // of `toolbarList` (TOOLBARQ).
+  static FunctionIndex Build(const ItemQueue& items, const ToolbarQueue& toolbarList, const Choosable& choosable = {});
 
   // The entries matching `query`, ranked. An empty query matches every
   // entry, all of one quality, so the user's own use orders them.
   SearchResult Find(std::string_view query, const UsageWeights& usage, std::size_t limit) const;
 
   std::size_t Size() const { return entries_.size(); }
-  const FunctionEntry& Entry(std::size_t position) const { return entries_[position]; }
-  // The entry of an item number; null when the index has none.
-  const FunctionEntry* FindItem(std::string_view itemNo) const;
-  // Bytes the index holds on the heap and in itself, roughly (for the benchmark's report).
+  FunctionEntry Entry(std::size_t position) const;
+  // The entry of an item number; none when the index has no such entry.
+  std::optional<FunctionEntry> FindItem(std::string_view itemNo) const;
+  // Bytes the index holds on the heap and in itself (for the benchmark's report).
   std::size_t MemoryBytes() const;
 
  private:
-  struct Fields {
-    std::uint32_t text = 0;  // start of each folded text in folded_; each ends one byte before the next
-    std::uint32_t name = 0;
-    std::uint32_t path = 0;
-    std::uint32_t module = 0;
-    std::uint32_t end = 0;
+  // A piece of texts_ or folded_.
+  struct Span {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
   };
-  std::int32_t Quality(const Fields& fields, std::string_view phrase, const std::vector<std::string_view>& words) const;
+  // One menu that entries sit in: where it is, by shown and by own names.
+  struct Menu {
+    std::string path;              // shown names, kPathSeparator between
+    std::string keys;              // "Alt+R, S" up to this menu; empty when one has no mark
+    Span folded;                   // both paths, folded, in folded_
+  };
+  // One entry, its texts kept in texts_ and folded_ rather than strings of its own.
+  struct Stored {
+    Span itemNo;                   // in texts_
+    Span text;                     // in texts_, with its accelerator marks
+    Span definitionName;           // in texts_, with its marks; empty when it is the text
+    Span module;                   // in texts_
+    Span icon;                     // in texts_
+    Span foldedTexts;              // text and name, folded, in folded_
+    Span foldedModule;             // "module procedure", folded, in folded_
+    korv::ControlNumber control = 0;
+    std::int32_t procedure = 0;
+    std::int32_t menu = -1;        // in menus_; -1 on the menu bar
+    bool toolbarFunction = false;
+  };
+  std::int32_t Quality(const Stored& entry, std::string_view phrase, const std::vector<std::string_view>& words) const;
+  std::string_view TextOf(Span span) const { return std::string_view(texts_).substr(span.at, span.size); }
+  std::string_view FoldedOf(Span span) const { return std::string_view(folded_).substr(span.at, span.size); }
 
-  std::vector<FunctionEntry> entries_;
-  std::vector<Fields> fields_;
-  std::string folded_;  // the folded texts of every entry, each followed by a '\n'
-  std::unordered_map<std::string, std::size_t> byItemNo_;
+  std::vector<Stored> entries_;    // in ITEMNO order
+  std::vector<Menu> menus_;
+  std::string texts_;
+  std::string folded_;
 };
 
 // The keys that reach an entry through its menus from the frame: "Alt+",

@@ -74,9 +74,35 @@ void AppendOther(char32_t c, std::string& out, std::size_t start) {
   AppendUtf8(QChar::toLower(base), out);
 }
 
+// Folds short ASCII text straight into `out`; false, with `out` as it was,
+// when the text is long or holds any other byte.
+bool AppendFoldedAscii(std::string_view text, std::string& out) {
+  constexpr std::size_t kShort = 256;
+  if (text.size() > kShort) return false;
+  char folded[kShort];
+  std::size_t length = 0;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return false;
+    if (byte >= 'A' && byte <= 'Z') {
+      folded[length++] = static_cast<char>(byte - 'A' + 'a');
+    } else if (byte == '&') {
+      // An accelerator mark: "Fi&le" is "file".
+    } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+      folded[length++] = c;
+    } else if (length != 0 && folded[length - 1] != ' ') {
+      folded[length++] = ' ';
+    }
+  }
+  if (length != 0 && folded[length - 1] == ' ') --length;
+  out.append(folded, length);
+  return true;
+}
+
 }  // namespace
 
 void AppendFoldedForSearch(std::string_view text, std::string& out) {
+  if (AppendFoldedAscii(text, out)) return;
   const std::size_t start = out.size();
   std::size_t i = 0;
   while (i < text.size()) {
@@ -84,6 +110,8 @@ void AppendFoldedForSearch(std::string_view text, std::string& out) {
     if (byte < 0x80) {
       if (byte >= 'A' && byte <= 'Z') {
         out += static_cast<char>(byte - 'A' + 'a');
+      } else if (byte == '&') {
+        // An accelerator mark: "Fi&le" is "file".
       } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
         out += static_cast<char>(byte);
       } else {

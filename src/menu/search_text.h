@@ -10,9 +10,9 @@ namespace menu {
 
 // Lower case, accents taken off letters (ä → a, ß → ss, Ø → o, Œ → oe),
 // every character that is neither letter nor digit turned into a blank, runs
-// of blanks made one, no blank at either end. "&" accelerator marks are
-// characters like any other: take them out first. Input is UTF-8; bytes that
-// are not well-formed UTF-8 are dropped.
+// of blanks made one, no blank at either end. "&" is left out, so a menu
+// text folds the same with or without its accelerator marks ("Fi&le" is
+// "file"). Input is UTF-8; bytes that are not well-formed UTF-8 are dropped.
 std::string FoldForSearch(std::string_view text);
 // The same, appended to `out`, for loops over many texts.
 void AppendFoldedForSearch(std::string_view text, std::string& out);

@@ -107,8 +107,8 @@ TEST(FunctionIndex, ListsOnlyMenuItemsTheFrameMade) {
 
 TEST(FunctionIndex, EntryCarriesPathAcceleratorIconAndProcedure) {
   const FunctionIndex index = IndexOf(SalesDesk());
-  const FunctionEntry* region = index.FindItem("020110");
-  ASSERT_NE(region, nullptr);
+  const std::optional<FunctionEntry> region = index.FindItem("020110");
+  ASSERT_TRUE(region.has_value());
   EXPECT_EQ(region->text, "Nach Region");
   EXPECT_EQ(region->definitionName, "By Region");
   EXPECT_EQ(region->path, "Berichte \u203A Verkäufe");
@@ -117,13 +117,13 @@ TEST(FunctionIndex, EntryCarriesPathAcceleratorIconAndProcedure) {
   EXPECT_EQ(region->procedure, 12);
   EXPECT_FALSE(region->toolbarFunction);
 
-  const FunctionEntry* customers = index.FindItem("003100");
-  ASSERT_NE(customers, nullptr);
+  const std::optional<FunctionEntry> customers = index.FindItem("003100");
+  ASSERT_TRUE(customers.has_value());
   EXPECT_EQ(customers->icon, "~contacts.svg");
   EXPECT_TRUE(customers->toolbarFunction);
   // An entry without a parent sits on the menu bar; without a mark it has no keys.
-  const FunctionEntry* currencies = index.FindItem("005600");
-  ASSERT_NE(currencies, nullptr);
+  const std::optional<FunctionEntry> currencies = index.FindItem("005600");
+  ASSERT_TRUE(currencies.has_value());
   EXPECT_EQ(currencies->path, "");
   EXPECT_EQ(currencies->accelerator, "");
 }
