@@ -74,16 +74,6 @@ std::vector<std::string_view> SplitWords(std::string_view folded) {
 
 }  // namespace
 
-std::string MenuAccelerator(const std::vector<std::string_view>& menuTexts) {
-  std::string keys;
-  for (std::string_view text : menuTexts) {
-    const std::string letter = MarkedLetter(korv::ClipRight(text));
-    if (letter.empty()) return {};
-    keys += keys.empty() ? "Alt+" : ", ";
-    keys += letter;
-  }
-  return keys;
-}
 
 namespace {
 

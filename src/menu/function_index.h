@@ -152,9 +152,4 @@ class FunctionIndex {
   std::string folded_;
 };
 
-// The keys that reach an entry through its menus from the frame: "Alt+",
-// then the marked letter of each menu and of the entry, separated by ", ".
-// Empty when one of them has no "&" mark.
-std::string MenuAccelerator(const std::vector<std::string_view>& menuTextsOutermostFirst);
-
 }  // namespace menu

@@ -89,9 +89,16 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
             "Alt+M, I, R, R, V");
   EXPECT_TRUE(first->state().selected);
 
+  // The README's picture (taken under Xvfb): the palette with a few matches.
   if (const char* picture = std::getenv("KORVALIN_PALETTE_SCREENSHOT")) {
+    field->clear();
+    QTest::keyClicks(field, "price list");
+    ASSERT_TRUE(PumpUntil([&] { return list->count() > 3; }));
     PumpFor(std::chrono::milliseconds(500));
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(picture));
+    field->clear();
+    QTest::keyClicks(field, "volme promo");
+    ASSERT_TRUE(PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
   }
 
   QTest::keyClick(field, Qt::Key_Return);
