@@ -1,7 +1,7 @@
 // The command palette: a small window over the frame with a text field and
 // a ranked list of every menu function the user can choose now. Typing
 // narrows the list (the function index's search, ranked by match and by the
-// user's own use); Enter, a double click or Open runs the selected function
+// user's own use); Enter, a click on a row or Open runs the selected function
 // exactly as choosing it from the menus does; Ctrl+Enter or "Add to My
 // Toolbar" puts it on the user toolbar; Escape closes it with nothing run.
 //

@@ -87,9 +87,16 @@ UserToolbarList ReadUserToolbar(const korv::FixedText<15>& userId) {
   PutKey(sysdef, userId);
   UserToolbarList list;
   if (sysdef.Get(qddf::SYSDEF_PK_TYPE1) == qddf::kOk) list.programIds = SlotsOf(sysdef.REC.TEXT);
-  // As the loader does: a list that names nothing of the toolbar list shows the default toolbar.
+  // As the loader does: a list that names nothing of the toolbar list shows
+  // the default toolbar. Its functions of other systems are kept after it.
   list.ownRecord = std::any_of(list.programIds.begin(), list.programIds.end(), IsToolbarFunction);
-  if (!list.ownRecord) list.programIds = DefaultToolbar();
+  if (!list.ownRecord) {
+    std::vector<std::string> shown = DefaultToolbar();
+    for (std::string& id : list.programIds) {
+      if (shown.size() < kUserToolbarSlots) shown.push_back(std::move(id));
+    }
+    list.programIds = std::move(shown);
+  }
   return list;
 }
 

@@ -5,7 +5,8 @@
 //
 // A user without a record of their own (or whose record names nothing of
 // the toolbar list) has the default toolbar; the first change writes a record
-// of their own holding the default toolbar's functions with that change, and
+// of their own holding the default toolbar's functions with that change (and
+// any functions of other systems a record of theirs named before), and
 // a reset removes the record so the default toolbar comes back. Each change
 // is one write transaction: another launcher, or a crash in the middle of
 // it, sees the old list or the new one, never a mix. After a change the user

@@ -108,6 +108,19 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
   EXPECT_EQ(calls[0], calls[1]) << "the palette's call is the menu's call";
   EXPECT_TRUE(calls[1].endsWith(OnTheFramesThread()));
 
+  // A click on a row runs it too.
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; }));
+  QTest::keyClick(frame, Qt::Key_K, Qt::ControlModifier);
+  ASSERT_TRUE(PumpUntil([] { return Palette() != nullptr; }));
+  list = Palette()->findChild<QListWidget*>();
+  QTest::keyClicks(Palette()->findChild<QLineEdit*>(), "volume promotions");
+  ASSERT_TRUE(PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  ASSERT_TRUE(PumpUntil([] { return Palette() == nullptr; })) << "a click left the palette open";
+  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 3; })) << Journal().join('\n').toStdString();
+
   // F3 opens it too; Escape closes it and runs nothing.
   const int lines = Journal().size();
   frame->activateWindow();

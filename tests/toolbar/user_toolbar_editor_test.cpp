@@ -102,6 +102,12 @@ TEST_F(UserToolbarEditor, TwoUsersKeepTheirOwnToolbars) {
   EXPECT_EQ(Stored("bert"), Slots({"002020", "009999", "003010"}));
   EXPECT_EQ(ResetUserToolbar("anna"), ToolbarEdit::Saved);
   EXPECT_EQ(Stored("bert"), Slots({"002020", "009999", "003010"}));
+  // Carl's record names only a function of another system, so he sees the
+  // default toolbar; his first change keeps that function too.
+  StoreDefinition("KV2", "carl", "", 0, "", Slots({"009999"}));
+  EXPECT_FALSE(ReadUserToolbar("carl").ownRecord);
+  EXPECT_EQ(AddToUserToolbar("carl", "003010"), ToolbarEdit::Saved);
+  EXPECT_EQ(Stored("carl"), Slots({"001010", "002010", "009999", "003010"}));
   menu::MenuManager.LoadUserToolbar("bert", "KV2");
   const ToolbarQueue bert = menu::MenuManager.USERTOOLBARQ.Copy();
   ASSERT_EQ(bert.Records(), 2u);

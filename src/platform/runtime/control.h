@@ -90,6 +90,7 @@ struct Control {
   // Lists. The text of an entry or list is its name for assistive technology.
   std::vector<ListRow> rows;
   std::int32_t selected = 0;     // the selected row, from 1; 0: none
+  bool clickOpens = false;       // one click opens a row (EVENT_ACCEPTED), not only a double click or Enter
 
   bool operator==(const Control&) const = default;
 };

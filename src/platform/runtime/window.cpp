@@ -441,6 +441,7 @@ void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   }
   ChangeControl(number, &Control::selected, row);
 }
+void Window::SetListClickOpens(ControlNumber number, bool on) { ChangeControl(number, &Control::clickOpens, on); }
 std::int32_t Window::ListSelection(ControlNumber number) const {
   std::lock_guard lock(mutex_);
   auto it = controls_.find(number);

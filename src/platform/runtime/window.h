@@ -208,6 +208,7 @@ public:
   // Row from 1, 0 for none; a row past the end selects none.
   void SetListSelection(ControlNumber number, std::int32_t row);
   std::int32_t ListSelection(ControlNumber number) const;
+  void SetListClickOpens(ControlNumber number, bool on);
 
   WindowState State() const;
 

@@ -87,6 +87,7 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
     window->SetShortcut(number, object.value("shortcut").toString().toStdString());
     window->SetEntryReportsEdits(number, object.value("reportsEdits").toBool(false));
     window->SetEntrySteers(number, object.value("steers").toInt(0));
+    window->SetListClickOpens(number, object.value("clickOpens").toBool(false));
     window->ShowControl(number, !object.value("hidden").toBool(false));
   }
   return {std::move(window), {}};

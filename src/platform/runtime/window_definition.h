@@ -16,7 +16,8 @@
 //                     "icon": "...", "flat": true, "tooltip": "...", "hidden": true,
 //                     "shortcut": "Ctrl+Return",        buttons: keys that press it
 //                     "reportsEdits": true, "steers": 2 entries: each edit is an event;
-//                                                       the list its arrow keys move } ] }
+//                                                       the list its arrow keys move
+//                     "clickOpens": true                lists: one click opens a row } ] }
 // Controls of a definition are visible unless "hidden" says otherwise. Icons
 // and the wallpaper are the program's own resources (read as "~name").
 #pragma once

@@ -170,6 +170,7 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   if (auto* list = dynamic_cast<ListControl*>(widget)) {
     if (changed(&Control::text)) list->setAccessibleName(ToQString(now.text));
     if (changed(&Control::rows)) list->SetRows(now.rows);
+    if (changed(&Control::clickOpens)) list->SetClickOpens(now.clickOpens);
     if (changed(&Control::rows) || changed(&Control::selected)) list->SetSelected(now.selected);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (changed(&Control::text)) {

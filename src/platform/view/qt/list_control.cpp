@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace korv::qt {
@@ -69,6 +70,13 @@ ListControl::ListControl(QWidget* parent) : QListWidget(parent) {
   });
   connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem*) {
     if (ActivatedByUser) ActivatedByUser();
+  });
+  connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+    // Where the style opens rows with one click, itemActivated has said so already.
+    if (clickOpens_ && ActivatedByUser &&
+        !style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this)) {
+      ActivatedByUser();
+    }
   });
 }
 

@@ -27,6 +27,11 @@ public:
 
   void SetRows(const std::vector<ListRow>& rows);
   void SetSelected(std::int32_t row);
+  // One click opens a row, as a double click or Enter always does.
+  void SetClickOpens(bool on) { clickOpens_ = on; }
+
+private:
+  bool clickOpens_ = false;
 };
 
 }  // namespace korv::qt
