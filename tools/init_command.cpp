@@ -1,6 +1,10 @@
 #include "tools/init_command.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modules/qddf/installation.h"
@@ -30,11 +34,29 @@ class Undo {
   std::vector<fs::path> created_;
 };
 
+// Files and folders made while it lives are the owner's alone.
+class PrivateFiles {
+ public:
+  PrivateFiles() : saved_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(saved_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
 Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
 
 }  // namespace
 
 std::string SystemIniText() {
+  qddf::DatabaseSettings database;
+  database.file = "korvalin.db";
+  return SystemIniText(database);
+}
+
+std::string SystemIniText(const qddf::DatabaseSettings& database) {
   const qddf::PasswordCost cost = qddf::InteractivePasswordCost();
   return "; Korvalin installation settings (see docs/database.md).\n"
          "[System]\n"
@@ -42,9 +64,8 @@ std::string SystemIniText() {
          "DateMode=L\n"
          "Currency=EUR\n"
          "\n"
-         "[Database]\n"
-         "Driver=sqlite\n"
-         "File=korvalin.db\n"
+         "[Database]\n" +
+         qddf::DatabaseIniLines(database) +
          "BusyTimeout=5000\n"
          "\n"
          "; Cost of new password hashes (Argon2id passes and bytes of memory).\n"
@@ -60,6 +81,14 @@ Outcome InitInstallation(const InitRequest& request) {
     return Outcome::Fail(ExitStatus::Usage, "cannot use the folder " + request.folder.string());
   }
   const InstallationLayout layout = InstallationLayout::ForNewFolder(folder);
+  qddf::DatabaseSettings database;
+  database.file = layout.Database().string();
+  if (request.postgres) {
+    std::string problem;
+    if (qddf::ParseServerSettings(*request.postgres, database, problem) != qddf::kOk) {
+      return Outcome::Fail(ExitStatus::Usage, "--postgres: " + problem);
+    }
+  }
   if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
     return Outcome::Fail(ExitStatus::InstallationState, folder.string() + " is not a folder");
   }
@@ -78,6 +107,12 @@ Outcome InitInstallation(const InitRequest& request) {
     }
   }
 
+  // The database file holds every password hash: what init makes beside it is
+  // the owner's alone (files 0600, folders 0700), whatever the caller's
+  // umask. An installation on a server keeps no secret in its folder, which
+  // the office's desktops may share, so the umask holds there.
+  std::optional<PrivateFiles> privateFiles;
+  if (!request.postgres) privateFiles.emplace();
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;
@@ -93,16 +128,26 @@ Outcome InitInstallation(const InitRequest& request) {
   {
     undo.Created(layout.SystemIni());
     std::ofstream ini(layout.SystemIni(), std::ios::binary);
-    ini << SystemIniText();
+    ini << (request.postgres ? SystemIniText(database) : SystemIniText());
     ini.close();
     if (!ini) {
       return Failed("cannot write " + layout.SystemIni().string());
     }
   }
-  undo.Created(layout.Database());
-  if (const std::int32_t result = qddf::CreateSchema(layout.Database().string()); result != qddf::kOk) {
-    return Failed("cannot create the database " + layout.Database().string() + ": " +
-                  std::string(qddf::Describe(result)));
+  if (!request.postgres) {
+    undo.Created(layout.Database());
+  }
+  {
+    qddf::SetBusyTimeout(std::chrono::milliseconds(5000));
+    std::string problem;
+    const std::int32_t result = qddf::CreateSchema(database, problem);
+    if (result == qddf::kDatabaseExists) {
+      return Outcome::Fail(ExitStatus::InstallationState, problem);
+    }
+    if (result != qddf::kOk) {
+      return Failed("cannot create the database " + qddf::DescribeDatabase(database) + ": " +
+                    (problem.empty() ? std::string(qddf::Describe(result)) : problem));
+    }
   }
   undo.Created(layout.DataFolder());
   fs::create_directories(layout.SystemFolder(), error);
@@ -122,11 +167,11 @@ Outcome InitInstallation(const InitRequest& request) {
       return Failed("cannot read the new installation's settings: " + std::string(qddf::Describe(result)));
     }
     std::string openError;
-    const auto database = AdminDatabase::Open(layout.Database().string(), openError);
-    if (!database) {
+    const auto admin = AdminDatabase::Open(qddf::CurrentDatabaseSettings(), openError);
+    if (!admin) {
       return Failed(openError);
     }
-    if (Outcome stored = StoreDemoSeed(seed, *database, folder); !stored.ok()) {
+    if (Outcome stored = StoreDemoSeed(seed, *admin, folder); !stored.ok()) {
       return stored;
     }
     if (Outcome copied = CopyDemoFiles(seed, layout.DataFolder()); !copied.ok()) {

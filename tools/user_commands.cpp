@@ -1,5 +1,6 @@
 #include "tools/user_commands.h"
 
+#include <iostream>
 #include <memory>
 
 #include "modules/qddf/installation.h"
@@ -55,9 +56,12 @@ Outcome Open(const fs::path& installation, OpenInstallation& out) {
     return Outcome::Fail(ExitStatus::InstallationState,
                          "cannot read " + probe.SystemIni().string() + ": " + std::string(qddf::Describe(result)));
   }
+  if (const std::string refusal = qddf::PasswordCostRefusal(); !refusal.empty()) {
+    std::cerr << "korvadmin: warning: " << refusal << "; new passwords get the safe minimum\n";
+  }
   out.layout = InstallationLayout{folder, fs::path(system.SysDataPath.str()).lexically_normal()};
   std::string openError;
-  out.database = AdminDatabase::Open(qddf::DatabaseFile(), openError);
+  out.database = AdminDatabase::Open(qddf::CurrentDatabaseSettings(), openError);
   if (!out.database) {
     return Outcome::Fail(ExitStatus::InstallationState, openError);
   }

@@ -3,9 +3,11 @@
 // then the exit steps.
 #include "app/home_folder.h"
 #include "app/login_and_run.h"
+#include "app/password_intake.h"
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/loader/module_file.h"
+#include "modules/qddf/engine.h"
 #include "modules/qddf/installation.h"
 #include "modules/qdsub1/command_line_group.h"
 #include "platform/runtime/close_down.h"
@@ -19,6 +21,7 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -33,7 +36,16 @@ constexpr const char* kHelp =
     "                 else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,\n"
     "                 which `korvadmin init --demo` makes)\n"
     "  id=USER        user id offered to the log-in window\n"
-    "  pw=PASSWORD    password offered to the log-in window\n"
+    "  pw=PASSWORD    password offered to the log-in window (or checked by a job).\n"
+    "                 Warning: other users of the computer can see it in the\n"
+    "                 process list until korvapp has read it; prefer pw=- or\n"
+    "                 KORVALIN_PASSWORD. Overwritten with x's once read.\n"
+    "  pw=-           read the password as one line from standard input\n"
+    "                 (without echo at a terminal)\n"
+    "  KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=\n"
+    "                 is not given; read once and removed from the environment\n"
+    "                 A password has at most 128 bytes (UTF-8); a longer one is\n"
+    "                 refused, never cut. Trailing blanks are not part of it.\n"
     "  db=COMPANY     company code offered to the first log-in window\n"
     "  startup=N      open a function right after the log-in (a desktop shortcut's\n"
     "                 switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,\n"
@@ -52,8 +64,8 @@ constexpr const char* kHelp =
     "  The command name may be in any letter case. Also carried to the modules,\n"
     "  not read by the launcher: tp=, param1=, param2=, param3=, webparam=,\n"
     "  email=, webaddr=. Values with blanks are one argument each (quote them\n"
-    "  in a shell). The password travels on the command line, which other users\n"
-    "  of the computer can see in the process list.\n"
+    "  in a shell). Give the password with pw=- or KORVALIN_PASSWORD rather\n"
+    "  than pw=PASSWORD, which others can see in the process list at the start.\n"
     "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
     "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
     "  for an interactive log-in. Statuses 3 to 6 are also said on standard error.\n"
@@ -102,6 +114,10 @@ void TellWhyTheJobWasRefused(int status, const korv::CommandLine& commandLine) {
     case app::RunOutcome::RefusedLogin:
       std::cerr << "korvapp: the log-in refused the job's user, password or company\n";
       break;
+    case app::RunOutcome::DatabaseUnreachable:
+      std::cerr << "korvapp: the database cannot be reached: "
+                << qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) << "\n";
+      break;
     default:
       break;
   }
@@ -119,12 +135,18 @@ std::string FindResourceFolder(const QString& programDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korv::StandardOptions options(kHelp, kVersion);
+  if (auto status = options.Handle(korv::CommandLine(argc, argv), std::cout)) return *status;
+  // First of all, while nothing else reads the arguments or the environment.
+  app::PasswordIntake intake = app::TakePassword(argc, argv);
   // Before any thread starts, so that a termination signal reaches only its watcher.
   korv::WatchTerminationSignals();
   korv::SetCloseDownHandler(&app::CloseDown);
-  korv::CommandLine::SetProcess(korv::CommandLine(argc, argv));
-  korv::StandardOptions options(kHelp, kVersion);
-  if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
+  korv::CommandLine::SetProcess(std::move(intake.commandLine));
+  if (!intake.problem.empty()) {
+    std::cerr << "korvapp: " << intake.problem << "\n";
+    return static_cast<int>(app::RunOutcome::RefusedUser);
+  }
 
   const QString programDir = QString::fromStdString(korv::ProgramFolder());
   // Before anything is shown: the message about a missing installation carries the program's icon too.

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <mutex>
 
 #include <sodium.h>
-#include <sqlite3.h>
 
 #include "modules/qddf/connection_p.h"
 #include "modules/qddf/result.h"
@@ -17,9 +17,10 @@ namespace {
 struct InstallationSettings {
   std::mutex mutex;
   std::string folder;
-  std::string databaseFile;
+  DatabaseSettings database;
   std::chrono::milliseconds busyTimeout{5000};
   PasswordCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+  std::string costRefusal;
 };
 
 InstallationSettings& Installation() {
@@ -56,16 +57,28 @@ std::string InstallationFolder() {
   return settings.folder;
 }
 
-void SetDatabaseFile(std::string path) {
+void SetDatabaseSettings(DatabaseSettings database) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
-  settings.databaseFile = std::move(path);
+  settings.database = std::move(database);
+}
+
+DatabaseSettings CurrentDatabaseSettings() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.database;
+}
+
+void SetDatabaseFile(std::string path) {
+  DatabaseSettings database;
+  database.file = std::move(path);
+  SetDatabaseSettings(std::move(database));
 }
 
 std::string DatabaseFile() {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
-  return settings.databaseFile;
+  return settings.database.file;
 }
 
 void SetBusyTimeout(std::chrono::milliseconds timeout) {
@@ -84,7 +97,30 @@ void SetPasswordCost(PasswordCost cost) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
   settings.cost = cost;
+  settings.costRefusal.clear();
 }
+
+void RefusePasswordCost(std::string why) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.cost = SafePasswordCost();
+  settings.costRefusal = std::move(why);
+}
+
+std::string PasswordCostRefusal() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.costRefusal;
+}
+
+PasswordCost SafePasswordCost() { return InteractivePasswordCost(); }
+
+namespace {
+std::atomic<std::uint64_t> g_hashRuns{0};
+}  // namespace
+
+std::uint64_t PasswordHashRuns() { return g_hashRuns.load(std::memory_order_relaxed); }
+void CountPasswordHashRun() { g_hashRuns.fetch_add(1, std::memory_order_relaxed); }
 
 PasswordCost CurrentPasswordCost() {
   auto& settings = Installation();
@@ -104,8 +140,12 @@ std::optional<std::string> HashPassword(std::string_view password) {
   }
   // Trailing blanks are padding of the fields a password travels in.
   password = korv::ClipRight(password);
+  if (password.size() > kMaxPasswordBytes) {
+    return std::nullopt;
+  }
   const PasswordCost cost = CurrentPasswordCost();
   char hash[crypto_pwhash_STRBYTES];
+  CountPasswordHashRun();
   if (crypto_pwhash_str(hash, password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {
     return std::nullopt;
   }
@@ -113,21 +153,14 @@ std::optional<std::string> HashPassword(std::string_view password) {
 }
 
 std::int32_t CreateSchema(const std::string& databasePath) {
-  sqlite3* db = nullptr;
-  std::string text;
-  const std::int32_t opened = OpenRaw(databasePath, true, db, text);
-  if (opened != kOk) {
-    return opened;
-  }
-  const std::string sql = "BEGIN IMMEDIATE;\n" + std::string(SchemaSql()) + "\nCOMMIT;";
-  char* message = nullptr;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  sqlite3_free(message);
-  if (code != SQLITE_OK) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
-  return FromSqlite(code);
+  DatabaseSettings settings;
+  settings.file = databasePath;
+  std::string ignored;
+  return CreateSchema(settings, ignored);
+}
+
+std::int32_t CreateSchema(const DatabaseSettings& settings, std::string& errorText) {
+  return Engine::CreateSchema(settings, errorText);
 }
 
 std::int32_t StoreUser(std::string_view userId, std::string_view password, bool enabled) {
@@ -140,21 +173,21 @@ std::int32_t StoreUser(std::string_view userId, std::string_view password, bool 
   if (!hash) {
     return kHashFailed;
   }
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection->Prepare(
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection->Prepare(
       "INSERT INTO users (user_id, password_hash, enabled) VALUES (?, ?, ?) "
       "ON CONFLICT (user_id) DO UPDATE SET password_hash = excluded.password_hash, "
       "enabled = excluded.enabled",
       text, code);
   if (prepared == nullptr) {
-    return FromSqlite(code);
+    return code;
   }
   Statement statement(prepared);
   const std::string_view id = korv::ClipRight(userId);
   statement.BindText(1, id);
   statement.BindText(2, *hash);
   statement.BindInt(3, enabled ? 1 : 0);
-  return FromSqlite(statement.Step());
+  return statement.Step() == StepResult::kError ? connection->LastCode() : kOk;
 }
 
 }  // namespace qddf

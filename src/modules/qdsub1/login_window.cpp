@@ -1,5 +1,6 @@
 #include "modules/qdsub1/login_window_p.h"
 
+#include "modules/qddf/installation.h"
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/login_check_p.h"
 #include "platform/core/text.h"
@@ -17,6 +18,9 @@ std::string RefusalText(const LoginCheck& check, std::string_view userId, std::s
       return "The user id " + Quoted(userId) + " is not known, or the user is switched off.";
     case kLoginWrongPassword:
       return "The password is not correct. Please try again.";
+    case kLoginPasswordTooLong:
+      return "The password is longer than " + std::to_string(qddf::kMaxPasswordBytes) +
+             " bytes, the most a log-in takes. It is refused, not cut.";
     case kLoginUnknownCompany:
       return "There is no company with the code " +
              Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip()) + ".";

@@ -11,7 +11,8 @@
 namespace qddf {
 namespace {
 
-using test::DatabaseTest;
+class FileWriteTest : public test::DatabaseTest {};
+KORV_ON_BOTH_ENGINES(FileWriteTest);
 
 SysdefFile& Toolbar(const char* user, const char* list) {
   SysdefFile& sysdef = SYSDEF();
@@ -28,7 +29,7 @@ std::string ListOf(const char* user) {
   return sysdef.Get(SYSDEF_PK_TYPE1) == kOk ? sysdef.REC.TEXT.str() : "(none)";
 }
 
-TEST_F(DatabaseTest, PutAndDeleteChangeOnlyTheRecordOfTheirKey) {
+TEST_P(FileWriteTest, PutAndDeleteChangeOnlyTheRecordOfTheirKey) {
   ASSERT_EQ(Toolbar("anna", "001010").Add(), kOk);
   ASSERT_EQ(Toolbar("bert", "002010").Add(), kOk);
   EXPECT_EQ(Toolbar("anna", "003010").Put(SYSDEF_PK_TYPE1), kOk);
@@ -44,7 +45,7 @@ TEST_F(DatabaseTest, PutAndDeleteChangeOnlyTheRecordOfTheirKey) {
   EXPECT_EQ(sysdef.Delete(SYSDEF_DK_TYPEDESC), kWrongKey);
 }
 
-TEST_F(DatabaseTest, AWriteTransactionCommitsAllOrNothing) {
+TEST_P(FileWriteTest, AWriteTransactionCommitsAllOrNothing) {
   {
     WriteTransaction write;
     ASSERT_TRUE(write.Open()) << write.ErrorText();
@@ -63,7 +64,9 @@ TEST_F(DatabaseTest, AWriteTransactionCommitsAllOrNothing) {
   }
   EXPECT_EQ(ListOf("anna"), "001010");
   EXPECT_EQ(ListOf("bert"), "002010");
-  // While one is open another connection cannot write (it waits, then is busy).
+  // With SQLite, while one is open another connection cannot write (it
+  // waits, then is busy); a server lets writers of other records go on.
+  if (OnPostgres()) return;
   SetBusyTimeout(std::chrono::milliseconds(50));
   WriteTransaction write;
   ASSERT_TRUE(write.Open());
