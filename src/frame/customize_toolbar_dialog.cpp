@@ -97,7 +97,9 @@ void CustomizeToolbarWindow::ShowToolbar(std::int32_t select) {
   std::vector<korv::ListRow> rows;
   for (const std::string& id : toolbar_) {
     const Function function = Describe(id);
-    rows.push_back({function.name, function.path, {}, function.icon});
+    // Kept in the user's list, but the toolbar shows only functions of the toolbar list.
+    const bool shown = toolbar::IsToolbarFunction(id);
+    rows.push_back({function.name, shown ? function.path : "not shown: no toolbar function", {}, function.icon});
   }
   window_.SetListRows(kCustomizeToolbar, std::move(rows));
   window_.SetListSelection(kCustomizeToolbar, std::clamp<std::int32_t>(select, toolbar_.empty() ? 0 : 1, RowOf(toolbar_.size() - 1)));
