@@ -185,6 +185,8 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
   std::int32_t lastMenu = -1;
   bool haveLast = false;
   std::string_view lastModule;
+  std::uint32_t lastModuleName = 0;
+  std::unordered_map<std::string_view, std::uint32_t> moduleNumbers;
   std::string foldedModule = " ";
   // One pass over the rows, which are large: the menus are noted on the
   // way and the entries' parents looked up once all of them are known.
@@ -208,7 +210,13 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     const bool ownDefinition = !(definition == text.substr(0, definition.size()) &&
                                  (definition.size() == text.size() || definition.size() == row.MENUNAMEDEF.size()));
     if (ownDefinition) entry.definitionName = keep(definition);
-    entry.module = keep(row.DLLNAME.clip());
+    // A few modules run every function: each name is kept once.
+    if (const std::string_view module = row.DLLNAME.clip(); index.modules_.empty() || module != index.modules_[lastModuleName]) {
+      const auto [known, added] = moduleNumbers.emplace(module, static_cast<std::uint32_t>(index.modules_.size()));
+      if (added) index.modules_.emplace_back(module);
+      lastModuleName = known->second;
+    }
+    entry.module = lastModuleName;
     parents.push_back(row.UPPERLEVELMENUID.clip());
     const std::string_view id = itemNo.substr(0, 15);
     if (nextIcon != icons.begin() && std::prev(nextIcon)->first > id) nextIcon = icons.begin();  // out of order
@@ -367,7 +375,7 @@ FunctionEntry FunctionIndex::Entry(std::size_t position) const {
   entry.control = stored.control;
   entry.text = RemoveAcceleratorMarks(TextOf(stored.text));
   entry.definitionName = stored.definitionName.size == 0 ? entry.text : RemoveAcceleratorMarks(TextOf(stored.definitionName));
-  entry.module = TextOf(stored.module);
+  entry.module = modules_[stored.module];
   entry.procedure = stored.procedure;
   entry.icon = TextOf(stored.icon);
   entry.toolbarFunction = stored.toolbarFunction;
@@ -393,6 +401,7 @@ std::optional<FunctionEntry> FunctionIndex::FindItem(std::string_view rawItemNo)
 std::size_t FunctionIndex::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Stored) + menus_.capacity() * sizeof(Menu) +
                       texts_.capacity() + folded_.capacity();
+  bytes += modules_.capacity() * sizeof(std::string);
   for (const Menu& menu : menus_) {
     if (menu.path.capacity() > 15) bytes += menu.path.capacity() + 1;
     if (menu.keys.capacity() > 15) bytes += menu.keys.capacity() + 1;

@@ -133,7 +133,7 @@ class FunctionIndex {
     Span itemNo;                   // in texts_
     Span text;                     // in texts_, with its accelerator marks
     Span definitionName;           // in texts_, with its marks; empty when it is the text
-    Span module;                   // in texts_
+    std::uint32_t module = 0;      // in modules_
     Span icon;                     // in texts_
     Span foldedTexts;              // text and name, folded, in folded_
     Span foldedModule;             // "module procedure", folded, in folded_
@@ -148,6 +148,7 @@ class FunctionIndex {
 
   std::vector<Stored> entries_;    // in ITEMNO order
   std::vector<Menu> menus_;
+  std::vector<std::string> modules_;  // the module names, each once
   std::string texts_;
   std::string folded_;
 };
