@@ -6,7 +6,8 @@
 # ends in ":" after a blank line starts a section (its title in capitals);
 # "Usage: ..." starts the synopsis; everything else is kept line for line, as
 # it reads at the terminal.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --help
+# The page is English whatever the language of the machine that builds it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen ${PROGRAM} --help
   OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")

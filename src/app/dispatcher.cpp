@@ -1,4 +1,5 @@
 #include "app/dispatcher.h"
+#include "platform/runtime/translation.h"
 
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
@@ -103,10 +104,12 @@ void RunCalculator() {
   // The outcome changes nothing for the launcher; the user is told when no calculator came.
   const std::string program = CalculatorProgram();
   if (program.empty()) {
-    korv::ReportDesktopFailure("start a calculator",
-                               "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)");
+    korv::ReportDesktopFailure(
+        korv::Tr("Desktop", "start a calculator"),
+        korv::Tr("Desktop", "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)"));
   } else if (!korv::RunProgram(program, {})) {
-    korv::ReportDesktopFailure("start the calculator \"" + program + "\"", "it could not be started");
+    korv::ReportDesktopFailure(korv::Fill(korv::Tr("Desktop", "start the calculator \"%1\""), {program}),
+                               korv::Tr("Desktop", "it could not be started"));
   }
 }
 
