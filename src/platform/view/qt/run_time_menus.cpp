@@ -24,23 +24,30 @@ RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(win
 QMenuBar* RunTimeMenus::MenuBar() {
   // Made with the first entry: a bar made with the window, shown with it,
   // would lay itself out again for each entry of the first batch.
-  if (bar_ == nullptr) {
-    bar_ = window_.menuBar();
-    QObject::connect(bar_, &QMenuBar::triggered, bar_, [this](QAction* action) { ItemTriggered(0, action); });
-  }
+  if (bar_ == nullptr) bar_ = window_.menuBar();
   return bar_;
 }
 
-void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action) {
-  // The item is one of the entries the container shows; the menus it was
-  // chosen through report it too, and do not show it.
-  const std::vector<ControlNumber>* shown = &barShown_;
-  if (container != 0) {
-    const Entry* menu = Find(container);
-    if (menu == nullptr || !menu->menu) return;
-    shown = &menu->shown;
+void RunTimeMenus::ConnectBarItems() {
+  // The bar's own "triggered" is not once per choice: the overflow menu it
+  // keeps for entries that did not fit when it was last laid out still holds
+  // them after they fit again, and reports their choice to the bar a second
+  // time. An item standing on the bar is heard from its own action instead.
+  for (const ControlNumber number : barShown_) {
+    Entry* entry = Find(number);
+    if (entry == nullptr || entry->menu || entry->onBar) continue;
+    entry->onBar = QObject::connect(entry->action, &QAction::triggered, entry->action, [this, number] {
+      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->menu) chosen_(number, chosen->standard);
+    });
   }
-  for (const ControlNumber number : *shown) {
+}
+
+void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action) {
+  // The item is one of the entries the menu shows; the menus it was chosen
+  // through report it too, and do not show it.
+  const Entry* menu = Find(container);
+  if (menu == nullptr || !menu->menu) return;
+  for (const ControlNumber number : menu->shown) {
     const Entry* entry = Find(number);
     if (entry != nullptr && entry->action == action) {
       if (!entry->menu) chosen_(number, entry->standard);
@@ -171,6 +178,15 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   QWidget* container = Container(parent);
   if (!container) return;
   std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
+  if (parent == 0) {
+    // Entries that leave the bar are no longer heard from there.
+    for (const ControlNumber number : shown) {
+      if (Entry* entry = Find(number); entry != nullptr && entry->onBar) {
+        QObject::disconnect(entry->onBar);
+        entry->onBar = {};
+      }
+    }
+  }
   shown.clear();
   shown.reserve(children.size());
   QList<QAction*> wanted;
@@ -189,6 +205,7 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
     for (auto it = current.rbegin(); it != current.rend(); ++it) container->removeAction(*it);
   }
   container->addActions(wanted.mid(appended ? current.size() : 0));
+  if (parent == 0) ConnectBarItems();
 }
 
 }  // namespace korv::qt
