@@ -65,8 +65,16 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
     }
     case ControlType::Entry: {
       auto* entry = new QLineEdit(this);
-      // Only what the user types is written back; texts set from the model are already there.
-      connect(entry, &QLineEdit::textEdited, this, [this, number](const QString& text) { owner_.EntryEdited(number, text); });
+      // Every change of the text is written back, whoever made it (typing,
+      // pasting, an input method, assistive technology setting the text),
+      // except the view's own while it shows the model's text, which the
+      // model has already. A text set from outside counts as edited, so the
+      // entry is reported complete as a typed one is.
+      connect(entry, &QLineEdit::textChanged, this, [this, entry, number](const QString& text) {
+        if (showingModelText_) return;
+        entry->setModified(true);
+        owner_.EntryEdited(number, text);
+      });
       connect(entry, &QLineEdit::editingFinished, this, [this, entry, number] {
         if (!entry->isModified()) return;
         entry->setModified(false);
@@ -144,7 +152,11 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
     }
   } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
     if (changed(&Control::password)) entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
-    if (changed(&Control::value) && entry->text() != ToQString(now.value)) entry->setText(ToQString(now.value));
+    if (changed(&Control::value) && entry->text() != ToQString(now.value)) {
+      showingModelText_ = true;
+      entry->setText(ToQString(now.value));
+      showingModelText_ = false;
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     if (changed(&Control::text)) button->setText(ToQString(now.text));
     if (changed(&Control::icon)) button->setIcon(IconFor(now.icon));

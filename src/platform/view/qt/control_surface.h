@@ -57,6 +57,7 @@ private:
     Control control;
   };
   std::map<ControlNumber, Shown> controls_;
+  bool showingModelText_ = false;  // an entry is being given the model's text
 };
 
 }  // namespace korv::qt
