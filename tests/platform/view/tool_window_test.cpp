@@ -142,7 +142,9 @@ TEST_P(ToolWindowMoveTest, TheModelHoldsTheNewPlaceWhenItsThreadTakesTheMovedEve
   EXPECT_EQ(PlaceOf(*main, *dock), to);
   std::lock_guard lock(seen->mutex);
   EXPECT_EQ(seen->dock, to);
-  EXPECT_EQ(seen->rect, (Rect{qRound(dock->x() / 2.0), qRound(dock->y() / 2.0), 50, 23}))
+  // Docked, in the frame; floating, from the frame's top left corner.
+  const QPoint place = dock->pos() - (to == DockState::Floating ? main->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+  EXPECT_EQ(seen->rect, (Rect{qRound(place.x() / 2.0), qRound(place.y() / 2.0), 50, 23}))
       << seen->rect.x << "," << seen->rect.y << " " << seen->rect.width << "x" << seen->rect.height;
 }
 
@@ -167,6 +169,131 @@ TEST_F(ToolWindowTest, TheModelsDockStatePlacesItWithoutAMovedEvent) {
   }
   PumpFor(std::chrono::milliseconds(150));
   EXPECT_FALSE(tool.Events().Find(EVENT_MOVED)) << "only a person's move is news to the owning thread";
+}
+
+// Where a tool window's model says it stands, read on its own thread.
+Rect ModelPlace(ThreadWindow& tool) {
+  Rect rect;
+  EXPECT_TRUE(tool.RunOnOwner([&rect](Window& window) { rect = window.Geometry(); }));
+  return rect;
+}
+
+// The model's place of a widget at these pixels.
+Rect UnitsOf(const QDockWidget& dock) { return Rect{qRound(dock.x() / 2.0), qRound(dock.y() / 2.0), 50, 23}; }
+
+class ToolWindowEdgeTest : public QtViewTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ToolWindowEdgeTest, OnOneEdgeTheyStandInTheOrderOfTheirPlacesAndTheModelKnowsWhereTheyStand) {
+  const DockState edge = GetParam().to;
+  const bool along = edge == DockState::Top || edge == DockState::Bottom;
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  // The one placed further along the edge comes first.
+  const auto placedAt = [&](std::int32_t where) {
+    return [=](Window& window) {
+      ToolOf(50, 2, edge)(window);
+      if (along) {
+        window.SetPosition(where, std::nullopt);
+      } else {
+        window.SetPosition(std::nullopt, where);
+      }
+    };
+  };
+  ThreadWindow further(WindowKind::Tool, placedAt(120));
+  QDockWidget* b = Shown<QDockWidget>(further);
+  ASSERT_NE(b, nullptr);
+  ThreadWindow nearer(WindowKind::Tool, placedAt(10));
+  QDockWidget* a = Shown<QDockWidget>(nearer);
+  ASSERT_NE(a, nullptr);
+  const auto stands = [&](QDockWidget* first, QDockWidget* second) {
+    return along ? first->y() == second->y() && first->geometry().right() < second->x()
+                 : first->x() == second->x() && first->geometry().bottom() < second->y();
+  };
+  EXPECT_TRUE(PumpUntil([&] { return stands(a, b); }, std::chrono::seconds(5)))
+      << "in the order of their places: " << a->x() << "," << a->y() << " " << b->x() << "," << b->y();
+  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                        std::chrono::seconds(5)))
+      << "the models hold where they stand: " << ModelPlace(nearer).x << "," << ModelPlace(nearer).y << " "
+      << ModelPlace(further).x << "," << ModelPlace(further).y;
+
+  // The person puts the first one after the other: both models follow.
+  main->addDockWidget(AreaOf(edge), a, along ? Qt::Horizontal : Qt::Vertical);
+  EXPECT_TRUE(PumpUntil([&] { return stands(b, a); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                        std::chrono::seconds(5)))
+      << "the models hold where the person left them";
+  EXPECT_EQ(PlaceOf(*main, *a), edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ToolWindowEdgeTest,
+                         ::testing::Values(MoveCase{"Top", DockState::Top}, MoveCase{"Bottom", DockState::Bottom},
+                                           MoveCase{"Left", DockState::Left}, MoveCase{"Right", DockState::Right}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeToTheFrame) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    window.SetPosition(100, 80);
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main->pos() == QPoint(200, 160); }));
+  const auto fromFrame = [&](const QDockWidget& dock) {
+    const QPoint at = dock.pos() - main->mapToGlobal(QPoint(0, 0));
+    return Rect{qRound(at.x() / 2.0), qRound(at.y() / 2.0), 50, 23};
+  };
+
+  // The person floats a docked one (its title bar's button, a double click).
+  ThreadWindow docked(WindowKind::Tool, ToolOf(50, 2));
+  QDockWidget* dock = Shown<QDockWidget>(docked);
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main->dockWidgetArea(dock) == Qt::TopDockWidgetArea; }));
+  PumpFor(std::chrono::milliseconds(100));
+  const QPoint stood = dock->mapToGlobal(QPoint(0, 0));
+  dock->setFloating(true);
+  ASSERT_TRUE(PumpUntil([&] { return docked.Events().Find(EVENT_MOVED).has_value(); }));
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_TRUE(dock->isFloating());
+  EXPECT_LE((dock->pos() - stood).manhattanLength(), 40)
+      << "floats where it stood: " << dock->x() << "," << dock->y() << " stood at " << stood.x() << "," << stood.y();
+  EXPECT_EQ(ModelPlace(docked), fromFrame(*dock)) << "its model holds its place from the frame's top left corner";
+
+  // Floated by its model at a place of its own: that far from the frame's top left corner.
+  ThreadWindow placed(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2, DockState::Floating)(window);
+    window.SetPosition(30, 40);
+  });
+  QDockWidget* there = Shown<QDockWidget>(placed);
+  ASSERT_NE(there, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return there->pos() == main->mapToGlobal(QPoint(60, 80)); }, std::chrono::seconds(5)))
+      << there->x() << "," << there->y();
+
+  // Floated by its model with no place of its own: over the client area, near its top left corner.
+  ThreadWindow floated(WindowKind::Tool, ToolOf(50, 2, DockState::Floating));
+  QDockWidget* other = Shown<QDockWidget>(floated);
+  ASSERT_NE(other, nullptr);
+  PumpFor(std::chrono::milliseconds(100));
+  const QRect client(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
+  EXPECT_TRUE(other->isFloating());
+  EXPECT_TRUE(client.contains(other->pos())) << other->x() << "," << other->y() << " client area at " << client.x()
+                                             << "," << client.y();
+  EXPECT_LT((other->pos() - client.topLeft()).manhattanLength(), 200);
+}
+
+TEST_F(ToolWindowTest, TheWindowManagersCloseOfAFloatingOneIsRefused) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2, DockState::Floating));
+  QPointer<QDockWidget> dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(dock->isFloating());
+
+  // Alt+F4, or the close of the window manager's own menu.
+  EXPECT_FALSE(dock->close());
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(dock && dock->isVisible());
+  EXPECT_FALSE(tool.Events().Find(EVENT_CLOSEWINDOW)) << "the toolbar stays for the session";
 }
 
 TEST_F(ToolWindowTest, WithoutAFrameItFloatsJoinsTheFrameThatOpensAndOutlivesIt) {

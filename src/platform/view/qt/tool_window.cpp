@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace korv::qt {
@@ -18,14 +19,20 @@ class ToolDock final : public QDockWidget {
 public:
   ToolDock(ToolWindow& owner, QWidget* parent) : QDockWidget(parent), owner_(owner) {}
 
+  // Where its model puts it, in window units: on an edge shared with other
+  // tool windows, they stand in the order of these.
+  QPoint modelPlace;
+
 protected:
   void closeEvent(QCloseEvent* event) override {
+    // A floating tool window has the window manager's close (Alt+F4), which
+    // would take the toolbar away for the rest of the session with no way
+    // to bring it back: it is refused. Its thread closes it when the frame goes.
     event->ignore();
-    owner_.Post(EVENT_CLOSEWINDOW);
   }
   void moveEvent(QMoveEvent* event) override {
     QDockWidget::moveEvent(event);
-    if (isFloating()) owner_.PlaceChanged();
+    owner_.PlaceChanged();
   }
 
 private:
@@ -36,6 +43,8 @@ namespace {
 
 // A user's drag sends a stream of moves; the owning thread hears of the place it comes to rest in.
 constexpr int kPlaceSettleMs = 50;
+// How far inside the client area a floating tool window without a place of its own stands, in window units.
+constexpr int kClientMargin = 4;
 
 Qt::DockWidgetArea AreaFor(DockState dock) {
   switch (dock) {
@@ -90,6 +99,7 @@ void ToolWindow::ApplyControl(const Control& now, const Control* before) { surfa
 void ToolWindow::ApplyState(const WindowState& now, const WindowState* before) {
   if (!dock_) return;
   auto changed = [&]<class T>(T WindowState::*field) { return !before || !(before->*field == now.*field); };
+  dock_->modelPlace = QPoint(now.rect.x, now.rect.y);
   if (changed(&WindowState::caption)) {
     caption_ = ToQString(now.caption);
     ShapeTitleBar();
@@ -103,8 +113,39 @@ void ToolWindow::ApplyState(const WindowState& now, const WindowState* before) {
     if (dock_->isFloating()) dock_->adjustSize();
   }
   const bool floatingMoved = now.dock == DockState::Floating && (changed(&WindowState::rect) || changed(&WindowState::centered));
-  if (changed(&WindowState::dock) || floatingMoved) Place(now);
+  const bool dockedMoved = now.dock != DockState::Floating && before &&
+                           (before->rect.x != now.rect.x || before->rect.y != now.rect.y);
+  if (changed(&WindowState::dock) || floatingMoved) {
+    Place(now);
+  } else if (dockedMoved && frame_) {
+    placing_ = true;
+    ArrangeEdge();
+    placing_ = false;
+    PlacedByView();
+  }
   if (changed(&WindowState::visible)) dock_->setVisible(now.visible);
+}
+
+void ToolWindow::ArrangeEdge() {
+  const Qt::DockWidgetArea area = frame_->dockWidgetArea(dock_);
+  if (area == Qt::NoDockWidgetArea || dock_->isFloating()) return;
+  const bool along = AlongTopOrBottom(area);
+  const auto standing = [along](const ToolDock* dock) { return along ? dock->x() : dock->y(); };
+  const auto placed = [along](const ToolDock* dock) { return along ? dock->modelPlace.x() : dock->modelPlace.y(); };
+  // As they stand now, this one last: it may not be laid out yet, and of
+  // two with the same place the one that came later stands after the other.
+  QList<ToolDock*> shown;
+  for (ToolDock* dock : frame_->findChildren<ToolDock*>(Qt::FindDirectChildrenOnly)) {
+    if (dock != dock_ && !dock->isFloating() && frame_->dockWidgetArea(dock) == area) shown << dock;
+  }
+  if (shown.isEmpty()) return;
+  std::stable_sort(shown.begin(), shown.end(), [&](ToolDock* a, ToolDock* b) { return standing(a) < standing(b); });
+  shown << dock_.data();
+  QList<ToolDock*> wanted = shown;
+  std::stable_sort(wanted.begin(), wanted.end(), [&](ToolDock* a, ToolDock* b) { return placed(a) < placed(b); });
+  if (wanted == shown) return;
+  // Added again one after the other, each goes to the end of the edge.
+  for (ToolDock* dock : wanted) frame_->addDockWidget(area, dock, along ? Qt::Horizontal : Qt::Vertical);
 }
 
 void ToolWindow::Place(const WindowState& state) {
@@ -115,9 +156,12 @@ void ToolWindow::Place(const WindowState& state) {
     if (frame_->dockWidgetArea(dock_) == Qt::NoDockWidgetArea) frame_->addDockWidget(Qt::TopDockWidgetArea, dock_);
     if (!dock_->isFloating()) dock_->setFloating(true);
     dock_->adjustSize();
-    // Without a position of its own it floats near the frame's top left corner.
-    const QPoint where = state.centered ? frame_->mapToGlobal(QPoint(ToPixels(20), ToPixels(30)))
-                                        : QPoint(ToPixels(state.rect.x), ToPixels(state.rect.y));
+    // Its position counts from the frame's top left corner, as the frame's
+    // size it is checked against does; without a position of its own it
+    // floats over the client area, near its top left corner.
+    const QWidget* client = frame_->centralWidget() ? frame_->centralWidget() : frame_.data();
+    const QPoint where = state.centered ? client->mapToGlobal(QPoint(ToPixels(kClientMargin), ToPixels(kClientMargin)))
+                                        : frame_->mapToGlobal(QPoint(ToPixels(state.rect.x), ToPixels(state.rect.y)));
     dock_->move(where);
   } else {
     const Qt::DockWidgetArea area = AreaFor(state.dock);
@@ -126,9 +170,17 @@ void ToolWindow::Place(const WindowState& state) {
       // Along the top or bottom, tool windows sit side by side; on the sides, one below the other.
       frame_->addDockWidget(area, dock_, AlongTopOrBottom(area) ? Qt::Horizontal : Qt::Vertical);
     }
+    ArrangeEdge();
   }
   ShapeTitleBar();
   placing_ = false;
+  PlacedByView();
+}
+
+void ToolWindow::PlacedByView() {
+  // Where it comes to stand once Qt has laid it out is its model's place.
+  placedByView_ = true;
+  reportTimer_.start();
 }
 
 bool ToolWindow::ShapeTitleBar() {
@@ -157,7 +209,10 @@ void ToolWindow::PlaceChanged() {
 }
 
 void ToolWindow::ReportPlace() {
-  if (!dock_ || !Shown()) return;
+  if (!dock_ || !Shown()) {
+    placedByView_ = false;
+    return;
+  }
   if (ShapeTitleBar()) {
     // Its new title bar changes the dock widget's size and so its place: report once that is done.
     reportTimer_.start();
@@ -170,14 +225,28 @@ void ToolWindow::ReportPlace() {
     dock = *docked;
     frame_->layout()->activate();  // the dock's position on its new edge
   }
-  const Rect rect = ToUnits(QRect(dock_->pos(), surface_->size()));
+  // Docked, the place is in the frame already; floating, it counts from the frame's top left corner.
+  QPoint place = dock_->pos();
+  if (frame_ && dock == DockState::Floating) place -= frame_->mapToGlobal(QPoint(0, 0));
+  const Rect rect = ToUnits(QRect(place, surface_->size()));
   WindowState& shown = *Shown();
-  if (dock == shown.dock && rect == shown.rect && !shown.centered) return;
+  if (dock == shown.dock && rect == shown.rect && !shown.centered) {
+    placedByView_ = false;
+    return;
+  }
+  // A docked tool window moves along its edge when the layout changes
+  // around it (another one comes, goes or changes width), and the person
+  // moves it along the edge too: either way its model learns where it
+  // stands, which is what is kept for the next time. The owning thread
+  // hears only of a new edge or a floating move.
+  const bool news = dock != shown.dock || (dock == DockState::Floating && !placedByView_);
+  placedByView_ = false;
   shown.dock = dock;
   shown.rect = rect;
   shown.centered = false;
+  dock_->modelPlace = QPoint(rect.x, rect.y);
   Window::WithWindow(Id(), [&](Window& window) { window.ApplyDockFromView(dock, rect); });
-  Post(EVENT_MOVED);
+  if (news) Post(EVENT_MOVED);
 }
 
 void ToolWindow::FrameGoing(QMainWindow& frame) {

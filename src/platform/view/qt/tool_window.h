@@ -4,9 +4,13 @@
 // window docked at the top or bottom takes only its own width and two of them
 // on one edge sit side by side.
 //
-// The model's dock state places it. When the user docks it elsewhere or floats
+// The model's dock state places it; tool windows docked on one edge stand in
+// the order of their models' positions, and a floating one's position counts
+// from the frame's top left corner. When the user docks it elsewhere or floats
 // it, the new dock state and rectangle are written into the model before
-// EVENT_MOVED is posted to the owning thread, which is usually not the frame's.
+// EVENT_MOVED is posted to the owning thread, which is usually not the frame's;
+// where a docked one comes to stand along its edge is written into the model
+// without an event. The window manager's close of a floating one is refused.
 // Without a frame (none open yet, or it has gone) the tool window floats on
 // its own and joins the next frame that opens.
 #pragma once
@@ -42,9 +46,13 @@ protected:
 
 private:
   void Place(const WindowState& state);
+  // Docked on an edge with other tool windows: puts them in the order of
+  // their models' places, left to right or top to bottom.
+  void ArrangeEdge();
   // True when the title bar changed, so the dock widget's size is about to change too.
   bool ShapeTitleBar();
   void ReportPlace();
+  void PlacedByView();
 
   QPointer<QMainWindow> frame_;
   QPointer<ToolDock> dock_;
@@ -52,6 +60,8 @@ private:
   ControlSurface* surface_ = nullptr;
   QTimer reportTimer_;
   bool placing_ = false;  // the view itself is moving the dock widget
+  bool placedByView_ = false;  // the next report is of the view's own placing
+
 };
 
 }  // namespace korv::qt
