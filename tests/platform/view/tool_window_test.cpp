@@ -3,10 +3,14 @@
 // hears of them, and the model's dock state places them.
 #include "view_test_support.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFrame>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 namespace korv::test {
@@ -294,6 +298,94 @@ TEST_F(ToolWindowTest, TheWindowManagersCloseOfAFloatingOneIsRefused) {
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(dock && dock->isVisible());
   EXPECT_FALSE(tool.Events().Find(EVENT_CLOSEWINDOW)) << "the toolbar stays for the session";
+}
+
+TEST_F(ToolWindowTest, IconButtonsAreNamedByTheirFunctionForAssistiveTechnology) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  ThreadWindow tool(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2)(window);
+    window.SetTooltip(2, "&New Customer...");
+  });
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  auto* button = dock->findChild<QToolButton*>(QStringLiteral("control2"));
+  ASSERT_NE(button, nullptr);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "New Customer...");
+  EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), "New Customer...");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dock->findChild<QToolButton*>(QStringLiteral("control3")))
+                ->text(QAccessible::Name)
+                .toStdString(),
+            "Button 3");
+}
+
+TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpacePress) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    BuildFrame(window);
+    window.CreateControl(ControlType::Menu, 50, 0, 0);
+    window.SetControlText(50, "&File");
+    window.ShowControl(50);
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow first(WindowKind::Tool, ToolOf(72, 3));
+  ThreadWindow second(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2)(window);
+    window.SetPosition(200, std::nullopt);
+  });
+  QDockWidget* a = Shown<QDockWidget>(first);
+  QDockWidget* b = Shown<QDockWidget>(second);
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(PumpUntil([&] { return a->geometry().right() < b->x(); }));
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main; }));
+  // Each key takes effect at once; a short deadline ends a failing test sooner.
+  constexpr std::chrono::seconds kShort{5};
+  const auto focused = [](const QDockWidget* dock, int control) {
+    return QApplication::focusWidget() == dock->findChild<QToolButton*>(QStringLiteral("control%1").arg(control));
+  };
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+  };
+
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort)) << "F6: the menu bar";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return focused(a, 2); }, kShort)) << "F6: the first toolbar's first button";
+  press(Qt::Key_Right);
+  EXPECT_TRUE(PumpUntil([&] { return focused(a, 3); }, kShort)) << "Right: the next button";
+  press(Qt::Key_Return);
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 3).has_value(); }, kShort)) << "Enter presses it";
+  press(Qt::Key_Right);
+  press(Qt::Key_Space);
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 4).has_value(); }, kShort)) << "Space presses it";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "F6: the second toolbar";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+      << "F6: the client area";
+  press(Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6: back to the second toolbar";
+
+  // Floating, the toolbar is a window of its own, the last part, and F6 still goes on from it.
+  ASSERT_TRUE(second.RunOnOwner([](Window& window) { window.SetDock(DockState::Floating); }));
+  ASSERT_TRUE(PumpUntil([&] { return b->isFloating(); }));
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  main->centralWidget()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->centralWidget(); }, kShort));
+  press(Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6 from the client area: the floating toolbar";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+      << "F6 from the floating toolbar: the client area";
 }
 
 TEST_F(ToolWindowTest, WithoutAFrameItFloatsJoinsTheFrameThatOpensAndOutlivesIt) {

@@ -144,6 +144,12 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   }
   if (changed(&Control::font)) ApplyFont(*widget, now.font);
   if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
+  if (now.type == ControlType::Button && (changed(&Control::tooltip) || changed(&Control::text))) {
+    // A button that shows only an icon is named for assistive technology by
+    // the function its tooltip names, as its menu entry reads without "&".
+    widget->setAccessibleName(now.text.empty() ? TooltipText(now.tooltip) : QString());
+    widget->setAccessibleDescription(TooltipText(now.tooltip));
+  }
 
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (changed(&Control::text)) {
@@ -198,7 +204,42 @@ void ControlSurface::PressEscape() {
   }
 }
 
+QList<QAbstractButton*> ControlSurface::ButtonsInOrder() const {
+  QList<QAbstractButton*> buttons;
+  for (const auto& [number, shown] : controls_) {
+    auto* button = qobject_cast<QAbstractButton*>(shown.widget.data());
+    if (button && button->isVisibleTo(this) && button->isEnabled()) buttons << button;
+  }
+  std::stable_sort(buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+    return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+  });
+  return buttons;
+}
+
+bool ControlSurface::MoveAmongButtons(int step) {
+  const QList<QAbstractButton*> buttons = ButtonsInOrder();
+  const qsizetype now = buttons.indexOf(qobject_cast<QAbstractButton*>(focusWidget()));
+  if (now < 0) return false;
+  const qsizetype next = (now + step + buttons.size()) % buttons.size();
+  buttons[next]->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
 void ControlSurface::keyPressEvent(QKeyEvent* event) {
+  // In a toolbar the arrows go from button to button, and Enter presses the
+  // one that has the focus (Space does, as on every button).
+  if (look_ == ButtonLook::Tool && event->modifiers() == Qt::NoModifier) {
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Up) && MoveAmongButtons(-1)) return event->accept();
+    if ((key == Qt::Key_Right || key == Qt::Key_Down) && MoveAmongButtons(1)) return event->accept();
+  }
+  if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+      look_ == ButtonLook::Tool && focused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    focused->click();
+    event->accept();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -1,11 +1,13 @@
 #include "platform/view/qt/tool_window.h"
 
 #include "platform/view/qt/control_surface.h"
+#include "platform/view/qt/frame_focus.h"
 #include "platform/view/qt/frame_window.h"
 #include "platform/view/qt/qt_convert.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 
@@ -33,6 +35,18 @@ protected:
   void moveEvent(QMoveEvent* event) override {
     QDockWidget::moveEvent(event);
     owner_.PlaceChanged();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Floating, it is a window of its own, outside the reach of the frame's
+    // F6: it passes F6 on to the frame it belongs to.
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (frame && event->key() == Qt::Key_F6 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+      MoveFocusBetweenFrameParts(*frame, event->modifiers() & Qt::ShiftModifier ? FocusDirection::Backward
+                                                                                 : FocusDirection::Forward);
+      event->accept();
+      return;
+    }
+    QDockWidget::keyPressEvent(event);
   }
 
 private:
