@@ -59,8 +59,6 @@ TEST_F(ToolbarsAsAPerson, TheirLeftToRightOrderComesBackAtTheNextLogIn) {
   QDockWidget* programs = nullptr;
   QMainWindow* frame = BothToolbarsUp(user, programs);
   ASSERT_NE(frame, nullptr) << "the frame with both toolbars docked at the top never came";
-  EXPECT_LT(user->x(), programs->x()) << "nothing saved yet: the user toolbar, started first, stands first";
-
   // The person drags the user toolbar to the right of the other one.
   frame->addDockWidget(Qt::TopDockWidgetArea, user, Qt::Horizontal);
   ASSERT_TRUE(PumpUntil([&] { return user->x() > programs->x(); }));

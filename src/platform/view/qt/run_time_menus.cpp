@@ -6,12 +6,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace korv::qt {
-
 namespace {
+
+// Entries added to or removed from a shown menu bar in one change above which
+// the bar is hidden while it changes (see ApplyChildOrder).
+constexpr qsizetype kBarEntriesWorthHiding = 8;
 
 // Control numbers below this are kept in pages; a frame's menus number a
 // few tens of thousands at most.
@@ -28,11 +33,20 @@ QMenuBar* RunTimeMenus::MenuBar() {
   return bar_;
 }
 
-void RunTimeMenus::ConnectBarItems() {
+void RunTimeMenus::ConnectBarItems(const std::vector<ControlNumber>& before) {
   // The bar's own "triggered" is not once per choice: the overflow menu it
   // keeps for entries that did not fit when it was last laid out still holds
   // them after they fit again, and reports their choice to the bar a second
-  // time. An item standing on the bar is heard from its own action instead.
+  // time. An item standing on the bar is heard from its own action instead,
+  // and no longer once it has left the bar.
+  const std::unordered_set<ControlNumber> now(barShown_.begin(), barShown_.end());
+  for (const ControlNumber number : before) {
+    Entry* entry = now.count(number) != 0 ? nullptr : Find(number);
+    if (entry != nullptr && entry->onBar) {
+      QObject::disconnect(entry->onBar);
+      entry->onBar = {};
+    }
+  }
   for (const ControlNumber number : barShown_) {
     Entry* entry = Find(number);
     if (entry == nullptr || entry->menu || entry->onBar) continue;
@@ -62,6 +76,8 @@ QAction* RunTimeMenus::ActionOf(ControlNumber number) const {
 }
 
 RunTimeMenus::~RunTimeMenus() {
+  // Each entry leaving a shown bar would have it lay out all the others again.
+  if (bar_ != nullptr) bar_->setVisible(false);
   const auto remove = [&](Entry& entry, bool topLevelOnly) {
     QObject* object = entry.menu ? static_cast<QObject*>(entry.menu.data()) : entry.action.data();
     if (object != nullptr && (!topLevelOnly || object->parent() == &window_)) delete object;
@@ -178,15 +194,8 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   QWidget* container = Container(parent);
   if (!container) return;
   std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
-  if (parent == 0) {
-    // Entries that leave the bar are no longer heard from there.
-    for (const ControlNumber number : shown) {
-      if (Entry* entry = Find(number); entry != nullptr && entry->onBar) {
-        QObject::disconnect(entry->onBar);
-        entry->onBar = {};
-      }
-    }
-  }
+  std::vector<ControlNumber> before;
+  if (parent == 0) before = shown;
   shown.clear();
   shown.reserve(children.size());
   QList<QAction*> wanted;
@@ -197,15 +206,52 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
       shown.push_back(child);
     }
   }
+  if (parent == 0) ConnectBarItems(before);
   const QList<QAction*> current = container->actions();
   if (current == wanted) return;
   // Menus are mostly built by appending: keep what is already in place.
   const bool appended = current.size() < wanted.size() && std::equal(current.begin(), current.end(), wanted.begin());
-  if (!appended) {
-    for (auto it = current.rbegin(); it != current.rend(); ++it) container->removeAction(*it);
+  const qsizetype changes = (appended ? 0 : current.size()) + wanted.size() - (appended ? current.size() : 0);
+  // A shown menu bar lays all its entries out again for every entry added or
+  // removed, so a bar that takes many entries at once (entries placed on the
+  // bar beside the menus can be hundreds) would cost the square of their
+  // number. Hidden for the change, it is laid out once when shown again; a bar
+  // a person is using is left as it is.
+  auto* bar = qobject_cast<QMenuBar*>(container);
+  const bool hideBar = bar != nullptr && bar->isVisible() && bar->activeAction() == nullptr &&
+                       changes > kBarEntriesWorthHiding;
+  if (hideBar) bar->setVisible(false);
+  if (appended) {
+    container->addActions(wanted.mid(current.size()));
+  } else {
+    Reorder(*container, current, wanted);
   }
-  container->addActions(wanted.mid(appended ? current.size() : 0));
-  if (parent == 0) ConnectBarItems();
+  if (hideBar) bar->setVisible(true);
+}
+
+// Entries inserted between others (an entry placed by position, a later
+// batch) move only what is out of place: removing and adding a bar's
+// hundreds of entries again for each batch costs their shortcuts and layout
+// every time.
+void RunTimeMenus::Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted) {
+  const QSet<QAction*> keep(wanted.begin(), wanted.end());
+  for (auto it = current.rbegin(); it != current.rend(); ++it) {
+    if (!keep.contains(*it)) container.removeAction(*it);
+  }
+  // The container holds wanted[0, i) followed by what is left of `now` from j
+  // on, less the entries already moved forward.
+  const QList<QAction*> now = container.actions();
+  QSet<QAction*> moved;
+  qsizetype j = 0;
+  for (QAction* action : wanted) {
+    while (j < now.size() && moved.contains(now[j])) ++j;
+    if (j < now.size() && now[j] == action) {
+      ++j;
+      continue;
+    }
+    container.insertAction(j < now.size() ? now[j] : nullptr, action);
+    moved.insert(action);
+  }
 }
 
 }  // namespace korv::qt

@@ -68,11 +68,13 @@ private:
     QMetaObject::Connection onBar;     // an item standing on the bar: its choice
   };
   QWidget* Container(ControlNumber parent);
+  static void Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted);
   QMenuBar* MenuBar();
   // Every menu says which item was chosen in it, and so do the menus it was
   // chosen through; an item on the bar says so itself.
   void ItemTriggered(ControlNumber container, const QAction* action);
-  void ConnectBarItems();
+  // `before`: the bar's entries before its new child order.
+  void ConnectBarItems(const std::vector<ControlNumber>& before);
   Entry* Find(ControlNumber number);
   const Entry* Find(ControlNumber number) const;
   // The entry of `now`, made (again) when it has no widget: new, or deleted

@@ -24,6 +24,7 @@ public:
   // Where its model puts it, in window units: on an edge shared with other
   // tool windows, they stand in the order of these.
   QPoint modelPlace;
+  WindowId window = 0;
 
 protected:
   void closeEvent(QCloseEvent* event) override {
@@ -90,6 +91,7 @@ bool AlongTopOrBottom(Qt::DockWidgetArea area) {
 ToolWindow::ToolWindow(const WindowState& state, QMainWindow* frame) : ViewWindow(state), frame_(frame) {
   dock_ = new ToolDock(*this, frame);
   dock_->setObjectName(QStringLiteral("tool%1").arg(state.id));
+  dock_->window = state.id;
   dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   dock_->setAllowedAreas(Qt::AllDockWidgetAreas);
   surface_ = new ControlSurface(*this, ButtonLook::Tool, dock_);
@@ -146,8 +148,9 @@ void ToolWindow::ArrangeEdge() {
   const bool along = AlongTopOrBottom(area);
   const auto standing = [along](const ToolDock* dock) { return along ? dock->x() : dock->y(); };
   const auto placed = [along](const ToolDock* dock) { return along ? dock->modelPlace.x() : dock->modelPlace.y(); };
-  // As they stand now, this one last: it may not be laid out yet, and of
-  // two with the same place the one that came later stands after the other.
+  // As they stand now, this one last: it may not be laid out yet. Of two
+  // with the same place (none saved yet) the one whose window was made first
+  // stands first, as the toolbars are started one after the other.
   QList<ToolDock*> shown;
   for (ToolDock* dock : frame_->findChildren<ToolDock*>(Qt::FindDirectChildrenOnly)) {
     if (dock != dock_ && !dock->isFloating() && frame_->dockWidgetArea(dock) == area) shown << dock;
@@ -156,7 +159,9 @@ void ToolWindow::ArrangeEdge() {
   std::stable_sort(shown.begin(), shown.end(), [&](ToolDock* a, ToolDock* b) { return standing(a) < standing(b); });
   shown << dock_.data();
   QList<ToolDock*> wanted = shown;
-  std::stable_sort(wanted.begin(), wanted.end(), [&](ToolDock* a, ToolDock* b) { return placed(a) < placed(b); });
+  std::stable_sort(wanted.begin(), wanted.end(), [&](ToolDock* a, ToolDock* b) {
+    return placed(a) != placed(b) ? placed(a) < placed(b) : a->window < b->window;
+  });
   if (wanted == shown) return;
   // Added again one after the other, each goes to the end of the edge.
   for (ToolDock* dock : wanted) frame_->addDockWidget(area, dock, along ? Qt::Horizontal : Qt::Vertical);
