@@ -5,9 +5,10 @@ Starts a private X server (Xvfb), a private D-Bus session with the
 accessibility bus on it, and korvapp on a demo installation whose menu bar
 also carries two entries placed on the bar itself. Then, through AT-SPI only,
 as a screen reader or an on-screen keyboard would: logs in by setting the
-log-in window's fields, reads the whole menu bar tree, chooses one entry on
-the bar and one four menus deep with their accessibility action, leaves the
-frame through File > Exit and cancels the log-in window. The module journal
+log-in window's fields, finds the toolbars' icon buttons by their names,
+reads the whole menu bar tree, chooses one entry on the bar and one four
+menus deep with their accessibility action, leaves the frame through
+File > Exit and cancels the log-in window. The module journal
 must show each chosen procedure exactly once.
 
 Usage: korvapp_through_atspi.py BUILD_DIR
@@ -304,6 +305,14 @@ def drive(build, folder, processes, env):
         pyatspi, app.pid, lambda window: window.name.startswith("KORVALIN PRO - ") and "[Wait" not in window.name))
     bar = wait_for("the frame's menu bar with its menus", lambda: (lambda b: b if b and b.childCount > 10 else None)(
         find(frame, lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR, depth=4)))
+
+    # The toolbars' icon buttons are named by their functions.
+    def toolbar_buttons():
+        found = []
+        find(frame, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and found.append(a.name) and False, depth=10)
+        return found if {"New Customer...", "Company web site"} <= set(found) else None
+
+    wait_for("the toolbars' buttons by name", toolbar_buttons)
 
     started = time.monotonic()
     tree = menu_tree(bar)
