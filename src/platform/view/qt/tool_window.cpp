@@ -35,7 +35,7 @@ protected:
   }
   void moveEvent(QMoveEvent* event) override {
     QDockWidget::moveEvent(event);
-    owner_.PlaceChanged();
+    owner_.PlaceChanged(ToolWindow::Moved::Along);
   }
   void keyPressEvent(QKeyEvent* event) override {
     // Floating, it is a window of its own, outside the reach of the frame's
@@ -100,8 +100,8 @@ ToolWindow::ToolWindow(const WindowState& state, QMainWindow* frame) : ViewWindo
   reportTimer_.setSingleShot(true);
   reportTimer_.setInterval(kPlaceSettleMs);
   QObject::connect(&reportTimer_, &QTimer::timeout, [this] { ReportPlace(); });
-  QObject::connect(dock_, &QDockWidget::dockLocationChanged, dock_, [this] { PlaceChanged(); });
-  QObject::connect(dock_, &QDockWidget::topLevelChanged, dock_, [this] { PlaceChanged(); });
+  QObject::connect(dock_, &QDockWidget::dockLocationChanged, dock_, [this] { PlaceChanged(Moved::Placed); });
+  QObject::connect(dock_, &QDockWidget::topLevelChanged, dock_, [this] { PlaceChanged(Moved::Placed); });
 }
 
 ToolWindow::~ToolWindow() { delete dock_.data(); }
@@ -115,7 +115,11 @@ void ToolWindow::ApplyControl(const Control& now, const Control* before) { surfa
 void ToolWindow::ApplyState(const WindowState& now, const WindowState* before) {
   if (!dock_) return;
   auto changed = [&]<class T>(T WindowState::*field) { return !before || !(before->*field == now.*field); };
-  dock_->modelPlace = QPoint(now.rect.x, now.rect.y);
+  // The place its own thread gives it (a saved one, restored) orders it on
+  // its edge; the place the view reported back to the model does not.
+  if (!before || before->rect.x != now.rect.x || before->rect.y != now.rect.y) {
+    dock_->modelPlace = QPoint(now.rect.x, now.rect.y);
+  }
   if (changed(&WindowState::caption)) {
     caption_ = ToQString(now.caption);
     ShapeTitleBar();
@@ -146,24 +150,19 @@ void ToolWindow::ArrangeEdge() {
   const Qt::DockWidgetArea area = frame_->dockWidgetArea(dock_);
   if (area == Qt::NoDockWidgetArea || dock_->isFloating()) return;
   const bool along = AlongTopOrBottom(area);
-  const auto standing = [along](const ToolDock* dock) { return along ? dock->x() : dock->y(); };
   const auto placed = [along](const ToolDock* dock) { return along ? dock->modelPlace.x() : dock->modelPlace.y(); };
-  // As they stand now, this one last: it may not be laid out yet. Of two
-  // with the same place (none saved yet) the one whose window was made first
-  // stands first, as the toolbars are started one after the other.
-  QList<ToolDock*> shown;
+  QList<ToolDock*> wanted;
   for (ToolDock* dock : frame_->findChildren<ToolDock*>(Qt::FindDirectChildrenOnly)) {
-    if (dock != dock_ && !dock->isFloating() && frame_->dockWidgetArea(dock) == area) shown << dock;
+    if (!dock->isFloating() && frame_->dockWidgetArea(dock) == area) wanted << dock;
   }
-  if (shown.isEmpty()) return;
-  std::stable_sort(shown.begin(), shown.end(), [&](ToolDock* a, ToolDock* b) { return standing(a) < standing(b); });
-  shown << dock_.data();
-  QList<ToolDock*> wanted = shown;
+  if (wanted.size() < 2) return;
+  // Of two with the same place (none saved yet) the one whose window was
+  // made first stands first, as the toolbars are started one after the other.
   std::stable_sort(wanted.begin(), wanted.end(), [&](ToolDock* a, ToolDock* b) {
     return placed(a) != placed(b) ? placed(a) < placed(b) : a->window < b->window;
   });
-  if (wanted == shown) return;
-  // Added again one after the other, each goes to the end of the edge.
+  // Added again one after the other, each goes to the end of the edge. Where
+  // they stand now cannot tell their order: the layout places them later.
   for (ToolDock* dock : wanted) frame_->addDockWidget(area, dock, along ? Qt::Horizontal : Qt::Vertical);
 }
 
@@ -222,14 +221,15 @@ bool ToolWindow::ShapeTitleBar() {
   return changed;
 }
 
-void ToolWindow::PlaceChanged() {
+void ToolWindow::PlaceChanged(Moved moved) {
   if (Applying() || placing_) return;
+  if (moved == Moved::Placed) placedAnew_ = true;
   reportTimer_.start();
 }
 
 void ToolWindow::ReportPlace() {
   if (!dock_ || !Shown()) {
-    placedByView_ = false;
+    placedByView_ = placedAnew_ = false;
     return;
   }
   if (ShapeTitleBar()) {
@@ -250,7 +250,7 @@ void ToolWindow::ReportPlace() {
   const Rect rect = ToUnits(QRect(place, surface_->size()));
   WindowState& shown = *Shown();
   if (dock == shown.dock && rect == shown.rect && !shown.centered) {
-    placedByView_ = false;
+    placedByView_ = placedAnew_ = false;
     return;
   }
   // A docked tool window moves along its edge when the layout changes
@@ -259,11 +259,17 @@ void ToolWindow::ReportPlace() {
   // stands, which is what is kept for the next time. The owning thread
   // hears only of a new edge or a floating move.
   const bool news = dock != shown.dock || (dock == DockState::Floating && !placedByView_);
+  // Its order among the others on its edge changes only where it was put
+  // anew (the person dragged it, floated or docked it, or it was put in
+  // order among others): not where the view put it on its own, while the
+  // others may still be on their way, nor where it slid along as others
+  // came, went or changed width.
+  if (placedAnew_) dock_->modelPlace = QPoint(rect.x, rect.y);
   placedByView_ = false;
+  placedAnew_ = false;
   shown.dock = dock;
   shown.rect = rect;
   shown.centered = false;
-  dock_->modelPlace = QPoint(rect.x, rect.y);
   Window::WithWindow(Id(), [&](Window& window) { window.ApplyDockFromView(dock, rect); });
   if (news) Post(EVENT_MOVED);
 }

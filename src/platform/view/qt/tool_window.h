@@ -36,8 +36,11 @@ public:
   void FrameGoing(QMainWindow& frame) override;
   void FrameCame(FrameWindow& frame) override;
 
+  // How the dock widget came to a new place: put there (docked, floated,
+  // dragged, put in order), or moved along its edge by the layout.
+  enum class Moved { Placed, Along };
   // The dock widget changed place; the report follows once Qt has laid it out.
-  void PlaceChanged();
+  void PlaceChanged(Moved moved);
 
 protected:
   void RemoveControl(ControlNumber number) override;
@@ -61,6 +64,7 @@ private:
   QTimer reportTimer_;
   bool placing_ = false;  // the view itself is moving the dock widget
   bool placedByView_ = false;  // the next report is of the view's own placing
+  bool placedAnew_ = false;    // ... or of a new place, not a slide along the edge
 
 };
 
