@@ -5,6 +5,12 @@
 // user whose menus are translated.
 #include "frame_view_support.h"
 
+#include "platform/runtime/translation.h"
+
+#include <gmock/gmock.h>
+
+#include <QLabel>
+
 namespace {
 
 using namespace korv::test;
@@ -180,6 +186,55 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
   EXPECT_TRUE(PumpUntil([&] { return Called("QDTX", 9000); })) << Journal().join('\n').toStdString();
   EXPECT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(20)))
       << "Beenden did not close the frame";
+  EXPECT_EQ(CancelAndEnd(), 0);
+}
+
+TEST_F(DemoMenusAsAPerson, AGermanUserSeesTheLaunchersOwnWindowsInGermanAndTheNextUserInTheirLanguage) {
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
+  QMainWindow* frame = LogInAs("HANS", "hans");
+  ASSERT_NE(frame, nullptr);
+  auto openAbout = [&](QMainWindow& frame, const QString& entry, const QString& title) -> QDialog* {
+    QAction* tools = MenuAction(frame.menuBar(), entry.startsWith("Ü") ? "E&xtras" : "Too&ls");
+    if (!tools || !tools->menu()) return nullptr;
+    QAction* about = MenuAction(tools->menu(), entry);
+    if (!about) return nullptr;
+    about->trigger();
+    QDialog* dialog = nullptr;
+    PumpUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == title) dialog = qobject_cast<QDialog*>(widget);
+      }
+      return dialog != nullptr;
+    });
+    return dialog;
+  };
+  auto texts = [](QDialog& dialog) {
+    QStringList lines;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) lines << label->text();
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) lines << button->text();
+    return lines.join('\n');
+  };
+
+  // HANS's [Language] Launcher=de: the About window of QDTX speaks German.
+  QDialog* about = openAbout(*frame, "Ü&ber Korvalin...", "Über Korvalin");
+  ASSERT_NE(about, nullptr) << "no German About window";
+  EXPECT_THAT(texts(*about).toStdString(), ::testing::AllOf(::testing::HasSubstr("Installationsordner: "),
+                                                         ::testing::HasSubstr("Angemeldet: HANS, Firma DEMO01"),
+                                                         ::testing::HasSubstr("Schnittstellenversion 1"),
+                                                         ::testing::HasSubstr("Schließen")));
+  about->close();
+  frame->close();
+
+  // DEMO, after HANS, has the desktop's language back: English here.
+  ASSERT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }));
+  LogIn(LoginWindow(), {"DEMO", "demo", "DEMO01"});
+  frame = FrameStarted();
+  ASSERT_NE(frame, nullptr);
+  about = openAbout(*frame, "&About Korvalin...", "About Korvalin");
+  ASSERT_NE(about, nullptr) << "no English About window";
+  EXPECT_THAT(texts(*about).toStdString(), ::testing::HasSubstr("Installation folder: "));
+  about->close();
+  frame->close();
   EXPECT_EQ(CancelAndEnd(), 0);
 }
 

@@ -118,7 +118,8 @@ class ScratchDatabase {
 // when it goes.
 class PrivateServer {
  public:
-  PrivateServer() {
+  enum class Tls : bool { kNo, kYes };
+  explicit PrivateServer(Tls tls = Tls::kNo) : tls_(tls) {
     char folder[] = "/tmp/korv-pg-own.XXXXXX";
     if (::mkdtemp(folder) == nullptr) return;
     folder_ = folder;
@@ -134,6 +135,8 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   bool ok() const { return started_; }
+  // The folder holding the server's sockets (and, with TLS, ca.crt).
+  const std::string& Folder() const { return folder_; }
   bool Halt() { return Script("halt"); }
   bool Resume() { return Script("resume"); }
   // A connection string of its superuser to `database`.
@@ -163,12 +166,13 @@ class PrivateServer {
 
  private:
   bool Script(const std::string& command, const std::string& rest = {}) {
-    const std::string line =
-        std::string(KORV_SOURCE_DIR) + "/tests/support/postgres_cluster.sh " + command + " " + folder_ + " " + rest;
+    const std::string line = std::string(tls_ == Tls::kYes ? "KORV_PG_TLS=1 " : "") + KORV_SOURCE_DIR +
+                             "/tests/support/postgres_cluster.sh " + command + " " + folder_ + " " + rest;
     return std::system(line.c_str()) == 0;
   }
 
   static inline std::atomic<int> next_{0};
+  Tls tls_;
   std::string folder_;
   std::string port_;
   bool started_ = false;

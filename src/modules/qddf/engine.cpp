@@ -71,4 +71,18 @@ std::int32_t Engine::CreateSchema(const DatabaseSettings& settings, std::string&
   return CreateSqliteSchema(settings.file, SchemaSql(), errorText);
 }
 
+std::int32_t Engine::RemoveSchema(const DatabaseSettings& settings, std::string& errorText) {
+  if (settings.driver != Driver::kPostgresql) {
+    return kOk;
+  }
+  std::unique_ptr<Engine> engine;
+  if (const std::int32_t opened = Open(settings, engine, errorText); opened != kOk) {
+    return opened;
+  }
+  return engine->Execute(
+      "BEGIN; DROP TABLE IF EXISTS sysconf, sysdef, user_com, users, options, korvalin_changes, korvalin_schema; "
+      "DROP FUNCTION IF EXISTS korvalin_count_change(); COMMIT;",
+      errorText);
+}
+
 }  // namespace qddf
