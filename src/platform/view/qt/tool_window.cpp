@@ -21,8 +21,9 @@ class ToolDock final : public QDockWidget {
 public:
   ToolDock(ToolWindow& owner, QWidget* parent) : QDockWidget(parent), owner_(owner) {}
 
-  // Where its model puts it, in window units: on an edge shared with other
-  // tool windows, they stand in the order of these.
+  // The place that orders it among the tool windows on its edge, in window
+  // units: the one its toolbar gives it (a saved place, restored), or where
+  // it was put last. They stand in the order of these, then of their windows.
   QPoint modelPlace;
   WindowId window = 0;
 
