@@ -10,11 +10,11 @@
 get_property(korv_feature_targets GLOBAL PROPERTY KORV_FEATURE_TARGETS)
 
 set_target_properties(korvapp korvadmin PROPERTIES INSTALL_RPATH "$ORIGIN/${KORV_BIN_TO_PRIVATE_LIBDIR}")
-set_target_properties(korv_platform qddf qdsub1 PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(korv_platform qddf qddf_postgresql qdsub1 PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(${korv_feature_targets} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 
 install(TARGETS korvapp korvadmin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT launcher)
-install(TARGETS korv_platform qddf qdsub1
+install(TARGETS korv_platform qddf qddf_postgresql qdsub1
   LIBRARY DESTINATION ${KORV_INSTALL_PRIVATE_LIBDIR} NAMELINK_SKIP COMPONENT launcher)
 install(TARGETS ${korv_feature_targets} LIBRARY DESTINATION ${KORV_INSTALL_MODULES_DIR} COMPONENT launcher)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION ${KORV_INSTALL_DATADIR}/resources COMPONENT launcher)

@@ -711,3 +711,8 @@ std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::strin
 }
 
 }  // namespace qddf
+
+extern "C" __attribute__((visibility("default"))) const qddf::PostgresqlEntries* qddf_postgresql_entries() {
+  static constexpr qddf::PostgresqlEntries entries{&qddf::OpenPostgresql, &qddf::CreatePostgresqlSchema};
+  return &entries;
+}
