@@ -301,8 +301,17 @@ def drive(build, folder, processes, env):
         raise Failed("the log-in window has no OK button")
     press(pyatspi, ok)
 
-    frame = wait_for("the frame after the log-in", lambda: top_level(
-        pyatspi, app.pid, lambda window: window.name.startswith("KORVALIN PRO - ") and "[Wait" not in window.name))
+    def frame_or_message():
+        # A message box instead of the frame says why the log-in failed.
+        box = top_level(pyatspi, app.pid, lambda window: window.getRole() == pyatspi.ROLE_ALERT)
+        if box is not None:
+            texts = []
+            find(box, lambda a: a.getRole() == pyatspi.ROLE_LABEL and texts.append(a.name) and False)
+            raise Failed("the log-in was answered with a message: " + " ".join(t for t in texts if t))
+        return top_level(pyatspi, app.pid, lambda window: window.name.startswith("KORVALIN PRO - ")
+                         and "[Wait" not in window.name)
+
+    frame = wait_for("the frame after the log-in", frame_or_message)
     bar = wait_for("the frame's menu bar with its menus", lambda: (lambda b: b if b and b.childCount > 10 else None)(
         find(frame, lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR, depth=4)))
 
