@@ -1,5 +1,6 @@
 #include "tools/launcher_session.h"
 
+#include "frame/function_finder.h"
 #include "menu/menu_manager.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
@@ -66,6 +67,9 @@ void LauncherSession::BuildMenus(std::int16_t system, const std::string& userId,
   menu::MenuManager.SYSTEMSELECTED[0] = system;
   menu::MenuManager.BuildMenus(frame_, "SM1", static_cast<std::int32_t>(menu::kSystemSelectedEntries),
                                menu::MenuManager.SYSTEMSELECTED);
+  // The entries the launcher adds to every frame's menus of its own.
+  frame::FunctionFinder finder;
+  finder.MenusBuilt(frame_);
   GV::CSYSTEM.SysDataPath = dataPath_;
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/function_finder.h"
 #include "frame/frame_error_manager.h"
 #include "frame/main_menu.h"
 #include "frame/main_menu_window.h"
@@ -114,7 +115,11 @@ void Describe(const korv::Window& frame, korv::ControlNumber parent, std::size_t
     for (const menu::ItemRow& item : items) {
       if (item.ITEMFEQ == number) row = &item;
     }
-    EXPECT_NE(row, nullptr) << "control " << number << " has no item row";
+    // Only the launcher's own entries (Find Function…, Customize Toolbar…, the
+    // line before them and a View menu of its own) stand on no definition.
+    EXPECT_TRUE(row != nullptr || control->separator || control->text == frame::kFindFunctionText ||
+                control->text == frame::kCustomizeToolbarText || control->text == frame::kOwnViewMenuText)
+        << "control " << number << " has no item row";
     if (row != nullptr) line += "  " + row->ITEMNO.str();
     if (control->type == korv::ControlType::Item && !control->separator && row != nullptr) {
       line += "  ";

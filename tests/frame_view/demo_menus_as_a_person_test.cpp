@@ -113,7 +113,8 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
             "&Key Accounts >\n  Account &Plans...\n  &Contact Map...\n&Web Shop >\n  Web &Orders...\n"
             "  &Shop Customers...\n");
   EXPECT_EQ(Menu(*frame, "&View"),
-            "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n");
+            "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n"
+            "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
   // The Legacy Import Wizard has a type that makes nothing.
   EXPECT_EQ(Menu(*frame, "Too&ls"), "&Calculator\nMail &Merge...\n&Data Cleanup...\n---\n&About Korvalin...\n");
 
@@ -171,7 +172,8 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
             "---\nAccount &History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
             "&Price Check...\nSupplier In&quiry...\n");
   EXPECT_EQ(Menu(*frame, "A&nsicht"),
-            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n");
+            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n"
+            "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
 
   // The German accelerators work: Alt+D opens Datei, B chooses Beenden, which
   // closes the frame and brings the log-in window back.

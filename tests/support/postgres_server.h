@@ -120,13 +120,19 @@ class PrivateServer {
  public:
   enum class Tls : bool { kNo, kYes };
   explicit PrivateServer(Tls tls = Tls::kNo) : tls_(tls) {
-    char folder[] = "/tmp/korv-pg-own.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) return;
-    folder_ = folder;
-    // A port of its own, away from the shared server's.
-    const int port = 20000 + (::getpid() * 13 + next_++ * 7) % 30000;
-    port_ = std::to_string(port);
-    started_ = Script("start", port_ + " >/dev/null");
+    // A port of its own, away from the shared server's; another one when
+    // that one is taken.
+    for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+      char folder[] = "/tmp/korv-pg-own.XXXXXX";
+      if (::mkdtemp(folder) == nullptr) return;
+      folder_ = folder;
+      port_ = std::to_string(20000 + (::getpid() * 13 + next_++ * 7919) % 30000);
+      started_ = Script("start", port_ + " >/dev/null");
+      if (!started_) {
+        Script("stop");
+        folder_.clear();
+      }
+    }
   }
   ~PrivateServer() {
     if (!folder_.empty()) Script("stop");

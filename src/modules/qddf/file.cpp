@@ -452,6 +452,41 @@ std::int32_t FileBase::Add() {
     marks += i == 0 ? "?" : ", ?";
   }
   sql += ") VALUES (" + marks + ")";
+  return Write(sql, false);
+}
+
+std::int32_t FileBase::Put(const Key& key) {
+  if (const std::int32_t checked = CheckKey(key); checked != kOk) {
+    return checked;
+  }
+  if (!table_.keys[key.index].unique) {
+    return Fail(kWrongKey, std::string(key.name) + " does not name one record");
+  }
+  DropReadAhead();
+  std::string sql = std::string("UPDATE ") + table_.table + " SET ";
+  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+    sql += i == 0 ? "" : ", ";
+    sql += table_.columns[i].column;
+    sql += " = ?";
+  }
+  sql += " WHERE " + KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
+  return Write(sql, true, key.index);
+}
+
+std::int32_t FileBase::Delete(const Key& key) {
+  if (const std::int32_t checked = CheckKey(key); checked != kOk) {
+    return checked;
+  }
+  if (!table_.keys[key.index].unique) {
+    return Fail(kWrongKey, std::string(key.name) + " does not name one record");
+  }
+  DropReadAhead();
+  const std::string sql = std::string("DELETE FROM ") + table_.table + " WHERE " +
+                          KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
+  return Write(sql, true, key.index, false);
+}
+
+std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t key, bool record) {
   std::string text;
   std::int32_t code = kOk;
   EngineStatement* prepared = connection_->Prepare(sql, text, code);
@@ -459,9 +494,9 @@ std::int32_t FileBase::Add() {
     return Fail(code, std::move(text));
   }
   Statement statement(prepared);
-  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+  int index = 1;
+  for (std::size_t i = 0; record && i < table_.columns.size(); ++i, ++index) {
     const ColumnInfo& column = table_.columns[i];
-    const int index = static_cast<int>(i) + 1;
     switch (column.kind) {
       case ColumnKind::kText:
         statement.BindText(index, FieldText(buffer_, column));
@@ -481,8 +516,16 @@ std::int32_t FileBase::Add() {
         break;
     }
   }
+  if (byKey) {
+    for (const std::size_t column : table_.keys[key].columns) {
+      statement.BindText(index++, FieldText(buffer_, table_.columns[column]));
+    }
+  }
   if (statement.Step() != StepResult::kDone) {
     return Fail(connection_->LastCode(), connection_->LastError());
+  }
+  if (byKey && connection_->Database().Changes() == 0) {
+    return Fail(kNotFound);
   }
   return Succeed();
 }

@@ -80,13 +80,18 @@ class FileBase {
   // the buffer. kEndOfFile after the last one.
   std::int32_t Next();
 
-  // Adds the buffer as a new record. For the administrator's tools and the
-  // tests; the launcher never writes its files.
+  // Adds the buffer as a new record.
   std::int32_t Add();
   // Removes the record the last Get or Next read. For the administrator's
   // tools; kNotPositioned when no record has been read since the last Set,
   // Add or Delete.
   std::int32_t Delete();
+  // Writes the buffer over the record whose values of `key` (a unique key)
+  // equal the buffer's; kNotFound when there is none.
+  std::int32_t Put(const Key& key);
+  // Removes the record whose values of `key` (a unique key) equal the
+  // buffer's; kNotFound when there is none.
+  std::int32_t Delete(const Key& key);
 
   // The result of the last operation, 0 when it worked, and a text for logs
   // (the database's own message for kDatabaseError and kBusy).
@@ -106,6 +111,9 @@ class FileBase {
   std::int32_t Fail(std::int32_t code, std::string text = {});
   std::int32_t Succeed();
   std::int32_t CheckKey(const Key& key);
+  // Runs `sql` with the buffer's fields (when `record`), then the values of
+  // key `key` (when `byKey`) as its parameters.
+  std::int32_t Write(const std::string& sql, bool byKey, std::uint8_t key = 0, bool record = true);
   std::int32_t ReadBatch();
   void DropReadAhead();
   void SendNextBatch(const std::string& sql, std::size_t batch);
@@ -199,12 +207,13 @@ class ConsistentRead {
   std::string errorText_;
 };
 
-// Makes the calling thread's writes (Add, Delete) between its making and
+// Makes the calling thread's writes (Add, Put, Delete) between its making and
 // Commit land together or not at all: a WriteTransaction that ends without
 // Commit rolls them back. It takes the database's write lock when it is
 // made, waiting for another writer up to the busy timeout; reads of the
 // thread's files in between see its own changes. For the administrator's
-// tools, which replace many definitions at once. One per thread at a time,
+// tools, which replace many definitions at once, and for a user's own toolbar
+// record. One per thread at a time,
 // not together with a ConsistentRead; not to be handed to another thread.
 class WriteTransaction {
  public:
