@@ -41,7 +41,7 @@
 #include "modules/qddf/installation.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/headless/headless_view.h"
+#include "platform/runtime/headless_view.h"
 #include "platform/view/qt/qt_view.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #   find_package(KorvalinModule 0.1 REQUIRED)
 #   korvalin_add_module(QDTX SOURCES my_module.cpp [STANDIN])
 #
-#   include/korvalin/...                     modules/sdk, modules/qddf, platform/{core,runtime,classes}, platform/view/view.h
+#   include/korvalin/...                     modules/sdk, modules/qddf, platform/{core,runtime,classes}
 #   lib/cmake/KorvalinModule/                the package
 #   share/korvalin/sdk/feature_module.cpp    the stand-in procedures (STANDIN)
 # The libraries themselves (lib/korvalin/libkorv_platform.so, libqddf.so) are
@@ -19,8 +19,6 @@ foreach(folder modules/sdk modules/qddf platform/core platform/runtime platform/
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/${folder}/ DESTINATION ${KORV_INSTALL_SDK_INCLUDEDIR}/${folder}
     COMPONENT dev FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/src/platform/view/view.h
-  DESTINATION ${KORV_INSTALL_SDK_INCLUDEDIR}/platform/view COMPONENT dev)
 install(FILES ${CMAKE_SOURCE_DIR}/src/modules/features/feature_module.cpp
   DESTINATION ${KORV_INSTALL_SDK_DATADIR} COMPONENT dev)
 

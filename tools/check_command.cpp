@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "menu/menu_language_file.h"
 #include "menu/menu_loader.h"
 #include "menu/menu_manager.h"

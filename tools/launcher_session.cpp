@@ -7,8 +7,8 @@
 #include "modules/qddf/installation.h"
 #include "modules/qddf/result.h"
 #include "platform/runtime/thread.h"
-#include "platform/view/headless/headless_view.h"
-#include "platform/view/view.h"
+#include "platform/runtime/headless_view.h"
+#include "platform/runtime/view.h"
 #include "tools/installation_layout.h"
 
 namespace korvadmin {

@@ -1,6 +1,6 @@
 #include "app/login_and_run.h"
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "app/language.h"
 #include "app/services.h"
 #include "frame/main_menu.h"

@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"

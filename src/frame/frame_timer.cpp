@@ -1,6 +1,6 @@
 #include "frame/frame_timer.h"
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/main_menu_window.h"
 #include "frame/status_date.h"
 #include "modules/qddf/gv.h"

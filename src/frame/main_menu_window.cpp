@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/frame_error_manager.h"
 #include "frame/status_date.h"
 #include "menu/menu_manager.h"

@@ -42,7 +42,7 @@
 #include "menu/progress_line.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 namespace menu {
 namespace {

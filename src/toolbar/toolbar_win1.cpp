@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "modules/qddf/gv.h"
 #include "toolbar/toolbar_events.h"
 

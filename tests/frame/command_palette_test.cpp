@@ -14,7 +14,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/command_palette.h"
 #include "frame/customize_toolbar_dialog.h"
 #include "frame/frame_error_manager.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/frame_error_manager.h"
 #include "frame/frame_timer.h"
 #include "frame/main_menu_window.h"

@@ -12,7 +12,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/view/qt/qt_view.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include "platform/view/view_test_support.h"
 #include "support/postgres_server.h"

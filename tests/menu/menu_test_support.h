@@ -28,7 +28,7 @@
 #include "modules/qddf/installation.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 namespace menu::test {
 

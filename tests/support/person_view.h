@@ -4,7 +4,7 @@
 
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <algorithm>
 #include <atomic>

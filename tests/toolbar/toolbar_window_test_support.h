@@ -21,7 +21,7 @@
 
 #include <sqlite3.h>
 
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "menu/menu_test_support.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"

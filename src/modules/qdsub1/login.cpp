@@ -11,7 +11,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 namespace qdsub1 {
 namespace {

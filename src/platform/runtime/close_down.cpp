@@ -1,6 +1,6 @@
 #include "platform/runtime/close_down.h"
 
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <pthread.h>
 #include <signal.h>

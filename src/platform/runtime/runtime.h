@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/thread.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <algorithm>
 #include <atomic>

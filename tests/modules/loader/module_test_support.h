@@ -4,8 +4,8 @@
 
 #include "modules/loader/module_file.h"
 #include "platform/runtime/thread.h"
-#include "platform/view/headless/headless_view.h"
-#include "platform/view/view.h"
+#include "platform/runtime/headless_view.h"
+#include "platform/runtime/view.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -31,7 +31,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 #include "support/person_view.h"
 #include "support/wait.h"
 

@@ -1,6 +1,6 @@
 #include "platform/runtime/ini_file.h"
 
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 #include "support/wait.h"
 
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // of the request's BUTTON_ bits. GUI thread only.
 #pragma once
 
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <memory>
 

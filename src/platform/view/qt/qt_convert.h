@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/runtime/control.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "platform/view/qt/qt_view.h"
 
 #include "platform/runtime/thread.h"
-#include "platform/view/headless/headless_view.h"
+#include "platform/runtime/headless_view.h"
 #include "platform/view/qt/child_window.h"
 #include "platform/view/qt/dialog_window.h"
 #include "platform/view/qt/frame_window.h"

@@ -20,7 +20,7 @@
 //   process never waits for a widget that has gone.
 #pragma once
 
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <memory>
 

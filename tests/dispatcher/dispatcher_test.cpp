@@ -1,4 +1,4 @@
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
 #include "platform/runtime/command_line.h"

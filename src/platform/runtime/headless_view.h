@@ -3,7 +3,7 @@
 // its default button at once.
 #pragma once
 
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 
-#include "platform/view/headless/headless_view.h"
+#include "platform/runtime/headless_view.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/view/headless/headless_view.h"
+#include "platform/runtime/headless_view.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/dispatcher.h"
+#include "dispatcher/dispatcher.h"
 #include "platform/runtime/translation.h"
 
 #include "modules/loader/module_loader.h"
