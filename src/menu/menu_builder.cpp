@@ -40,9 +40,9 @@
 #include "menu/menu_progress.h"
 #include "menu/menu_tree.h"
 #include "menu/progress_line.h"
+#include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/runtime/view.h"
 
 namespace menu {
 namespace {
@@ -322,7 +322,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       if (parentAt[k] != kNoPlace) parentRows[order[k]] = order[parentAt[k]];
     }
     std::future<TreeQueue> treeMade;
-    if (!korv::CurrentView().DrawsOnAThreadOfItsOwn()) {
+    if (!korv::ViewDrawsOnAThreadOfItsOwn()) {
       try {
         treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
           return BuildMenuTree(rows, parentRows, [] {}, std::move(storage));

@@ -184,7 +184,7 @@ void RunToolWindow() {
 }
 
 int RunExample() {
-  if (!CurrentView().Interactive()) {
+  if (!ViewIsInteractive()) {
     // Its windows wait for a person; without a display nobody could ever close them.
     std::fprintf(stderr, "platform_example: no display: start it on a desktop or under xvfb-run\n");
     return EXIT_FAILURE;

@@ -8,10 +8,10 @@
 #include "modules/qdsub1/login_window_p.h"
 #include "modules/qdsub1/service_journal_p.h"
 #include "platform/core/text.h"
+#include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
-#include "platform/runtime/view.h"
 
 namespace qdsub1 {
 namespace {
@@ -30,7 +30,7 @@ bool IsCommandJob(std::string_view programName) {
 }
 
 LoginResult RunLoginWindow(const LoginWindow::Primed& primed) {
-  if (!korv::CurrentView().Interactive()) {
+  if (!korv::ViewIsInteractive()) {
     std::fputs((std::string(kNoDisplayText) + "\n").c_str(), stderr);
     std::fflush(stderr);
     return kLoginNoDisplay;

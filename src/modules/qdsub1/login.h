@@ -10,7 +10,7 @@
 //    primed with the values given. OK checks what the person entered; a
 //    refusal says why in a message box and the window stays for another try.
 //    Cancel, Escape or the close box gives up. Without a person at the screen
-//    (korv::CurrentView().Interactive() is false) the window is not opened:
+//    (korv::ViewIsInteractive() is false) the window is not opened:
 //    the reason goes to standard error and the result is kLoginNoDisplay.
 //
 // When a user is accepted: GV::CSYSTEM's SysUserId, SysCompanyCode (the

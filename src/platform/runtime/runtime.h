@@ -30,6 +30,14 @@ std::string HelpFile();
 void SetResourceFolder(std::string folder);
 std::string ResourceFolder();
 
+// What the installed view is, recorded by InstallView (view.cpp) so that the
+// Parts ask the runtime rather than the view: a person can answer windows (a
+// display is there); the view draws on a thread of its own, which then keeps a
+// processor busy while runtime threads change their windows. Both false until
+// a view is installed (the headless view). Any thread.
+bool ViewIsInteractive();
+bool ViewDrawsOnAThreadOfItsOwn();
+
 // Application-wide runtime properties by number.
 void SetApplicationProperty(std::int32_t property, PropertyValue value);
 std::optional<PropertyValue> ApplicationProperty(std::int32_t property);

@@ -1,6 +1,7 @@
 #include "platform/runtime/view.h"
 
 #include "platform/runtime/headless_view.h"
+#include "platform/runtime/runtime.h"
 
 #include <atomic>
 #include <mutex>
@@ -18,6 +19,10 @@ std::shared_ptr<View>& ViewSlot() {
   static std::shared_ptr<View> view = std::make_shared<HeadlessView>();
   return view;
 }
+
+// What the installed view is (runtime.h); written only by InstallView.
+std::atomic<bool> gViewIsInteractive{false};
+std::atomic<bool> gViewDrawsOnAThreadOfItsOwn{false};
 
 }  // namespace
 
@@ -39,6 +44,12 @@ void InstallView(std::shared_ptr<View> view) {
   static std::vector<std::shared_ptr<View>> retired;
   retired.push_back(ViewSlot());
   ViewSlot() = view ? std::move(view) : std::make_shared<HeadlessView>();
+  gViewIsInteractive.store(ViewSlot()->Interactive());
+  gViewDrawsOnAThreadOfItsOwn.store(ViewSlot()->DrawsOnAThreadOfItsOwn());
 }
+
+bool ViewIsInteractive() { return gViewIsInteractive.load(); }
+
+bool ViewDrawsOnAThreadOfItsOwn() { return gViewDrawsOnAThreadOfItsOwn.load(); }
 
 }  // namespace korv
