@@ -30,11 +30,12 @@ std::string HelpFile();
 void SetResourceFolder(std::string folder);
 std::string ResourceFolder();
 
-// What the installed view is, recorded by InstallView (view.cpp) so that the
-// Parts ask the runtime rather than the view: a person can answer windows (a
-// display is there); the view draws on a thread of its own, which then keeps a
-// processor busy while runtime threads change their windows. Both false until
-// a view is installed (the headless view). Any thread.
+// What the installed view is, recorded by InstallView (view.cpp) so that code
+// above the runtime asks the runtime rather than the view: a person can
+// answer windows (a display is there); the view draws on a thread of its own,
+// which then keeps a processor busy while runtime threads change their
+// windows. Both false until a view is installed (the headless view). Any
+// thread.
 bool ViewIsInteractive();
 bool ViewDrawsOnAThreadOfItsOwn();
 
