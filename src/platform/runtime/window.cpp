@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -30,6 +31,78 @@ void Window::DirtyNumbers::Compact() {
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
   sorted_ = true;
   compactedSize_ = numbers_.size();
+}
+
+Control* Window::ControlTable::Find(ControlNumber number) {
+  return const_cast<Control*>(std::as_const(*this).Find(number));
+}
+
+const Control* Window::ControlTable::Find(ControlNumber number) const {
+  if (IsDense(number)) {
+    const auto index = static_cast<std::size_t>(number);
+    const std::size_t page = index >> kPageShift;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    const std::optional<Control>& slot = (*pages_[page])[index & (kPageSlots - 1)];
+    return slot ? &*slot : nullptr;
+  }
+  const auto it = sparse_.find(number);
+  return it == sparse_.end() ? nullptr : &it->second;
+}
+
+void Window::ControlTable::Insert(Control control) {
+  const ControlNumber number = control.number;
+  if (!IsDense(number)) {
+    sparse_.emplace(number, std::move(control));
+    return;
+  }
+  const auto index = static_cast<std::size_t>(number);
+  const std::size_t page = index >> kPageShift;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  (*pages_[page])[index & (kPageSlots - 1)] = std::move(control);
+  ++denseCount_;
+  highestDense_ = std::max(highestDense_, number);
+}
+
+void Window::ControlTable::Erase(ControlNumber number) {
+  if (!IsDense(number)) {
+    sparse_.erase(number);
+    return;
+  }
+  const auto index = static_cast<std::size_t>(number);
+  const std::size_t page = index >> kPageShift;
+  if (page >= pages_.size() || !pages_[page]) return;
+  std::optional<Control>& slot = (*pages_[page])[index & (kPageSlots - 1)];
+  if (!slot) return;
+  slot.reset();
+  --denseCount_;
+  if (denseCount_ == 0) {
+    pages_.clear();
+    highestDense_ = 0;
+    return;
+  }
+  while (highestDense_ > 0 && Find(highestDense_) == nullptr) --highestDense_;
+}
+
+ControlNumber Window::ControlTable::Highest() const {
+  if (sparse_.empty()) return highestDense_;
+  const ControlNumber highestSparse = sparse_.rbegin()->first;
+  return denseCount_ == 0 ? highestSparse : std::max(highestDense_, highestSparse);
+}
+
+std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first, ControlNumber last) const {
+  std::vector<ControlNumber> numbers;
+  if (first > last) return numbers;
+  for (auto it = sparse_.lower_bound(first); it != sparse_.end() && it->first < 1 && it->first <= last; ++it) {
+    numbers.push_back(it->first);
+  }
+  for (ControlNumber number = std::max<ControlNumber>(first, 1); number <= std::min(last, highestDense_); ++number) {
+    if (Find(number) != nullptr) numbers.push_back(number);
+  }
+  for (auto it = sparse_.upper_bound(kHighestDense); it != sparse_.end() && it->first <= last; ++it) {
+    if (it->first >= first) numbers.push_back(it->first);
+  }
+  return numbers;
 }
 
 bool IsDockState(std::int32_t value) {
@@ -301,18 +374,16 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
                                     std::int32_t position) {
   std::lock_guard lock(mutex_);
   if (number == 0) {
-    number = controls_.empty() ? 1 : std::max<ControlNumber>(1, controls_.rbegin()->first + 1);
-  } else if (controls_.count(number) != 0) {
+    number = std::max<ControlNumber>(1, controls_.Highest() + 1);
+  } else if (controls_.Contains(number)) {
     return 0;
   }
-  if (parent != 0 && controls_.count(parent) == 0) parent = 0;
+  if (parent != 0 && !controls_.Contains(parent)) parent = 0;
   Control control;
   control.number = number;
   control.type = type;
   control.parent = parent;
-  // Numbers are mostly handed out in rising order: the hint makes those
-  // inserts constant time instead of a search of the whole tree.
-  controls_.emplace_hint(controls_.end(), number, std::move(control));
+  controls_.Insert(std::move(control));
 
   auto& siblings = children_[parent];
   if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {
@@ -327,47 +398,44 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
 }
 
 void Window::RemoveLocked(ControlNumber number) {
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return;
+  const Control* control = controls_.Find(number);
+  if (control == nullptr) return;
   if (auto kids = children_.find(number); kids != children_.end()) {
     const std::vector<ControlNumber> copy = kids->second;
     for (ControlNumber child : copy) RemoveLocked(child);
     children_.erase(number);
   }
-  const ControlNumber parent = it->second.parent;
+  const ControlNumber parent = control->parent;
   auto& siblings = children_[parent];
   siblings.erase(std::remove(siblings.begin(), siblings.end(), number), siblings.end());
   dirtyParents_.insert(parent);
   dirtyParents_.erase(number);
-  controls_.erase(it);
+  controls_.Erase(number);
   removedControls_.insert(number);
 }
 
 void Window::DestroyControls(ControlNumber first, ControlNumber last) {
   std::lock_guard lock(mutex_);
-  std::vector<ControlNumber> doomed;
-  for (auto it = controls_.lower_bound(first); it != controls_.end() && it->first <= last; ++it) {
-    doomed.push_back(it->first);
-  }
+  const std::vector<ControlNumber> doomed = controls_.NumbersBetween(first, last);
   for (ControlNumber number : doomed) RemoveLocked(number);
 }
 
 ControlNumber Window::HighestControl() const {
   std::lock_guard lock(mutex_);
-  return controls_.empty() ? 0 : controls_.rbegin()->first;
+  return controls_.Highest();
 }
 
 ControlType Window::TypeOf(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? ControlType::None : it->second.type;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? ControlType::None : control->type;
 }
 
 std::optional<Control> Window::GetControl(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return std::nullopt;
-  return it->second;
+  const Control* control = controls_.Find(number);
+  if (control == nullptr) return std::nullopt;
+  return *control;
 }
 
 std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
@@ -379,9 +447,9 @@ std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
 template <class Field, class Value>
 void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& value) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return;  // a stale number changes nothing
-  Field& target = it->second.*field;
+  Control* control = controls_.Find(number);
+  if (control == nullptr) return;  // a stale number changes nothing
+  Field& target = control->*field;
   if (target == value) return;
   target = std::forward<Value>(value);
   dirtyControls_.Mark(number);
@@ -417,8 +485,8 @@ void Window::SetEntryValue(ControlNumber number, std::string value) {
 
 std::string Window::EntryValue(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? std::string{} : it->second.value;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? std::string{} : control->value;
 }
 
 WindowState Window::State() const {
@@ -436,8 +504,7 @@ WindowChanges Window::TakeChanges() {
   const std::vector<ControlNumber>& dirty = dirtyControls_.Numbers();
   controls.reserve(dirty.size());
   for (ControlNumber number : dirty) {
-    auto it = controls_.find(number);
-    if (it != controls_.end()) controls.push_back(it->second);
+    if (const Control* control = controls_.Find(number)) controls.push_back(*control);
   }
   changes.controls = ControlList(std::move(controls));
   changes.removed.assign(removedControls_.begin(), removedControls_.end());
@@ -468,8 +535,7 @@ void Window::ApplyDockFromView(DockState dock, Rect rect) {
 
 void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it != controls_.end()) it->second.value = std::move(value);
+  if (Control* control = controls_.Find(number)) control->value = std::move(value);
 }
 
 }  // namespace korv

@@ -16,6 +16,7 @@
 #include "platform/runtime/control.h"
 #include "platform/runtime/event.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -232,7 +233,37 @@ private:
   const WindowId id_;
   mutable std::mutex mutex_;
   WindowState state_;
-  std::map<ControlNumber, Control> controls_;
+  // The controls by number. Numbers are mostly handed out densely from 1, a
+  // frame's menus making tens of thousands of them; those have slots in
+  // pages of 256, each made when a number first needs it, so finding a
+  // control costs no search of a tree and a control is no node of its own.
+  // Other numbers (0 and below, or very large ones) go in a map.
+  class ControlTable {
+  public:
+    Control* Find(ControlNumber number);
+    const Control* Find(ControlNumber number) const;
+    bool Contains(ControlNumber number) const { return Find(number) != nullptr; }
+    // `control.number` must not be in the table yet.
+    void Insert(Control control);
+    void Erase(ControlNumber number);
+    bool Empty() const { return denseCount_ == 0 && sparse_.empty(); }
+    // The highest number in the table; 0 when it is empty.
+    ControlNumber Highest() const;
+    // The numbers from first to last in the table, ascending.
+    std::vector<ControlNumber> NumbersBetween(ControlNumber first, ControlNumber last) const;
+
+  private:
+    static constexpr std::size_t kPageShift = 8;
+    static constexpr std::size_t kPageSlots = std::size_t{1} << kPageShift;
+    static constexpr ControlNumber kHighestDense = ControlNumber{1} << 22;
+    using Page = std::array<std::optional<Control>, kPageSlots>;
+    static bool IsDense(ControlNumber number) { return number >= 1 && number <= kHighestDense; }
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::size_t denseCount_ = 0;
+    ControlNumber highestDense_ = 0;  // 0: no dense number
+    std::map<ControlNumber, Control> sparse_;
+  };
+  ControlTable controls_;
   std::map<ControlNumber, std::vector<ControlNumber>> children_;
   std::map<std::int32_t, PropertyValue> properties_;
   std::int32_t timerPeriod_ = 0;

@@ -54,6 +54,30 @@ TEST(WindowModel, DestroyingARangeTakesTheControlsAndWhatIsUnderThem) {
   EXPECT_EQ(changes.childOrder.at(0), (std::vector<ControlNumber>{12}));
 }
 
+TEST(WindowModel, NumbersFarApartAndBelowOneAreKeptInOrder) {
+  Window window(WindowKind::Frame);
+  constexpr ControlNumber kFar = 2'000'000'000;
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, -5), -5);
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, 300), 300);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, kFar, 300), kFar);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, kFar), 0) << "taken";
+  EXPECT_EQ(window.HighestControl(), kFar);
+  EXPECT_EQ(window.GetControl(kFar)->parent, 300);
+
+  window.DestroyControls(kFar, kFar);
+  EXPECT_EQ(window.HighestControl(), 300);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 301);
+  window.DestroyControls(300, 301);
+  EXPECT_EQ(window.HighestControl(), -5) << "the only one left";
+  EXPECT_EQ(window.TypeOf(-5), ControlType::Menu);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 1);
+  window.TakeChanges();
+
+  window.DestroyControls(-10, kFar);
+  EXPECT_EQ(window.TypeOf(-5), ControlType::None);
+  EXPECT_EQ(window.TakeChanges().removed, (std::vector<ControlNumber>{-5, 1}));
+}
+
 TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
   Window window(WindowKind::Frame);
   window.SetStatusZones({-1, 90, 52});
