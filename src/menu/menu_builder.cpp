@@ -404,6 +404,16 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       for (const auto& [begin, end] : runs) round(begin, end);
     }
 
+    // What only the passes needed goes before the tree is made beside the
+    // rows, the controls and the menus of the view, where memory peaks.
+    text = {};
+    madeBefore = {};
+    made = {};
+    runs = {};
+    order = {};
+    parentAt = {};
+    childrenBegin = {};
+    childrenEnd = {};
     tree = treeMade.valid() ? treeMade.get() : BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
     // Each row's control number, in one pass along ITEMQ.
     for (std::size_t i = 0; i < count; ++i) {
