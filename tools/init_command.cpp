@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -22,8 +21,16 @@ namespace {
 class Undo {
  public:
   void Created(fs::path path) { created_.push_back(std::move(path)); }
-  void Keep() { created_.clear(); }
+  void CreatedTables(const qddf::DatabaseSettings& database) { tables_ = database; }
+  void Keep() {
+    created_.clear();
+    tables_.reset();
+  }
   ~Undo() {
+    if (tables_) {
+      std::string ignored;
+      qddf::Engine::RemoveSchema(*tables_, ignored);
+    }
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
       std::error_code ignored;
       fs::remove_all(*it, ignored);
@@ -32,6 +39,7 @@ class Undo {
 
  private:
   std::vector<fs::path> created_;
+  std::optional<qddf::DatabaseSettings> tables_;
 };
 
 // Files and folders made while it lives are the owner's alone.
@@ -138,7 +146,6 @@ Outcome InitInstallation(const InitRequest& request) {
     undo.Created(layout.Database());
   }
   {
-    qddf::SetBusyTimeout(std::chrono::milliseconds(5000));
     std::string problem;
     const std::int32_t result = qddf::CreateSchema(database, problem);
     if (result == qddf::kDatabaseExists) {
@@ -147,6 +154,9 @@ Outcome InitInstallation(const InitRequest& request) {
     if (result != qddf::kOk) {
       return Failed("cannot create the database " + qddf::DescribeDatabase(database) + ": " +
                     (problem.empty() ? std::string(qddf::Describe(result)) : problem));
+    }
+    if (request.postgres) {
+      undo.CreatedTables(database);
     }
   }
   undo.Created(layout.DataFolder());

@@ -1,5 +1,6 @@
 #include "app/login_and_run.h"
 
+#include "app/language.h"
 #include "app/services.h"
 #include "frame/main_menu.h"
 #include "modules/loader/module_loader.h"
@@ -97,7 +98,9 @@ RunOutcome RunInteractive(qdsub1::COMMANDLINEGROUP& group) {
                                 offered.db.view())) == qdsub1::kLoggedIn) {
     RefreshOptions();
     qdsub1::INITGLOBALVARS("");
+    UseUserLanguage(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
     frame::MainMenu(group);
+    UseDesktopLanguage();
     qdsub1::CLOSEALLFILES();
     // Only the first log-in window is offered the company of the command line.
     offered.db.clear();

@@ -2,6 +2,7 @@
 // the program body on runtime thread 1 while this thread draws the windows,
 // then the exit steps.
 #include "app/home_folder.h"
+#include "app/language.h"
 #include "app/login_and_run.h"
 #include "app/password_intake.h"
 #include "app/program.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 #include "platform/view/qt/application.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* kHelp = KORV_TR_NOOP("korvapp",
     "Usage: korvapp [key=value | /key=value | /switch] ...\n"
     "\n"
     "Starts the Korvalin launcher: the log-in window, then the main window.\n"
@@ -75,18 +77,18 @@ constexpr const char* kHelp =
     "  /netnolog                                          write none, whatever else is given\n"
     "\n"
     "  --help       this text\n"
-    "  --version    the program's version\n";
+    "  --version    the program's version\n");
 
 // The installation could not be found; documented in README.
 constexpr int kExitNoInstallation = 2;
 
-constexpr const char* kNoInstallation =
+constexpr const char* kNoInstallation = KORV_TR_NOOP("korvapp",
     "No Korvalin installation was found.\n\n"
     "Name one with home=DIR or the environment variable KORVALIN_HOME, or make "
     "your own, filled with the demo data, with\n\n"
     "    korvadmin init --demo\n\n"
     "It goes to ~/.local/share/korvalin, where korvapp looks when no installation "
-    "is named. (In a source tree, make run creates the demo installation in build/demo.)";
+    "is named. (In a source tree, make run creates the demo installation in build/demo.)");
 
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
@@ -135,7 +137,12 @@ std::string FindResourceFolder(const QString& programDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  korv::StandardOptions options(kHelp, kVersion);
+  // The help in the desktop's language: the program's resources hold the catalogues.
+  const QString programDir = QString::fromStdString(korv::ProgramFolder());
+  // Before anything is shown: the message about a missing installation carries the program's icon too.
+  korv::SetResourceFolder(FindResourceFolder(programDir));
+  app::UseDesktopLanguage();
+  korv::StandardOptions options(korv::Tr("korvapp", kHelp), kVersion);
   if (auto status = options.Handle(korv::CommandLine(argc, argv), std::cout)) return *status;
   // First of all, while nothing else reads the arguments or the environment.
   app::PasswordIntake intake = app::TakePassword(argc, argv);
@@ -148,22 +155,20 @@ int main(int argc, char** argv) {
     return static_cast<int>(app::RunOutcome::RefusedUser);
   }
 
-  const QString programDir = QString::fromStdString(korv::ProgramFolder());
-  // Before anything is shown: the message about a missing installation carries the program's icon too.
-  korv::SetResourceFolder(FindResourceFolder(programDir));
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
   if (!home) {
-    std::cerr << "korvapp: " << kNoInstallation << "\n";
+    const std::string noInstallation = korv::Tr("korvapp", kNoInstallation);
+    std::cerr << "korvapp: " << noInstallation << "\n";
     // Started from the desktop there is no terminal to read that: say it in a window too.
     if (!NamesAJob(korv::CommandLine::Process()) && korv::DisplayAvailable()) {
-      korv::RunApplication(argc, argv, [] {
-        korv::Message(kNoInstallation, "Korvalin", korv::MessageIcon::Warning);
+      korv::RunApplication(argc, argv, [noInstallation] {
+        korv::Message(noInstallation, "Korvalin", korv::MessageIcon::Warning);
         return kExitNoInstallation;
       });
     }
     return kExitNoInstallation;
   }
-  if (home->isDemo) std::cerr << "korvapp: using the demo installation in " << home->path << "\n";
+  if (home->isDemo) std::cerr << korv::Fill(korv::Tr("korvapp", "korvapp: using the demo installation in %1"), {home->path}) << "\n";
   qddf::SetInstallationFolder(home->path);
 
   app::StartupSteps();

@@ -15,6 +15,7 @@
 #include "platform/view/view.h"
 
 #include "platform/view/view_test_support.h"
+#include "support/postgres_server.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,11 +157,13 @@ protected:
     home_ = std::make_unique<QTemporaryDir>();
     const QString demo = home_->filePath("demo");
     QProcess admin;
-    admin.start(KORV_BIN_DIR "/korvadmin", {"init", demo, "--demo"});
+    QStringList arguments = {"init", demo, "--demo"};
+    if (server_) arguments << "--postgres" << QString::fromStdString(server_->ConnectionString());
+    admin.start(KORV_BIN_DIR "/korvadmin", arguments);
     ASSERT_TRUE(admin.waitForFinished(60000));
     ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
     qddf::SetInstallationFolder(demo.toStdString());
-    qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
+    if (!server_) qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
     journal_ = home_->filePath("journal.jsonl");
     setenv("KORVALIN_JOURNAL", journal_.toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", home_->filePath("config").toUtf8().constData(), 1);
@@ -231,6 +235,8 @@ protected:
 
   std::unique_ptr<QTemporaryDir> home_;
   QString journal_;
+  // Set by a fixture whose demo keeps its tables on the PostgreSQL test server.
+  std::optional<korv::test::ScratchDatabase> server_;
   std::shared_ptr<korv::QtView> view_;
   korv::ThreadNumber body_ = 0;
   std::atomic<int> status_{-1};

@@ -534,7 +534,9 @@ TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {
   for (const char* word : {"init DIR", "migrate DIR", "--postgres SERVER", "--to-postgres SERVER", "--to-sqlite FILE",
                            "user add ID", "user passwd ID", "user remove ID", "user list", "--demo",
                            "--name TEXT", "--version", "home=DIR", "demo=SEED", "KORVALIN_HOME", "  0  ", "  1  ",
-                           "  2  ", "  3  ", "  4  ", "  5  "}) {
+                           "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "check  ", "menu show USER",
+                           "export TARGET", "import SOURCE", "--system N", "--json", "--language FILE", "--dry-run",
+                           "modules=DIR"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(Admin({}).status, 2);

@@ -66,6 +66,7 @@ class SqliteStatement final : public EngineStatement {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
   }
+  void Send() override {}
   int ColumnCount() const override { return sqlite3_column_count(statement_); }
   std::int64_t Int(int column) const override { return sqlite3_column_int64(statement_, column); }
   std::string_view Text(int column) const override {
@@ -182,6 +183,8 @@ class SqliteEngine final : public Engine {
   }
 
   std::size_t ScanBatch() const override { return kReadAheadRecords; }
+  // SQLite seeks only on the part of such a comparison that is the key.
+  bool SeeksRowValues() const override { return false; }
   std::uint64_t RoundTrips() const override { return 0; }
   const std::string& Name() const override { return name_; }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "modules/qddf/engine.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
@@ -23,7 +24,10 @@ LoginCheck Refused(LoginResult result, std::string reason = {}) {
 }
 
 LoginCheck Failed(std::int32_t code, std::string_view what) {
-  return Refused(kLoginFailed, std::string(what) + ": " + std::string(qddf::Describe(code)));
+  std::string reason = std::string(what) + ": " + std::string(qddf::Describe(code));
+  // Which server, so that whoever reads it knows where to look.
+  if (code == qddf::kUnreachable) reason += " (" + qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) + ")";
+  return Refused(kLoginFailed, std::move(reason));
 }
 
 // Said once a run, at the first log-in: what makes the installation's

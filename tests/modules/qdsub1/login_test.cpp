@@ -2,6 +2,7 @@
 // window as a person uses it.
 #include "qdsub1_test_support.h"
 
+#include "modules/qddf/engine.h"
 #include "modules/qdsub1/login.h"
 
 namespace qdsub1::test {
@@ -58,6 +59,22 @@ TEST_F(LoginTest, AJobsPasswordCheckedByTheDriverIsNotHashedAgainByLogin) {
   ASSERT_EQ(GV::CSYSTEM.CHECKPASSWORDA(kAnn, kAnnPassword), qddf::kOk);
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoggedIn);
   EXPECT_EQ(qddf::PasswordHashRuns() - before, 1u) << "one Argon2id hash for the two checks";
+}
+
+TEST_F(LoginTest, ADatabaseServerThatCannotBeReachedIsNamedNotTakenForAWrongPassword) {
+  qddf::CloseThreadFiles();
+  qddf::DatabaseSettings server;
+  server.driver = qddf::Driver::kPostgresql;
+  server.host = "127.0.0.1";
+  server.port = "1";  // nothing listens there
+  server.name = "korvalin";
+  qddf::SetDatabaseSettings(server);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoginFailed);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot be reached (PostgreSQL database korvalin on 127.0.0.1:1)"), std::string::npos) << said;
+  EXPECT_EQ(said.find(kAnnPassword), std::string::npos);
+  EXPECT_EQ(said.find("password is not correct"), std::string::npos) << said;
 }
 
 TEST_F(LoginTest, CommandJobWithValidValuesMakesTheUserCurrentWithoutAWindow) {
