@@ -492,9 +492,9 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
   std::int32_t selected = 0;
   {
     std::lock_guard lock(mutex_);
-    auto it = controls_.find(number);
-    if (it == controls_.end()) return;
-    selected = it->second.selected;
+    const Control* control = controls_.Find(number);
+    if (control == nullptr) return;
+    selected = control->selected;
     if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
   }
   ChangeControl(number, &Control::rows, std::move(rows));
@@ -503,17 +503,17 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
 void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   {
     std::lock_guard lock(mutex_);
-    auto it = controls_.find(number);
-    if (it == controls_.end()) return;
-    if (row < 0 || row > static_cast<std::int32_t>(it->second.rows.size())) row = 0;
+    const Control* control = controls_.Find(number);
+    if (control == nullptr) return;
+    if (row < 0 || row > static_cast<std::int32_t>(control->rows.size())) row = 0;
   }
   ChangeControl(number, &Control::selected, row);
 }
 void Window::SetListClickOpens(ControlNumber number, bool on) { ChangeControl(number, &Control::clickOpens, on); }
 std::int32_t Window::ListSelection(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? 0 : it->second.selected;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? 0 : control->selected;
 }
 
 std::string Window::EntryValue(ControlNumber number) const {
@@ -573,9 +573,9 @@ void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
 
 void Window::ApplyListSelectionFromView(ControlNumber number, std::int32_t row) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it != controls_.end() && row >= 0 && row <= static_cast<std::int32_t>(it->second.rows.size())) {
-    it->second.selected = row;
+  Control* control = controls_.Find(number);
+  if (control != nullptr && row >= 0 && row <= static_cast<std::int32_t>(control->rows.size())) {
+    control->selected = row;
   }
 }
 
