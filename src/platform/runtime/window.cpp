@@ -42,8 +42,8 @@ const Control* Window::ControlTable::Find(ControlNumber number) const {
     const auto index = static_cast<std::size_t>(number);
     const std::size_t page = index >> kPageShift;
     if (page >= pages_.size() || !pages_[page]) return nullptr;
-    const std::optional<Control>& slot = (*pages_[page])[index & (kPageSlots - 1)];
-    return slot ? &*slot : nullptr;
+    const Control& slot = (*pages_[page])[index & (kPageSlots - 1)];
+    return slot.number != 0 ? &slot : nullptr;
   }
   const auto it = sparse_.find(number);
   return it == sparse_.end() ? nullptr : &it->second;
@@ -72,9 +72,9 @@ void Window::ControlTable::Erase(ControlNumber number) {
   const auto index = static_cast<std::size_t>(number);
   const std::size_t page = index >> kPageShift;
   if (page >= pages_.size() || !pages_[page]) return;
-  std::optional<Control>& slot = (*pages_[page])[index & (kPageSlots - 1)];
-  if (!slot) return;
-  slot.reset();
+  Control& slot = (*pages_[page])[index & (kPageSlots - 1)];
+  if (slot.number == 0) return;
+  slot = Control{};
   --denseCount_;
   if (denseCount_ == 0) {
     pages_.clear();

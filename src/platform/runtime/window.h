@@ -265,7 +265,8 @@ private:
     static constexpr std::size_t kPageShift = 8;
     static constexpr std::size_t kPageSlots = std::size_t{1} << kPageShift;
     static constexpr ControlNumber kHighestDense = ControlNumber{1} << 22;
-    using Page = std::array<std::optional<Control>, kPageSlots>;
+    // A slot whose number is 0 holds no control (0 is never a dense number).
+    using Page = std::array<Control, kPageSlots>;
     static bool IsDense(ControlNumber number) { return number >= 1 && number <= kHighestDense; }
     std::vector<std::unique_ptr<Page>> pages_;
     std::size_t denseCount_ = 0;
