@@ -49,19 +49,22 @@ const Control* Window::ControlTable::Find(ControlNumber number) const {
   return it == sparse_.end() ? nullptr : &it->second;
 }
 
-void Window::ControlTable::Insert(Control control) {
-  const ControlNumber number = control.number;
+Control& Window::ControlTable::Insert(ControlNumber number) {
   if (!IsDense(number)) {
-    sparse_.emplace(number, std::move(control));
-    return;
+    Control& control = sparse_[number];
+    control.number = number;
+    return control;
   }
   const auto index = static_cast<std::size_t>(number);
   const std::size_t page = index >> kPageShift;
   if (page >= pages_.size()) pages_.resize(page + 1);
   if (!pages_[page]) pages_[page] = std::make_unique<Page>();
-  (*pages_[page])[index & (kPageSlots - 1)] = std::move(control);
+  // A free slot holds a control as new, but for its number.
+  Control& control = (*pages_[page])[index & (kPageSlots - 1)];
+  control.number = number;
   ++denseCount_;
   highestDense_ = std::max(highestDense_, number);
+  return control;
 }
 
 void Window::ControlTable::Erase(ControlNumber number) {
@@ -379,11 +382,9 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
     return 0;
   }
   if (parent != 0 && !controls_.Contains(parent)) parent = 0;
-  Control control;
-  control.number = number;
+  Control& control = controls_.Insert(number);
   control.type = type;
   control.parent = parent;
-  controls_.Insert(std::move(control));
 
   auto& siblings = children_[parent];
   if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {

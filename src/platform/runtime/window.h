@@ -252,8 +252,9 @@ private:
     Control* Find(ControlNumber number);
     const Control* Find(ControlNumber number) const;
     bool Contains(ControlNumber number) const { return Find(number) != nullptr; }
-    // `control.number` must not be in the table yet.
-    void Insert(Control control);
+    // A new control of the number, which must not be in the table yet,
+    // with every other field as a new Control has it.
+    Control& Insert(ControlNumber number);
     void Erase(ControlNumber number);
     bool Empty() const { return denseCount_ == 0 && sparse_.empty(); }
     // The highest number in the table; 0 when it is empty.
