@@ -183,15 +183,8 @@ std::optional<EntryKind> KindFor(std::uint8_t menuType, Pass pass) {
 // Makes the control, sets it up and only then shows it.
 korv::ControlNumber CreateEntry(korv::Window& frame, const EntryText& entry, const EntryKind& kind,
                                 korv::ControlNumber parent) {
-  const korv::ControlNumber number = frame.CreateControl(kind.control, 0, parent, entry.position);
-  if (kind.separator) {
-    frame.SetSeparator(number, true);
-  } else {
-    frame.SetControlText(number, entry.name.str());
-    if (kind.action != korv::StandardAction::None) frame.SetStandardAction(number, kind.action);
-  }
-  frame.ShowControl(number);
-  return number;
+  return frame.CreateShownEntry(kind.control, parent, entry.position, entry.name.clip(), kind.separator,
+                                kind.action);
 }
 
 // Shows "<what><position> <name>" in status zone 1.

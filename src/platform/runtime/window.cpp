@@ -376,10 +376,29 @@ bool Window::EscapeCloses() const {
 ControlNumber Window::CreateControl(ControlType type, ControlNumber number, ControlNumber parent,
                                     std::int32_t position) {
   std::lock_guard lock(mutex_);
+  const Control* control = CreateLocked(type, number, parent, position);
+  return control == nullptr ? 0 : control->number;
+}
+
+ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, std::int32_t position,
+                                       std::string_view text, bool separator, StandardAction action) {
+  std::lock_guard lock(mutex_);
+  Control* control = CreateLocked(type, 0, parent, position);
+  if (separator) {
+    control->separator = true;
+  } else {
+    control->text.assign(text);
+    control->action = action;
+  }
+  control->visible = true;
+  return control->number;
+}
+
+Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent, std::int32_t position) {
   if (number == 0) {
     number = std::max<ControlNumber>(1, controls_.Highest() + 1);
   } else if (controls_.Contains(number)) {
-    return 0;
+    return nullptr;
   }
   if (parent != 0 && !controls_.Contains(parent)) parent = 0;
   Control& control = controls_.Insert(number);
@@ -395,7 +414,7 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
   dirtyControls_.Mark(number);
   if (!removedControls_.empty()) removedControls_.erase(number);
   dirtyParents_.insert(parent);
-  return number;
+  return &control;
 }
 
 void Window::RemoveLocked(ControlNumber number) {

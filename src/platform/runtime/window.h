@@ -181,6 +181,13 @@ public:
   // past the end appends.
   ControlNumber CreateControl(ControlType type, ControlNumber number = 0, ControlNumber parent = 0,
                               std::int32_t position = 0);
+  // A menu or menu item made under `parent` at `position` with the next free
+  // number, set up and shown, as CreateControl, SetSeparator (a separator)
+  // or SetControlText and SetStandardAction, and ShowControl would make it
+  // one after the other; in one step, because a frame's menus make tens of
+  // thousands of them in a row. The view sees a control only whole anyway.
+  ControlNumber CreateShownEntry(ControlType type, ControlNumber parent, std::int32_t position,
+                                 std::string_view text, bool separator, StandardAction action);
   // Destroys the controls numbered first..last and everything under them.
   void DestroyControls(ControlNumber first, ControlNumber last);
   ControlNumber HighestControl() const;
@@ -238,6 +245,8 @@ private:
   template <class Field, class Value> void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
   void RemoveLocked(ControlNumber number);
+  // CreateControl with the lock held; the new control, or null.
+  Control* CreateLocked(ControlType type, ControlNumber number, ControlNumber parent, std::int32_t position);
 
   const WindowId id_;
   mutable std::mutex mutex_;
