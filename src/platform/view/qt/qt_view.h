@@ -41,6 +41,7 @@ public:
   void Update(const WindowChanges& changes) override;
   std::int32_t MessageBox(const MessageBoxRequest& request) override;
   void SetBusyCursor(bool busy) override;
+  void CloseDownRequested() override;
 
   // GUI thread only. The widget that is the window with this id on screen
   // (QMainWindow, QDockWidget, QDialog, QMdiSubWindow, splash); null when the
