@@ -274,7 +274,10 @@ TEST_P(LauncherAsAProgram, AJobWhileTheServerIsDownEndsWithItsOwnStatusAndRunsOn
 // Two desktops, each with an installation folder of its own, on one database
 // server: three waves of fifty jobs at once, as three users spread over both
 // desktops, all log in as their own user and end well, and no job changes a
-// user's stored settings.
+// user's stored settings. A job peaks at about 96 MB (most of it the one
+// Argon2id hash of its log-in), so a wave of fifty holds about 5 GB at its
+// height: a small part of a build machine's memory, with room for the test
+// running beside it.
 TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
   if (GetParam() != qddf::Driver::kPostgresql) {
     GTEST_SKIP() << "desktops share a database on a server";
