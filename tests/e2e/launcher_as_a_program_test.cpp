@@ -371,10 +371,12 @@ std::pair<int, QString> Admin(const QString& home, const QStringList& arguments)
 // Two desktops of an office, each with an installation folder of its own on
 // one database server, with two people logged in at the same time as
 // different users, each in a korvapp of their own (a person plugin at each,
-// tests/e2e/desk). Each sees their own toolbar and external programs; the
-// administrator renames one menu and hides another with korvadmin while both
-// work, and both see the change at their next log-in; neither session
-// changes anybody's stored settings, on the desktops or in the database.
+// tests/e2e/desk). Each sees their own toolbar and external programs; one
+// of them resets their toolbar to the default while the other works, and
+// the administrator renames one menu and hides another with korvadmin; at
+// the next log-in each sees the changes that are theirs to see, and nothing
+// else of anybody's stored settings has changed, on the desktops or in the
+// database.
 TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOwnToolbars) {
   if (GetParam() != qddf::Driver::kPostgresql) {
     GTEST_SKIP() << "desktops share a database on a server";
@@ -432,6 +434,8 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
     environment.insert("KORVALIN_PERSON_COMPANY", person.company);
     environment.insert("KORVALIN_PERSON_REPORT", scratch.filePath("person.txt"));
     environment.insert("KORVALIN_PERSON_SIGNALS", scratch.path());
+    // DEMO changes a stored setting of their own while HANS works: their toolbar.
+    if (&person == &people[0]) environment.insert("KORVALIN_PERSON_RESET_TOOLBAR", "1");
     person.process.setProcessEnvironment(environment);
     person.process.setProcessChannelMode(QProcess::MergedChannels);
     person.process.start(KORV_BIN_DIR "/korvapp", {"home=" + person.desk});
@@ -500,8 +504,13 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
   const QString hansPrograms = "toolbar: Lieferantenportal|Preisliste";
   const QString demo = people[0].Report();
   const QString hans = people[1].Report();
+  // DEMO's own toolbar until DEMO reset it; the default one from then on.
+  const QString defaultToolbar =
+      "toolbar: Customers...|Invoices...|New Customer...|Purchase Orders...|Quotations...|Sales Orders...";
+  EXPECT_TRUE(demo.contains("1 " + demoToolbar + "\n")) << describe();
+  EXPECT_TRUE(demo.contains("1 reset\n")) << describe();
+  EXPECT_TRUE(demo.contains("2 " + defaultToolbar + "\n")) << describe();
   for (const char* session : {"1 ", "2 "}) {
-    EXPECT_TRUE(demo.contains(session + demoToolbar + "\n")) << describe();
     EXPECT_TRUE(demo.contains(session + demoPrograms + "\n")) << describe();
     EXPECT_TRUE(hans.contains(session + hansToolbar + "\n")) << describe();
     EXPECT_TRUE(hans.contains(session + hansPrograms + "\n")) << describe();
@@ -528,8 +537,9 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
 
   EXPECT_EQ(settingsOf(first), settingsBefore[0]);
   EXPECT_EQ(settingsOf(second), settingsBefore[1]);
-  // In the database only the menu the administrator renamed has changed:
-  // every user's toolbar, shortcut and external-program definitions are as they were.
+  // In the database only the two menus the administrator changed and DEMO's
+  // toolbar list have changed: every other user's toolbar, and every user's
+  // shortcut and external-program definitions, are as they were.
   const auto [exportedAfter, definitionsAfter] = Admin(first, {"export", "--json", "-"});
   ASSERT_EQ(exportedAfter, 0) << definitionsAfter.toStdString();
   QStringList expected = definitionsBefore.split('\n');
@@ -537,6 +547,7 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
     if (line.contains("\"progid\": \"002500\",")) line.replace("\"name\": \"&Inquiry\"", "\"name\": \"&Enquiries\"");
     if (line.contains("\"progid\": \"102000\",")) line.replace("\"hidden\": 0,", "\"hidden\": 1,");
   }
+  expected.removeIf([](const QString& line) { return line.contains("{\"user_id\": \"DEMO\", \"type\": \"KV2\","); });
   EXPECT_NE(expected.join('\n'), definitionsBefore) << "the export has the two changed rows";
   EXPECT_EQ(definitionsAfter.toStdString(), expected.join('\n').toStdString());
 }

@@ -9,17 +9,21 @@
 // log-in window it waits for "login-2" there (the test makes it once the
 // administrator has changed the menus), logs in again, writes what it sees
 // once more, closes the frame at "close-2" and cancels the log-in, which
-// ends the launcher.
+// ends the launcher. With KORVALIN_PERSON_RESET_TOOLBAR=1 the person also,
+// in the first session once the view is written, opens Customize Toolbar
+// from the menu, presses Reset to Default and closes the dialog again.
 //
 // Report lines, for session 1 and 2:
 //   N menus: &File|&Edit|...                     the menu bar's titles
 //   N toolbar: Customers...|Invoices...|...      one line per docked toolbar,
 //                                                 its buttons' tooltips left to right
+//   1 reset                                       the dialog said the default toolbar is back
 //   N over                                        the frame has closed
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -36,6 +40,23 @@
 namespace {
 
 QString Plain(QString text) { return text.remove('&'); }
+
+QWidget* Window(const QString& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == title) return widget;
+  }
+  return nullptr;
+}
+
+QAction* FindAction(const QWidget* container, const QString& text) {
+  for (QAction* action : container->actions()) {
+    if (action->isVisible() && Plain(action->text()) == text) return action;
+    if (action->menu()) {
+      if (QAction* found = FindAction(action->menu(), text)) return found;
+    }
+  }
+  return nullptr;
+}
 
 QWidget* LoginWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -105,6 +126,29 @@ public:
       if (session == 2) steps_.push_back([this] { return Signalled("login-2"); });
       steps_.push_back([this] { return LogIn(); });
       steps_.push_back([this, session] { return Look(session); });
+      if (session == 1 && qEnvironmentVariable("KORVALIN_PERSON_RESET_TOOLBAR") == "1") {
+        steps_.push_back([this] { return Choose("Customize Toolbar\u2026"); });
+        steps_.push_back([this] {
+          QWidget* dialog = Window("Customize Toolbar");
+          QPushButton* reset = dialog ? Button(dialog, "Reset to Default") : nullptr;
+          if (!reset) return false;
+          reset->click();
+          return true;
+        });
+        steps_.push_back([this] {
+          QWidget* dialog = Window("Customize Toolbar");
+          if (!dialog) return false;
+          for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == "The default toolbar is back.") {
+              Say("1 reset");
+              Button(dialog, "Close")->click();
+              return true;
+            }
+          }
+          return false;
+        });
+        steps_.push_back([] { return Window("Customize Toolbar") == nullptr; });
+      }
       steps_.push_back([this, session] {
         QMainWindow* frame = Frame();
         if (!frame || !Signalled(QString("close-%1").arg(session))) return false;
@@ -139,6 +183,15 @@ private:
   void Say(const QString& line) {
     report_.write((line + '\n').toUtf8());
     report_.flush();
+  }
+
+  bool Choose(const QString& text) {
+    QMainWindow* frame = Frame();
+    if (!frame || MessageBox()) return false;
+    QAction* action = FindAction(frame->menuBar(), text);
+    if (!action) return false;
+    action->trigger();
+    return true;
   }
 
   bool LogIn() {
