@@ -182,9 +182,14 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
     }
   }
   const QList<QAction*> current = container->actions();
-  if (current == wanted) return;
+  // Compared element by element: QList's own comparison hands an empty
+  // list's null data to memcmp.
+  const auto samePrefix = [&](qsizetype length) {
+    return std::equal(current.begin(), current.begin() + length, wanted.begin());
+  };
+  if (current.size() == wanted.size() && samePrefix(current.size())) return;
   // Menus are mostly built by appending: keep what is already in place.
-  const bool appended = current.size() < wanted.size() && std::equal(current.begin(), current.end(), wanted.begin());
+  const bool appended = current.size() < wanted.size() && samePrefix(current.size());
   if (!appended) {
     for (auto it = current.rbegin(); it != current.rend(); ++it) container->removeAction(*it);
   }
