@@ -56,8 +56,11 @@ bool HasLineBreakOrNul(std::string_view s) {
 
 // A name the file's encoding cannot hold would be written as '?' and never
 // be found again, so every later write would add another copy.
+// Text that is not UTF-8 is refused in any file: in a UTF-8 file it would
+// make the whole file read as Windows-1252 next time.
 bool Representable(std::string_view utf8, TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 || DecodeWindows1252(EncodeWindows1252(utf8)) == utf8;
+  return IsValidUtf8(utf8) &&
+         (encoding == TextEncoding::Utf8 || DecodeWindows1252(EncodeWindows1252(utf8)) == utf8);
 }
 
 // The value as it must appear in the file to read back exactly as `value`.
@@ -256,7 +259,9 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
       key.front() == '[' || HasLineBreakOrNul(key) || !Representable(key, encoding_)) {
     return IniWriteResult::InvalidName;
   }
-  if (HasLineBreakOrNul(value)) {
+  // A character the file's encoding lacks is written as '?', as Windows
+  // does; text that is not UTF-8 would spoil a UTF-8 file and is refused.
+  if (HasLineBreakOrNul(value) || !IsValidUtf8(value)) {
     return IniWriteResult::InvalidValue;
   }
 

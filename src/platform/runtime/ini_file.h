@@ -36,8 +36,8 @@ namespace korv {
 
 enum class IniWriteResult {
   Ok,
-  InvalidName,    // empty, or holds a character the file cannot keep in a name
-  InvalidValue,   // holds a line break or NUL, which no INI line can carry
+  InvalidName,    // empty, not UTF-8, or holds a character the file cannot keep in a name
+  InvalidValue,   // holds a line break or NUL, which no INI line can carry, or is not UTF-8
   FolderMissing,  // the file's folder does not exist; it is never created
   ReadFailed,     // the file exists but could not be read
   WriteFailed,    // the new contents could not be saved; the old file stands

@@ -263,6 +263,8 @@ TEST_F(IniTest, RefusesWhatNoLineCanHold) {
       {"a]b", "Key", "v", IniWriteResult::InvalidName},
       {"", "Key", "v", IniWriteResult::InvalidName},
       {"Database", "\xE6\x97\xA5", "v", IniWriteResult::InvalidName},  // not in Windows-1252
+      {"Database", "Key", "\xD9" "4", IniWriteResult::InvalidValue},  // not UTF-8
+      {"\xFF", "Key", "v", IniWriteResult::InvalidName},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " / " + c.key);

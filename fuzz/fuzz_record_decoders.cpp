@@ -1,0 +1,143 @@
+// The record decoders: a row of any values, of any SQL type, becomes a
+// record of the data module's files or is refused, and never writes outside
+// its stored fields. A record made is one the module can read and store
+// again: every decimal is valid packed BCD of the stored number, every text
+// field is the start of the stored text, blank-padded, integers are the
+// stored numbers.
+//
+// Input: the first byte picks the file; then, per column, a type byte and
+// the value: 8 bytes for a number, a length byte and the bytes for a text.
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "modules/qddf/connection_p.h"
+#include "modules/qddf/stored_image_p.h"
+#include "modules/qddf/table_p.h"
+#include "platform/core/packed_decimal.h"
+
+namespace {
+
+constexpr unsigned char kUntouched = 0xA5;
+
+sqlite3* Database() {
+  static sqlite3* database = [] {
+    sqlite3* opened = nullptr;
+    FUZZ_CHECK(sqlite3_open(":memory:", &opened) == SQLITE_OK);
+    return opened;
+  }();
+  return database;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const qddf::TableInfo* tables[] = {&qddf::kSysconfTable, &qddf::kSysdefTable, &qddf::kUserComTable};
+  const qddf::TableInfo& table = *tables[input.Byte() % 3];
+
+  std::string sql = "SELECT 0";
+  for (std::size_t i = 0; i < table.columns.size(); ++i) sql += ", ?";
+  sqlite3_stmt* prepared = nullptr;
+  FUZZ_CHECK(sqlite3_prepare_v2(Database(), sql.c_str(), -1, &prepared, nullptr) == SQLITE_OK);
+  std::vector<std::string> texts(table.columns.size());
+  std::vector<int> types(table.columns.size());
+  std::vector<std::int64_t> integers(table.columns.size());
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    types[i] = input.Byte() % 5;
+    switch (types[i]) {
+      case 0:
+        sqlite3_bind_null(prepared, index);
+        break;
+      case 1:
+        integers[i] = input.Int64();
+        sqlite3_bind_int64(prepared, index, integers[i]);
+        break;
+      case 2:
+        sqlite3_bind_double(prepared, index, input.Double());
+        break;
+      case 3:
+        texts[i] = input.Text();
+        sqlite3_bind_text(prepared, index, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
+        break;
+      default:
+        texts[i] = input.Text();
+        sqlite3_bind_blob(prepared, index, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
+        break;
+    }
+  }
+  struct Finalize {
+    sqlite3_stmt* statement;
+    ~Finalize() { sqlite3_finalize(statement); }
+  } finalize{prepared};  // after `row` is done with the statement
+  qddf::Statement row(prepared);
+  FUZZ_CHECK(row.Step() == SQLITE_ROW);
+
+  const qddf::StoredLayout& layout = qddf::StoredLayoutOf(table);
+  std::vector<unsigned char> image(layout.size);
+  std::vector<std::string_view> columnTexts(table.columns.size());
+  std::string errorText;
+  const std::int32_t converted = qddf::ConvertRow(table, row, image.data(), errorText, columnTexts.data());
+  if (converted != qddf::kOk) {
+    FUZZ_CHECK(!errorText.empty());
+    return 0;
+  }
+  std::vector<unsigned char> record(table.recordSize, kUntouched);
+  qddf::CopyIntoRecord(table, image.data(), record.data());
+
+  std::vector<bool> stored(table.recordSize, false);
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const qddf::ColumnInfo& column = table.columns[i];
+    FUZZ_CHECK(column.offset + column.width <= table.recordSize);
+    for (std::size_t b = column.offset; b < column.offset + column.width; ++b) stored[b] = true;
+    const unsigned char* field = record.data() + column.offset;
+    switch (column.kind) {
+      case qddf::ColumnKind::kText: {
+        const std::string_view text = row.Text(static_cast<int>(i) + 1);
+        FUZZ_CHECK(columnTexts[i] == text);
+        std::size_t used = column.width;
+        while (used > 0 && field[used - 1] == ' ') --used;
+        FUZZ_CHECK(used <= text.size());
+        FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(field), used) == text.substr(0, used));
+        break;
+      }
+      case qddf::ColumnKind::kDecimal: {
+        const auto number = korv::packed_bcd::Unpack(std::span<const std::uint8_t>(field, column.width));
+        FUZZ_CHECK(number.ok());
+        if (types[i] == 1) {
+          std::int64_t scale = korv::packed_bcd::PowerOfTen(column.places);
+          FUZZ_CHECK(number.value == integers[i] * scale);
+        }
+        break;
+      }
+      default: {
+        if (types[i] != 1) break;
+        std::int64_t value = 0;
+        if (column.kind == qddf::ColumnKind::kUInt8) {
+          value = field[0];
+        } else if (column.kind == qddf::ColumnKind::kInt16) {
+          std::int16_t narrow;
+          std::memcpy(&narrow, field, sizeof narrow);
+          value = narrow;
+        } else {
+          std::int32_t narrow;
+          std::memcpy(&narrow, field, sizeof narrow);
+          value = narrow;
+        }
+        FUZZ_CHECK(value == integers[i]);
+        break;
+      }
+    }
+  }
+  for (std::size_t b = 0; b < table.recordSize; ++b) {
+    if (!stored[b]) FUZZ_CHECK(record[b] == kUntouched);  // FILLER bytes are never written
+  }
+  return 0;
+}
