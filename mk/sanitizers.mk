@@ -1,10 +1,11 @@
 # The whole ctest suite twice more: once under AddressSanitizer with
 # UndefinedBehaviorSanitizer (leaks reported too), once under ThreadSanitizer.
 # Every test program runs in both; a report stops the program and fails the
-# step (the few tests TSAN_OPEN_REPORTS names aside, see below). The trees are built at -O1, which keeps the sanitized programs quick
-# enough for a two-core machine: the ASan tree with clang, the TSan tree with
-# gcc, whose ThreadSanitizer runtime copes with the tests that start programs
-# (clang 14's stops in its own check when a threaded test forks).
+# step. The trees are built at -O1, which keeps the sanitized programs
+# quick enough for a two-core machine: the ASan tree with clang, the TSan
+# tree with gcc, whose ThreadSanitizer runtime copes with the tests that
+# start programs (clang 14's stops in its own check when a threaded test
+# forks).
 #
 #   make asan   build $(ASAN_BUILD), run every test under ASan + UBSan
 #   make tsan   build $(TSAN_BUILD), run every test under TSan
@@ -29,12 +30,6 @@ TSAN_CONFIGURE = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COM
 ASAN_ENV = ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 abort_on_error=1 strict_string_checks=1" \
   UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
-# Tests that still stop under ThreadSanitizer (a race reported between a
-# runtime thread's event queue and the view's posting to it, with the lock
-# on both sides; and the Qt view's message box). They run in every other
-# suite; take them off this list as their reports are fixed.
-TSAN_OPEN_REPORTS ?= RuntimeExampleTest.ToolButtonsAnswerFromTheirOwnThread|FrameWindowTest.CaptionSizeWallpaperTabBar|QtViewServicesTest.ABoxAskedAsSoonAsAWindowOpens|DemoMenusAsAPerson|FrameAsAPerson|LoginLoopAsAPerson|LauncherAsAProgram.ASendMailJob
-
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
 
 .PHONY: asan tsan
@@ -47,7 +42,7 @@ asan: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(TSAN_CONFIGURE) -DKORVALIN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(TSAN_OPEN_REPORTS)'
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 TEST_STEPS += asan tsan
 CLEAN_DIRS += $(ASAN_BUILD) $(TSAN_BUILD)

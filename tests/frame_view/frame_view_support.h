@@ -15,6 +15,7 @@
 #include "platform/view/view.h"
 
 #include "platform/view/view_test_support.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QToolButton>
 
@@ -153,11 +154,15 @@ class DemoInstallationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     home_ = std::make_unique<QTemporaryDir>();
+    // Qt Gui draws a large wallpaper in slices on Qt's thread pool, and the
+    // pooled threads keep Qt's own lists under a lock the thread checker
+    // cannot see (Qt is not built with it). One pooled thread keeps that
+    // bookkeeping on one thread; the launcher's threads are its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const QString demo = home_->filePath("demo");
-    QProcess admin;
-    admin.start(KORV_BIN_DIR "/korvadmin", {"init", demo, "--demo"});
-    ASSERT_TRUE(admin.waitForFinished(60000));
-    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    const ChildRun admin = RunChild(KORV_BIN_DIR "/korvadmin", {"init", demo.toStdString(), "--demo"},
+                                    home_->filePath("korvadmin.log").toStdString());
+    ASSERT_EQ(admin.status, 0) << admin.output;
     qddf::SetInstallationFolder(demo.toStdString());
     qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
     journal_ = home_->filePath("journal.jsonl");

@@ -65,10 +65,10 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
 
   auto result = std::make_shared<std::atomic<int>>(EXIT_FAILURE);
   const ThreadNumber bodyThread = StartThread(
-      [result, body = std::move(body), interactive] {
+      [result, body = std::move(body), view] {
         result->store(body());
         // The loop ends here; the main thread then waits for the thread's end hooks.
-        if (interactive) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        if (view) view->Quit();
       },
       kBodyStackSize);
   if (bodyThread == 0) {
