@@ -15,7 +15,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake make g++ pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 \
             libgl-dev libegl-dev libxkbcommon-dev \
-            libsqlite3-dev libsodium-dev \
+            libsqlite3-dev libsodium-dev libpq-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth xdg-utils fonts-dejavu-core
 

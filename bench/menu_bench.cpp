@@ -6,6 +6,8 @@
 // the launcher's time over the baseline's, and the peak memory.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -66,8 +68,8 @@ void WriteDefinitions(const std::string& path, int count) {
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
-                     "menutype, itempos, dllprocno, toolbar, defsetup, iconno) "
-                     "VALUES ('SM1', ?1, ?1, ?2, '1111111', 'icon.ico', 'qdtx', ?3, ?4, ?5, ?6, ?7, ?8, 3)",
+                     "menutype, itempos, dllprocno, toolbar, defsetup, iconno, hidden) "
+                     "VALUES ('SM1', ?1, ?1, ?2, ?9, 'icon.ico', 'qdtx', ?3, ?4, ?5, ?6, ?7, ?8, 3, ?10)",
                      -1, &insert, nullptr);
   sqlite3_stmt* tpl = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO sysdef (type, code, value) VALUES ('TPL', ?1, ?2)", -1, &tpl, nullptr);
@@ -105,8 +107,17 @@ void WriteDefinitions(const std::string& path, int count) {
     sqlite3_bind_int(insert, 6, i % 400);
     sqlite3_bind_int(insert, 7, i % 50 == 0 ? 1 : 0);
     sqlite3_bind_int(insert, 8, i % 100 == 0 ? 1 : 0);
+    // As in an office's menu, a few per cent of the functions never show:
+    // hidden ones, and ones masked out for the system the benchmark selects
+    // (7). Menus stay: the entries of a menu that is not loaded stand on the
+    // menu bar itself, which no office wants thousands of.
+    const bool dropped = type != 1 && i >= kTopLevelMenus && next() % 100 < 3;
+    const bool masked = dropped && next() % 2 == 0;
+    sqlite3_bind_text(insert, 9, masked ? "1111110" : "1111111", -1, SQLITE_STATIC);
+    sqlite3_bind_int(insert, 10, dropped && !masked ? 1 : 0);
     sqlite3_step(insert);
     sqlite3_reset(insert);
+    // Template switches: most switch their function on, every fifth one off.
     if (i % 100 == 7) {
       sqlite3_bind_text(tpl, 1, id, -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(tpl, 2, i % 500 == 7 ? 0 : 1);
@@ -242,15 +253,72 @@ std::uint64_t BuildDigest(int count) {
 // --- Results --------------------------------------------------------------------
 
 enum class Side { Launcher, Baseline };
-std::map<std::pair<std::string, int>, std::map<Side, std::vector<double>>>& Timings() {
-  static std::map<std::pair<std::string, int>, std::map<Side, std::vector<double>>> timings;
+struct RowKey {
+  std::string view;
+  int cores;  // 1 for the rows pinned to one core, 0 for the machine's own
+  int count;
+  auto operator<=>(const RowKey&) const = default;
+};
+std::map<RowKey, std::map<Side, std::vector<double>>>& Timings() {
+  static std::map<RowKey, std::map<Side, std::vector<double>>> timings;
   return timings;
 }
 
 void Note(benchmark::State& state, const char* view, int count, Side side, double seconds) {
   state.SetIterationTime(seconds);
-  Timings()[{view, count}][side].push_back(seconds);
+  Timings()[{view, static_cast<int>(state.range(1)), count}][side].push_back(seconds);
 }
+
+// --- One core -------------------------------------------------------------------
+
+// The CPUs the process was started on, kept before any row pins it.
+cpu_set_t& StartingCpus() {
+  static cpu_set_t cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  return cpus;
+}
+
+// Every thread of the process on the given CPUs; threads started later inherit
+// the mask of the thread that starts them.
+void SetProcessCpus(const cpu_set_t& cpus) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return;
+  while (const dirent* task = readdir(tasks)) {
+    const int tid = std::atoi(task->d_name);
+    if (tid > 0) sched_setaffinity(tid, sizeof cpus, &cpus);
+  }
+  closedir(tasks);
+}
+
+// For the length of a row marked one-core (its second argument is 1), the
+// whole process runs on the first CPU it was given, as on a one-core machine.
+class CoresForRow {
+ public:
+  explicit CoresForRow(const benchmark::State& state) : pinned_(state.range(1) == 1) {
+    if (!pinned_) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &StartingCpus())) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    SetProcessCpus(one);
+  }
+  ~CoresForRow() {
+    if (pinned_) SetProcessCpus(StartingCpus());
+  }
+  CoresForRow(const CoresForRow&) = delete;
+  CoresForRow& operator=(const CoresForRow&) = delete;
+
+ private:
+  bool pinned_;
+};
 
 double PeakMegabytes() {
   rusage usage{};
@@ -273,6 +341,7 @@ void BuildOnce(korv::Window& frame) {
 
 void Headless_Launcher(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const CoresForRow cores(state);
   UseInstallation(count);
   for (auto _ : state) {
     korv::Window frame(korv::WindowKind::Frame);
@@ -297,6 +366,7 @@ std::vector<FinalEntry> FinalMenusFor(int count) {
 
 void Headless_Baseline(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const CoresForRow cores(state);
   const std::vector<FinalEntry> final = FinalMenusFor(count);
   const std::string database = InstallationOf(count).database;
   for (auto _ : state) {
@@ -425,6 +495,7 @@ class FrameThread {
 
 void Qt_Launcher(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const CoresForRow cores(state);
   const std::vector<FinalEntry> final = FinalMenusFor(count);
   const int menuBar = static_cast<int>(std::count_if(final.begin(), final.end(), [](const FinalEntry& e) { return e.parent < 0; }));
   korv::InstallView(TheQtView());
@@ -455,6 +526,7 @@ void Qt_Launcher(benchmark::State& state) {
 
 void Qt_Baseline(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const CoresForRow cores(state);
   const std::vector<FinalEntry> final = FinalMenusFor(count);
   const std::string database = InstallationOf(count).database;
   for (auto _ : state) {
@@ -489,14 +561,19 @@ void Qt_Baseline(benchmark::State& state) {
 
 constexpr int kSizes[] = {1000, 10000, 50000};
 
-// Rounds per row: three, or BENCH_ITER.
+// Rounds per row: nine, or BENCH_ITER. On a shared machine three rounds let
+// a row's median move by a third between runs; nine keep it within a few per cent.
 int Rounds() {
   const char* rounds = std::getenv("BENCH_ITER");
-  return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+  return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 9;
 }
 
+// Each size on the machine's cores, then pinned to one core.
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int size : kSizes) b->Arg(size);
+  b->ArgNames({"size", "one_core"});
+  for (int cores : {0, 1}) {
+    for (int size : kSizes) b->Args({size, cores});
+  }
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 }
 
@@ -508,6 +585,7 @@ BENCHMARK(Qt_Launcher)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartingCpus();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   korv::AdoptCurrentThread();
@@ -521,15 +599,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\nLauncher time over baseline time (medians):\n");
-  std::printf("%-10s %8s %12s %12s %7s\n", "view", "size", "launcher ms", "baseline ms", "ratio");
+  std::printf("\nLauncher time over baseline time (medians, and fastest round over fastest round):\n");
+  std::printf("%-10s %6s %8s %12s %12s %7s %7s\n", "view", "cores", "size", "launcher ms", "baseline ms", "ratio",
+              "min");
   for (const auto& [key, sides] : Timings()) {
     const auto launcher = sides.find(Side::Launcher);
     const auto baseline = sides.find(Side::Baseline);
     if (launcher == sides.end() || baseline == sides.end()) continue;
     const double l = Median(launcher->second);
     const double b = Median(baseline->second);
-    std::printf("%-10s %8d %12.1f %12.1f %7.2f\n", key.first.c_str(), key.second, l * 1000, b * 1000, l / b);
+    const double lMin = *std::min_element(launcher->second.begin(), launcher->second.end());
+    const double bMin = *std::min_element(baseline->second.begin(), baseline->second.end());
+    std::printf("%-10s %6s %8d %12.1f %12.1f %7.2f %7.2f\n", key.view.c_str(), key.cores == 1 ? "1" : "all",
+                key.count, l * 1000, b * 1000, l / b, lMin / bMin);
   }
   std::printf("peak memory: %.0f MB\n", PeakMegabytes());
 

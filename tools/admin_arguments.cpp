@@ -18,6 +18,16 @@ std::optional<std::string> SettingValue(std::string_view argument, std::string_v
   return std::string(argument.substr(equals + 1));
 }
 
+// The field of a switch that takes a value (--name TEXT or --name=TEXT).
+std::optional<std::string>* ValueSwitch(const std::string& argument, AdminArguments& parsed) {
+  const std::string key = argument.substr(0, argument.find('='));
+  if (key == "--name") return &parsed.name;
+  if (key == "--postgres") return &parsed.postgres;
+  if (key == "--to-postgres") return &parsed.toPostgres;
+  if (key == "--to-sqlite") return &parsed.toSqlite;
+  return nullptr;
+}
+
 }  // namespace
 
 AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
@@ -30,14 +40,16 @@ AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (argument == "--demo") {
       parsed.demo = true;
-    } else if (argument == "--name") {
-      if (i + 1 >= arguments.size()) {
-        parsed.error = "--name needs a text";
+    } else if (auto* target = ValueSwitch(argument, parsed)) {
+      const std::size_t equals = argument.find('=');
+      if (equals != std::string::npos) {
+        *target = argument.substr(equals + 1);
+      } else if (i + 1 >= arguments.size()) {
+        parsed.error = argument + " needs a value";
         return parsed;
+      } else {
+        *target = arguments[++i];
       }
-      parsed.name = arguments[++i];
-    } else if (argument.starts_with("--name=")) {
-      parsed.name = argument.substr(7);
     } else if (auto home = SettingValue(argument, "home")) {
       parsed.home = std::move(home);
     } else if (auto seed = SettingValue(argument, "demo")) {

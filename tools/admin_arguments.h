@@ -1,7 +1,8 @@
 // korvadmin's command line: the command words, its switches and the
 // key=value settings the launcher's programs share (home=DIR, also /home=DIR).
 //
-//   korvadmin [home=DIR] init [DIR] [--demo] [demo=SEED]
+//   korvadmin [home=DIR] init [DIR] [--postgres SERVER] [--demo] [demo=SEED]
+//   korvadmin [home=DIR] migrate [DIR] --to-postgres SERVER | --to-sqlite FILE
 //   korvadmin [home=DIR] user add ID [--name TEXT]
 //   korvadmin [home=DIR] user passwd|remove ID
 //   korvadmin [home=DIR] user list
@@ -22,6 +23,9 @@ struct AdminArguments {
   std::optional<std::string> home;  // home=DIR
   std::optional<std::string> demoSeed;  // demo=SEED
   std::optional<std::string> name;  // --name TEXT or --name=TEXT
+  std::optional<std::string> postgres;    // --postgres SERVER
+  std::optional<std::string> toPostgres;  // --to-postgres SERVER
+  std::optional<std::string> toSqlite;    // --to-sqlite FILE
   bool demo = false;                // --demo
   bool help = false;                // --help, -h, /?
   bool version = false;             // --version

@@ -6,7 +6,8 @@ std::string_view HelpText() {
   return R"(korvadmin - create and look after a Korvalin installation
 
 Usage:
-  korvadmin init [DIR] [--demo] [demo=SEED]
+  korvadmin init [DIR] [--postgres SERVER] [--demo] [demo=SEED]
+  korvadmin [home=DIR] migrate [DIR] --to-postgres SERVER | --to-sqlite FILE
   korvadmin [home=DIR] user add ID [--name TEXT]
   korvadmin [home=DIR] user passwd ID
   korvadmin [home=DIR] user remove ID
@@ -22,6 +23,16 @@ Commands:
                  refused and left unchanged. Without DIR, home=DIR or
                  KORVALIN_HOME names the folder, else it is your own
                  installation folder (see below).
+                 With --postgres SERVER the tables are made on a PostgreSQL
+                 server instead, and korvalin.ini names it. SERVER is a
+                 pg_service.conf entry or a libpq connection string
+                 ("host=db.office dbname=korvalin user=desk"), never with a
+                 password: that goes in ~/.pgpass. A server database that
+                 holds the tables already is refused.
+  migrate DIR    Copy the installation's database to a new one, check each
+                 table's row count and content hash on both, and only then
+                 make korvalin.ini name the new one: --to-postgres SERVER,
+                 or --to-sqlite FILE (a file that does not exist yet).
   user add ID    Add a user who may log in, and the user's settings files.
                  Asks for the password.
   user passwd ID Give a user a new password. Asks for it.
@@ -62,7 +73,8 @@ Exit status:
   0  done
   1  failed: a file, the database or password hashing
   2  usage: unknown command or switch, wrong arguments, invalid user id
-  3  installation: init found one already; the user commands found none
+  3  installation: init found one already (or the server's database holds
+     the tables); the user commands found none; migrate's target exists
   4  user: add found the user already; passwd or remove found no such user
   5  password: empty, too long, the two entries differ, or none was read
 )";

@@ -1,5 +1,6 @@
 #include "tools/init_command.h"
 
+#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -35,6 +36,12 @@ Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std:
 }  // namespace
 
 std::string SystemIniText() {
+  qddf::DatabaseSettings database;
+  database.file = "korvalin.db";
+  return SystemIniText(database);
+}
+
+std::string SystemIniText(const qddf::DatabaseSettings& database) {
   const qddf::PasswordCost cost = qddf::InteractivePasswordCost();
   return "; Korvalin installation settings (see docs/database.md).\n"
          "[System]\n"
@@ -42,9 +49,8 @@ std::string SystemIniText() {
          "DateMode=L\n"
          "Currency=EUR\n"
          "\n"
-         "[Database]\n"
-         "Driver=sqlite\n"
-         "File=korvalin.db\n"
+         "[Database]\n" +
+         qddf::DatabaseIniLines(database) +
          "BusyTimeout=5000\n"
          "\n"
          "; Cost of new password hashes (Argon2id passes and bytes of memory).\n"
@@ -60,6 +66,14 @@ Outcome InitInstallation(const InitRequest& request) {
     return Outcome::Fail(ExitStatus::Usage, "cannot use the folder " + request.folder.string());
   }
   const InstallationLayout layout = InstallationLayout::ForNewFolder(folder);
+  qddf::DatabaseSettings database;
+  database.file = layout.Database().string();
+  if (request.postgres) {
+    std::string problem;
+    if (qddf::ParseServerSettings(*request.postgres, database, problem) != qddf::kOk) {
+      return Outcome::Fail(ExitStatus::Usage, "--postgres: " + problem);
+    }
+  }
   if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
     return Outcome::Fail(ExitStatus::InstallationState, folder.string() + " is not a folder");
   }
@@ -93,16 +107,26 @@ Outcome InitInstallation(const InitRequest& request) {
   {
     undo.Created(layout.SystemIni());
     std::ofstream ini(layout.SystemIni(), std::ios::binary);
-    ini << SystemIniText();
+    ini << (request.postgres ? SystemIniText(database) : SystemIniText());
     ini.close();
     if (!ini) {
       return Failed("cannot write " + layout.SystemIni().string());
     }
   }
-  undo.Created(layout.Database());
-  if (const std::int32_t result = qddf::CreateSchema(layout.Database().string()); result != qddf::kOk) {
-    return Failed("cannot create the database " + layout.Database().string() + ": " +
-                  std::string(qddf::Describe(result)));
+  if (!request.postgres) {
+    undo.Created(layout.Database());
+  }
+  {
+    qddf::SetBusyTimeout(std::chrono::milliseconds(5000));
+    std::string problem;
+    const std::int32_t result = qddf::CreateSchema(database, problem);
+    if (result == qddf::kDatabaseExists) {
+      return Outcome::Fail(ExitStatus::InstallationState, problem);
+    }
+    if (result != qddf::kOk) {
+      return Failed("cannot create the database " + qddf::DescribeDatabase(database) + ": " +
+                    (problem.empty() ? std::string(qddf::Describe(result)) : problem));
+    }
   }
   undo.Created(layout.DataFolder());
   fs::create_directories(layout.SystemFolder(), error);
@@ -122,11 +146,11 @@ Outcome InitInstallation(const InitRequest& request) {
       return Failed("cannot read the new installation's settings: " + std::string(qddf::Describe(result)));
     }
     std::string openError;
-    const auto database = AdminDatabase::Open(layout.Database().string(), openError);
-    if (!database) {
+    const auto admin = AdminDatabase::Open(qddf::CurrentDatabaseSettings(), openError);
+    if (!admin) {
       return Failed(openError);
     }
-    if (Outcome stored = StoreDemoSeed(seed, *database, folder); !stored.ok()) {
+    if (Outcome stored = StoreDemoSeed(seed, *admin, folder); !stored.ok()) {
       return stored;
     }
     if (Outcome copied = CopyDemoFiles(seed, layout.DataFolder()); !copied.ok()) {

@@ -14,6 +14,7 @@
 #include "tools/exit_status.h"
 #include "tools/help_text.h"
 #include "tools/init_command.h"
+#include "tools/migrate_command.h"
 #include "tools/user_commands.h"
 
 namespace {
@@ -73,6 +74,7 @@ Outcome RunInit(const korvadmin::AdminArguments& arguments) {
     return UsageError("demo=SEED goes with --demo");
   }
   request.demo = arguments.demo;
+  request.postgres = arguments.postgres;
   request.seedFolder = arguments.demoSeed ? fs::path(*arguments.demoSeed) : DefaultSeedFolder();
   Outcome outcome = korvadmin::InitInstallation(request);
   if (outcome.ok()) {
@@ -80,6 +82,24 @@ Outcome RunInit(const korvadmin::AdminArguments& arguments) {
               << (request.demo ? " with the demo data" : "") << ".\n";
   }
   return outcome;
+}
+
+Outcome RunMigrate(const korvadmin::AdminArguments& arguments) {
+  korvadmin::MigrateRequest request;
+  if (arguments.words.size() == 2) {
+    request.installation = arguments.words[1];
+  } else if (arguments.words.size() == 1) {
+    const auto home = HomeFolder(arguments);
+    if (!home) {
+      return UsageError("migrate needs the installation folder");
+    }
+    request.installation = *home;
+  } else {
+    return UsageError("migrate takes one folder");
+  }
+  request.toPostgres = arguments.toPostgres;
+  request.toSqlite = arguments.toSqlite;
+  return korvadmin::Migrate(request, std::cout);
 }
 
 Outcome RunUser(const korvadmin::AdminArguments& arguments) {
@@ -135,6 +155,15 @@ Outcome Run(const korvadmin::AdminArguments& arguments) {
   const std::string& command = arguments.words.front();
   if (command == "init") {
     return RunInit(arguments);
+  }
+  if (arguments.postgres) {
+    return UsageError("--postgres goes with init");
+  }
+  if (command == "migrate") {
+    return RunMigrate(arguments);
+  }
+  if (arguments.toPostgres || arguments.toSqlite) {
+    return UsageError("--to-postgres and --to-sqlite go with migrate");
   }
   if (arguments.demo || arguments.demoSeed) {
     return UsageError("--demo goes with init");

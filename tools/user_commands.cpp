@@ -57,7 +57,7 @@ Outcome Open(const fs::path& installation, OpenInstallation& out) {
   }
   out.layout = InstallationLayout{folder, fs::path(system.SysDataPath.str()).lexically_normal()};
   std::string openError;
-  out.database = AdminDatabase::Open(qddf::DatabaseFile(), openError);
+  out.database = AdminDatabase::Open(qddf::CurrentDatabaseSettings(), openError);
   if (!out.database) {
     return Outcome::Fail(ExitStatus::InstallationState, openError);
   }

@@ -102,15 +102,23 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
 
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
-  if (GV::CSYSTEM.CHECKUSERID(group.ID.view()) != 0) return RunOutcome::RefusedUser;
-  if (GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view()) != 0) return RunOutcome::RefusedUser;
+  // A server that cannot be reached is not a refused password: the calling
+  // program may try again later.
+  const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view());
+  if (user == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (user != 0) return RunOutcome::RefusedUser;
+  const std::int32_t password = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), group.PW.view());
+  if (password == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (password != 0) return RunOutcome::RefusedUser;
 
   qddf::UserComFile& companies = qddf::USER_COM();
   companies.Open();
   GV::CSYSTEM.SysCompanyCode = group.CMD_COM;
   const korv::FixedText<8> companyCode = GV::CSYSTEM.SysCompanyCode.get();
   companies.REC.COM_CODE = companyCode;
-  if (companies.Get(qddf::UCO_PK_COMPANY) != 0) {
+  const std::int32_t company = companies.Get(qddf::UCO_PK_COMPANY);
+  if (company == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (company != 0) {
     GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
     return RunOutcome::UnknownCompany;
   }

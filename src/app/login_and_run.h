@@ -17,6 +17,7 @@ enum class RunOutcome : int {
   UnknownCompany = 5,     // no company record for db=
   RefusedLogin = 6,       // the log-in itself refused the job's values
   NoDisplay = 7,          // an interactive start without a display: nobody can log in
+  DatabaseUnreachable = 9,  // the database server cannot be reached (down, restarting, network)
 };
 
 RunOutcome LoginAndRun();

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/loader/module_file.h"
+#include "modules/qddf/engine.h"
 #include "modules/qddf/installation.h"
 #include "modules/qdsub1/command_line_group.h"
 #include "platform/runtime/close_down.h"
@@ -101,6 +102,10 @@ void TellWhyTheJobWasRefused(int status, const korv::CommandLine& commandLine) {
       break;
     case app::RunOutcome::RefusedLogin:
       std::cerr << "korvapp: the log-in refused the job's user, password or company\n";
+      break;
+    case app::RunOutcome::DatabaseUnreachable:
+      std::cerr << "korvapp: the database cannot be reached: "
+                << qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) << "\n";
       break;
     default:
       break;

@@ -2,6 +2,8 @@
 // process with its real modules, a demo installation made by korvadmin and the
 // Qt view on the offscreen platform, so that a display is there. What the
 // caller gets back is the exit status, standard error and the module journal.
+// Each case runs on both engines: the demo's database an SQLite file, or on
+// the PostgreSQL test server (support/postgres_server.h).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +12,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "support/postgres_server.h"
 
 namespace {
 
@@ -40,21 +47,47 @@ struct LauncherRun {
   }
 };
 
-class LauncherAsAProgram : public ::testing::Test {
+// Makes a demo installation in `folder` with korvadmin, its tables on the
+// server when `server` is given; empty when it worked, else why not.
+std::string MakeDemo(const QString& folder, const std::string& server = {}) {
+  QProcess admin;
+  QStringList arguments = {"init", folder, "--demo"};
+  if (!server.empty()) arguments << "--postgres" << QString::fromStdString(server);
+  admin.start(KORV_BIN_DIR "/korvadmin", arguments);
+  if (!admin.waitForFinished(kDeadlineMs)) return "korvadmin did not finish";
+  if (admin.exitCode() != 0) return admin.readAllStandardError().toStdString();
+  return {};
+}
+
+class LauncherAsAProgram : public ::testing::TestWithParam<qddf::Driver> {
 protected:
-  // One demo installation for the whole suite: no test changes its data.
-  static void SetUpTestSuite() {
-    folder_ = new QTemporaryDir;
-    QProcess admin;
-    admin.start(KORV_BIN_DIR "/korvadmin", {"init", Home(), "--demo"});
-    ASSERT_TRUE(admin.waitForFinished(kDeadlineMs));
-    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+  // One demo installation per engine for the whole program: no test changes
+  // its data.
+  struct Demo {
+    QTemporaryDir folder;
+    std::optional<korv::test::ScratchDatabase> server;
+    std::string error;
+  };
+  void SetUp() override {
+    if (GetParam() == qddf::Driver::kPostgresql && korv::test::PostgresConnection() == nullptr) {
+      GTEST_SKIP() << korv::test::SkipWithoutPostgres();
+    }
+    static std::map<qddf::Driver, std::unique_ptr<Demo>> demos;
+    auto& demo = demos[GetParam()];
+    if (!demo) {
+      demo = std::make_unique<Demo>();
+      std::string server;
+      if (GetParam() == qddf::Driver::kPostgresql) {
+        demo->server.emplace();
+        if (!demo->server->ok()) demo->error = demo->server->error();
+        server = demo->server->ConnectionString();
+      }
+      if (demo->error.empty()) demo->error = MakeDemo(demo->folder.filePath("demo"), server);
+    }
+    ASSERT_EQ(demo->error, "");
+    home_ = demo->folder.filePath("demo");
   }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static QString Home() { return folder_->filePath("demo"); }
+  static QString Home() { return home_; }
 
   enum class Installation { Given, NotGiven };
 
@@ -97,12 +130,10 @@ protected:
     return run;
   }
 
-  static QTemporaryDir* folder_;
+  static inline QString home_;
 };
 
-QTemporaryDir* LauncherAsAProgram::folder_ = nullptr;
-
-TEST_F(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
+TEST_P(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
   // A list with a comma and a message with blanks, an '=' and letters beyond ASCII
   // reach the mail call as they were given.
   const LauncherRun run = Start({"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01",
@@ -133,7 +164,7 @@ TEST_F(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
   }
 }
 
-TEST_F(LauncherAsAProgram, AGenerateInvoicesJobLogsInAndClosesDownWithoutAFrame) {
+TEST_P(LauncherAsAProgram, AGenerateInvoicesJobLogsInAndClosesDownWithoutAFrame) {
   const LauncherRun run = Start({"cmd=geninv", "id=HANS", "pw=hans", "db=NORD02"});
   ASSERT_TRUE(run.ended) << "the job did not end by itself\n" << run.Describe();
   EXPECT_EQ(run.status, 0) << run.Describe();
@@ -151,7 +182,7 @@ TEST_F(LauncherAsAProgram, AGenerateInvoicesJobLogsInAndClosesDownWithoutAFrame)
   EXPECT_TRUE(run.Has("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"HANS\"")) << run.Describe();
 }
 
-TEST_F(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
+TEST_P(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
   const struct {
     QStringList arguments;
     int status;
@@ -182,7 +213,7 @@ TEST_F(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
   }
 }
 
-TEST_F(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
+TEST_P(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
   const LauncherRun help = Start({"--help"}, Installation::NotGiven);
   ASSERT_TRUE(help.ended);
   EXPECT_EQ(help.status, 0) << help.Describe();
@@ -203,5 +234,39 @@ TEST_F(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
       << version.out.toStdString();
   EXPECT_TRUE(version.journal.isEmpty()) << "--version starts no module";
 }
+
+// A job started while the database server is down ends at once with its own
+// status, saying which server, not that the password was wrong; once the
+// server is back the same job runs. The server is one of the test's own, so
+// the cases beside it keep theirs.
+TEST_P(LauncherAsAProgram, AJobWhileTheServerIsDownEndsWithItsOwnStatusAndRunsOnceItIsBack) {
+  if (GetParam() != qddf::Driver::kPostgresql) {
+    GTEST_SKIP() << "an SQLite file has no server to be down";
+  }
+  korv::test::PrivateServer server;
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.Administer("CREATE DATABASE korvalin"));
+  QTemporaryDir folder;
+  ASSERT_EQ(MakeDemo(folder.filePath("demo"), server.Connection("korvalin")), "");
+  home_ = folder.filePath("demo");
+
+  ASSERT_TRUE(server.Halt());
+  LauncherRun run = Start({"cmd=GENINV", "id=HANS", "pw=hans", "db=NORD02"});
+  ASSERT_TRUE(run.ended) << "the job waited for the server\n" << run.Describe();
+  EXPECT_EQ(run.status, 9) << run.Describe();
+  EXPECT_TRUE(run.errors.contains("the database cannot be reached: PostgreSQL database korvalin on "))
+      << run.Describe();
+  EXPECT_FALSE(run.errors.contains("refused")) << run.Describe();
+  EXPECT_FALSE(run.errors.contains("hans")) << "no password in a message\n" << run.Describe();
+
+  ASSERT_TRUE(server.Resume());
+  run = Start({"cmd=GENINV", "id=HANS", "pw=hans", "db=NORD02"});
+  ASSERT_TRUE(run.ended) << run.Describe();
+  EXPECT_EQ(run.status, 0) << run.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LauncherAsAProgram,
+                         ::testing::Values(qddf::Driver::kSqlite, qddf::Driver::kPostgresql),
+                         korv::test::EngineName);
 
 }  // namespace

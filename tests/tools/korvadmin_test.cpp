@@ -1,7 +1,8 @@
 // korvadmin run as a person or a script runs it: as a process, with
 // passwords on standard input, against real installations in temporary
-// folders. The demo installation is then read back through the data module
-// exactly as the launcher reads it.
+// folders, their database an SQLite file or a database of its own on the
+// PostgreSQL test server (support/postgres_server.h). The demo installation
+// is then read back through the data module exactly as the launcher reads it.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "modules/qddf/result.h"
 #include "modules/qddf/system.h"
 #include "platform/runtime/ini_file.h"
+#include "support/postgres_server.h"
 
 namespace {
 
@@ -37,15 +39,20 @@ struct AdminRun {
   std::string err;
 };
 
+// The user's own data folder, where the installation used when no home is
+// named lives: one for the whole test program.
+std::string PersonalDataFolder() {
+  static const QTemporaryDir personal;
+  return personal.path().toStdString();
+}
+
 // Runs korvadmin with `arguments`, `input` on standard input and
 // KORVALIN_HOME set to `home` (unset when empty).
 AdminRun Admin(const std::vector<std::string>& arguments, const std::string& input = {}, const std::string& home = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("KORVALIN_HOME");
-  // The user's own installation folder, the fallback when no home is named: one for the whole test program.
-  static const QTemporaryDir personal;
-  environment.insert("XDG_DATA_HOME", personal.path());
+  environment.insert("XDG_DATA_HOME", QString::fromStdString(PersonalDataFolder()));
   if (!home.empty()) {
     environment.insert("KORVALIN_HOME", QString::fromStdString(home));
   }
@@ -91,16 +98,33 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   return files;
 }
 
-class Korvadmin : public ::testing::Test {
+class Korvadmin : public ::testing::TestWithParam<qddf::Driver> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(temp_.isValid());
     home_ = fs::path(temp_.path().toStdString()) / "install";
+    if (OnPostgres()) {
+      if (korv::test::PostgresConnection() == nullptr) {
+        GTEST_SKIP() << korv::test::SkipWithoutPostgres();
+      }
+      server_.emplace();
+      ASSERT_TRUE(server_->ok()) << server_->error();
+    }
   }
   void TearDown() override { qddf::CloseThreadFiles(); }
 
+  bool OnPostgres() const { return GetParam() == qddf::Driver::kPostgresql; }
+  // An init command line, its tables on the test server when the case runs
+  // on PostgreSQL.
+  std::vector<std::string> Init(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), "init");
+    if (OnPostgres()) {
+      arguments.insert(arguments.end(), {"--postgres", server_->ConnectionString()});
+    }
+    return arguments;
+  }
   void MakeDemo() {
-    const AdminRun run = Admin({"init", home_.string(), "--demo"});
+    const AdminRun run = Admin(Init({home_.string(), "--demo"}));
     ASSERT_EQ(run.status, 0) << run.err;
   }
   // The installation as the launcher opens it.
@@ -120,6 +144,7 @@ class Korvadmin : public ::testing::Test {
   QTemporaryDir temp_;
   fs::path home_;
   qddf::CDRXSYSTEM system_;
+  std::optional<korv::test::ScratchDatabase> server_;
 };
 
 struct MenuRow {
@@ -160,7 +185,7 @@ std::map<int, std::string> Slots(const std::string& text) {
   return found;
 }
 
-TEST_F(Korvadmin, DemoInstallationLetsTheDemoUsersLogIn) {
+TEST_P(Korvadmin, DemoInstallationLetsTheDemoUsersLogIn) {
   MakeDemo();
   OpenAsLauncher();
   struct Case {
@@ -178,7 +203,7 @@ TEST_F(Korvadmin, DemoInstallationLetsTheDemoUsersLogIn) {
   }
 }
 
-TEST_F(Korvadmin, DemoMenuHoldsEveryKindOfDefinitionInKeyOrder) {
+TEST_P(Korvadmin, DemoMenuHoldsEveryKindOfDefinitionInKeyOrder) {
   MakeDemo();
   OpenAsLauncher();
   const std::vector<MenuRow> menu = ReadMenuInKeyOrder();
@@ -246,7 +271,7 @@ TEST_F(Korvadmin, DemoMenuHoldsEveryKindOfDefinitionInKeyOrder) {
   EXPECT_EQ(used, modules);
 }
 
-TEST_F(Korvadmin, DemoUserDefinitionsAndCompaniesAreWhereTheLauncherReads) {
+TEST_P(Korvadmin, DemoUserDefinitionsAndCompaniesAreWhereTheLauncherReads) {
   MakeDemo();
   OpenAsLauncher();
   std::map<std::string, MenuRow> menu;
@@ -327,11 +352,11 @@ TEST_F(Korvadmin, DemoUserDefinitionsAndCompaniesAreWhereTheLauncherReads) {
   EXPECT_EQ(korv::IniFile::Read(system_.SysDataPath.str() + "users/DEMO.ini", "Activity", "Alarm"), "1");
 }
 
-TEST_F(Korvadmin, InitIsRefusedWhereAnInstallationAlreadyIsAndChangesNothing) {
+TEST_P(Korvadmin, InitIsRefusedWhereAnInstallationAlreadyIsAndChangesNothing) {
   MakeDemo();
   const auto before = Snapshot(home_);
   for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"init", home_.string()}, {"init", home_.string(), "--demo"}, {"home=" + home_.string(), "init"}}) {
+           Init({home_.string()}), Init({home_.string(), "--demo"}), {"home=" + home_.string(), "init"}}) {
     const AdminRun run = Admin(arguments);
     EXPECT_EQ(run.status, 3) << arguments.back();
     EXPECT_NE(run.err.find("already holds an installation"), std::string::npos) << run.err;
@@ -341,13 +366,23 @@ TEST_F(Korvadmin, InitIsRefusedWhereAnInstallationAlreadyIsAndChangesNothing) {
   // Any one piece of an installation is enough to refuse.
   const fs::path partial = fs::path(temp_.path().toStdString()) / "partial";
   fs::create_directories(partial / "data");
-  EXPECT_EQ(Admin({"init", partial.string(), "--demo"}).status, 3);
+  EXPECT_EQ(Admin(Init({partial.string(), "--demo"})).status, 3);
   EXPECT_EQ(Snapshot(partial).size(), 1u);
+
+  if (OnPostgres()) {
+    // A server database that holds the tables already is another office's:
+    // refused, and the new folder is not left behind.
+    const fs::path second = fs::path(temp_.path().toStdString()) / "second";
+    const AdminRun run = Admin(Init({second.string(), "--demo"}));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("holds Korvalin tables already"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(second));
+  }
 }
 
-TEST_F(Korvadmin, InitWithoutDemoMakesAnEmptyInstallationInAnExistingFolder) {
+TEST_P(Korvadmin, InitWithoutDemoMakesAnEmptyInstallationInAnExistingFolder) {
   fs::create_directories(home_);
-  const AdminRun run = Admin({"init"}, {}, home_.string());
+  const AdminRun run = Admin(Init({}), {}, home_.string());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_directory(home_ / "data" / "system"));
   EXPECT_TRUE(fs::is_directory(home_ / "data" / "users"));
@@ -357,17 +392,17 @@ TEST_F(Korvadmin, InitWithoutDemoMakesAnEmptyInstallationInAnExistingFolder) {
   EXPECT_TRUE(ReadMenuInKeyOrder().empty());
 }
 
-TEST_F(Korvadmin, BrokenSeedIsRefusedBeforeAnythingIsWritten) {
+TEST_P(Korvadmin, BrokenSeedIsRefusedBeforeAnythingIsWritten) {
   const fs::path seed = fs::path(temp_.path().toStdString()) / "seed";
   fs::copy(fs::path(KORV_BIN_DIR) / "demo", seed, fs::copy_options::recursive);
   std::ofstream(seed / "menu.csv", std::ios::app) << "001150,009999,2,15,Orphan,qdtx,1,1,,,0,0,0\n";
-  const AdminRun run = Admin({"init", home_.string(), "--demo", "demo=" + seed.string()});
+  const AdminRun run = Admin(Init({home_.string(), "--demo", "demo=" + seed.string()}));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("009999"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(home_));
 }
 
-TEST_F(Korvadmin, UsersAreAddedGivenPasswordsAndRemovedThroughStandardInput) {
+TEST_P(Korvadmin, UsersAreAddedGivenPasswordsAndRemovedThroughStandardInput) {
   MakeDemo();
   AdminRun run = User({"add", "CAROL", "--name", "Carol Reyes"}, "s3cret pass\n");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -400,7 +435,7 @@ TEST_F(Korvadmin, UsersAreAddedGivenPasswordsAndRemovedThroughStandardInput) {
   EXPECT_TRUE(CanLogIn("HANS", "hans"));
 }
 
-TEST_F(Korvadmin, BadUserIdsAndPasswordsAreRefusedWithoutAChange) {
+TEST_P(Korvadmin, BadUserIdsAndPasswordsAreRefusedWithoutAChange) {
   MakeDemo();
   const auto before = Snapshot(home_);
   struct Case {
@@ -430,7 +465,7 @@ TEST_F(Korvadmin, BadUserIdsAndPasswordsAreRefusedWithoutAChange) {
   EXPECT_TRUE(CanLogIn("DEMO", "demo"));
 }
 
-TEST_F(Korvadmin, UserCommandsFindTheInstallationByHomeOrEnvironment) {
+TEST_P(Korvadmin, UserCommandsFindTheInstallationByHomeOrEnvironment) {
   MakeDemo();
   EXPECT_NE(Admin({"user", "list"}, {}, home_.string()).out.find("HANS"), std::string::npos);
   EXPECT_NE(Admin({"user", "list", "/HOME=" + home_.string()}).out.find("HANS"), std::string::npos);
@@ -440,19 +475,64 @@ TEST_F(Korvadmin, UserCommandsFindTheInstallationByHomeOrEnvironment) {
 }
 
 // With no home named, the commands work on the user's own installation folder.
-TEST_F(Korvadmin, WithoutAHomeTheUsersOwnInstallationIsUsed) {
+TEST_P(Korvadmin, WithoutAHomeTheUsersOwnInstallationIsUsed) {
+  fs::remove_all(fs::path(PersonalDataFolder()) / "korvalin");  // left by the case on the other engine
   EXPECT_EQ(Admin({"user", "list"}).status, 3) << "none made there yet";
-  const AdminRun init = Admin({"init", "--demo"});
+  const AdminRun init = Admin(Init({"--demo"}));
   ASSERT_EQ(init.status, 0) << init.err;
   EXPECT_NE(init.out.find("/korvalin with the demo data"), std::string::npos) << init.out;
   EXPECT_NE(Admin({"user", "list"}).out.find("HANS"), std::string::npos);
   EXPECT_EQ(Admin({"init"}).status, 3) << "the folder holds one now";
 }
 
+// SQLite to the server and back, each time checked table by table, and the
+// launcher logs in on each. Only the server's instance runs it: it needs both.
+TEST_P(Korvadmin, MigrateMovesTheDatabaseToTheOtherEngineAndChecksEveryTable) {
+  if (!OnPostgres()) {
+    GTEST_SKIP() << "runs in the PostgreSQL instance, which has both engines";
+  }
+  ASSERT_EQ(Admin({"init", home_.string(), "--demo"}).status, 0);
+  AdminRun run = Admin({"migrate", home_.string(), "--to-postgres", server_->ConnectionString()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* table : {"sysconf", "sysdef", "user_com", "users", "options"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + table), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(run.out.find("DIFFERS"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("same on both"), std::string::npos) << run.out;
+  EXPECT_EQ(korv::IniFile::Read((home_ / "korvalin.ini").string(), "Database", "Driver"), "postgresql");
+  OpenAsLauncher();
+  EXPECT_EQ(qddf::CurrentDatabaseSettings().driver, qddf::Driver::kPostgresql);
+  EXPECT_TRUE(CanLogIn("HANS", "hans"));
+  const std::vector<MenuRow> menu = ReadMenuInKeyOrder();
+  EXPECT_FALSE(menu.empty());
+
+  // Once more to the same server database: refused, the installation unchanged.
+  const auto before = Snapshot(home_);
+  EXPECT_EQ(Admin({"migrate", home_.string(), "--to-postgres", server_->ConnectionString()}).status, 2)
+      << "the database is there already";
+  EXPECT_EQ(Snapshot(home_), before);
+
+  const fs::path back = fs::path(temp_.path().toStdString()) / "back.db";
+  run = Admin({"migrate", home_.string(), "--to-sqlite", back.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("DIFFERS"), std::string::npos) << run.out;
+  OpenAsLauncher();
+  EXPECT_EQ(qddf::DatabaseFile(), back.string());
+  EXPECT_TRUE(CanLogIn("HANS", "hans"));
+  qddf::CloseThreadFiles();
+  EXPECT_EQ(ReadMenuInKeyOrder().size(), menu.size());
+  EXPECT_EQ(Admin({"migrate", home_.string(), "--to-sqlite", back.string()}).status, 3) << "the file exists";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Korvadmin,
+                         ::testing::Values(qddf::Driver::kSqlite, qddf::Driver::kPostgresql),
+                         korv::test::EngineName);
+
 TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {
   const AdminRun run = Admin({"--help"});
   ASSERT_EQ(run.status, 0);
-  for (const char* word : {"init DIR", "user add ID", "user passwd ID", "user remove ID", "user list", "--demo",
+  for (const char* word : {"init DIR", "migrate DIR", "--postgres SERVER", "--to-postgres SERVER", "--to-sqlite FILE",
+                           "user add ID", "user passwd ID", "user remove ID", "user list", "--demo",
                            "--name TEXT", "--version", "home=DIR", "demo=SEED", "KORVALIN_HOME", "  0  ", "  1  ",
                            "  2  ", "  3  ", "  4  ", "  5  "}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;

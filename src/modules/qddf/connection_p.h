@@ -14,48 +14,43 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include <sqlite3.h>
-
+#include "modules/qddf/engine.h"
 #include "modules/qddf/file.h"
 
 namespace qddf {
 
-// Maps an SQLite result code to the module's: busy and locked give kBusy,
-// everything else kDatabaseError.
-std::int32_t FromSqlite(int code) noexcept;
-
-// One use of a prepared statement. Binds are 1-based like SQLite's.
+// One use of a prepared statement: reset when it goes out of scope. Binds
+// are 1-based.
 class Statement {
  public:
-  explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+  explicit Statement(EngineStatement* statement) : statement_(statement) {}
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  ~Statement();
+  ~Statement() {
+    if (statement_ != nullptr) statement_->Reset();
+  }
 
-  void BindText(int index, std::string_view text);
-  void BindInt(int index, std::int64_t value);
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step();
+  void BindText(int index, std::string_view text) { statement_->BindText(index, text); }
+  void BindInt(int index, std::int64_t value) { statement_->BindInt(index, value); }
+  StepResult Step() { return statement_->Step(); }
 
-  std::int64_t Int(int column) const;
-  std::string_view Text(int column) const;
-  bool IsNull(int column) const;
-  bool IsInteger(int column) const;
-  sqlite3_stmt* Handle() const { return statement_; }
+  std::int64_t Int(int column) const { return statement_->Int(column); }
+  std::string_view Text(int column) const { return statement_->Text(column); }
+  bool IsNull(int column) const { return statement_->IsNull(column); }
+  bool IsInteger(int column) const { return statement_->IsInteger(column); }
 
  private:
-  sqlite3_stmt* statement_;
+  EngineStatement* statement_;
 };
 
 // Where the database stood at one moment, as far as this connection can
 // tell: two equal stamps mean no connection committed a change in between.
 struct ChangeStamp {
-  std::int64_t dataVersion = -1;  // SQLite's data_version: commits of other connections
+  std::int64_t dataVersion = -1;  // the engine's change counter: commits of other connections
   std::int64_t ownChanges = -1;   // rows this connection has changed
   std::uint64_t heldRead = 0;     // the held read the stamp was taken in; 0 for none
   bool operator==(const ChangeStamp&) const = default;
@@ -63,18 +58,20 @@ struct ChangeStamp {
 
 class Connection {
  public:
-  // Opens an existing database; kNoDatabase when the file is missing or
-  // has no tables of this module's schema version.
-  static std::int32_t Open(const std::string& path, std::unique_ptr<Connection>& out,
+  // Opens the database; kNoDatabase when there is none of this module's
+  // schema version, kUnreachable when its server cannot be reached.
+  static std::int32_t Open(const DatabaseSettings& settings, std::unique_ptr<Connection>& out,
                            std::string& errorText);
   ~Connection();
 
-  const std::string& Path() const { return path_; }
-  sqlite3* Handle() const { return db_; }
+  const DatabaseSettings& Settings() const { return settings_; }
+  Engine& Database() const { return *engine_; }
 
-  // The statement for `sql`, prepared once; nullptr with errorText set on failure.
-  sqlite3_stmt* Prepare(const std::string& sql, std::string& errorText, int& code);
-  std::string LastError() const;
+  // The statement for `sql`, prepared once; nullptr with errorText and
+  // `code` set on failure.
+  EngineStatement* Prepare(const std::string& sql, std::string& errorText, std::int32_t& code);
+  std::string LastError() const { return engine_->LastError(); }
+  std::int32_t LastCode() const { return engine_->LastCode(); }
 
   // The stamp of the database now; a short read of its own, so it waits for
   // another connection's lock like any read. kOk, or an error code with
@@ -94,35 +91,25 @@ class Connection {
   std::uint64_t HeldRead() const { return heldDepth_ > 0 ? heldRead_ : 0; }
 
  private:
-  Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  Connection(std::unique_ptr<Engine> engine, DatabaseSettings settings)
+      : engine_(std::move(engine)), settings_(std::move(settings)) {}
 
-  // Runs a statement that returns no rows (BEGIN, COMMIT, ROLLBACK).
-  int Run(const char* sql);
-  // The data_version query itself.
-  std::int32_t ReadDataVersion(std::int64_t& out, std::string& errorText);
-
-  sqlite3* db_;
-  std::string path_;
-  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
-  sqlite3_stmt* dataVersion_ = nullptr;  // one of statements_, kept at hand for Stamp
+  std::unique_ptr<Engine> engine_;
+  DatabaseSettings settings_;
   int heldDepth_ = 0;                    // BeginHeldRead calls not yet ended
   std::uint64_t heldRead_ = 0;           // the number of the current held read
-  std::int64_t heldDataVersion_ = -1;    // data_version when it began
+  std::int64_t heldDataVersion_ = -1;    // the change counter when it began
 };
 
 // The calling thread's connection to the installation's database, opened
-// (or reopened, when the database file setting changed and none of the
-// thread's files is open) on demand. kOk and `out` set, or an error code
-// with errorText.
+// (or reopened, when the database setting changed and none of the thread's
+// files is open) on demand. kOk and `out` set, or an error code with
+// errorText.
 std::int32_t ThreadConnection(Connection*& out, std::string& errorText);
 
 // The calling thread's connection when it has one open, nullptr otherwise;
 // opens nothing.
 Connection* OpenThreadConnection();
-
-// Opens a connection of its own to `path` (for CreateSchema), creating the
-// file when `create` is set. The busy timeout is applied.
-std::int32_t OpenRaw(const std::string& path, bool create, sqlite3*& out, std::string& errorText);
 
 // Makes every runtime thread close its files and connection as it ends.
 // Idempotent; QDDF_INIT calls it before any toolbar thread starts.

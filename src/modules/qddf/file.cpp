@@ -160,11 +160,17 @@ std::int32_t FileBase::Open() {
     return Fail(result, std::move(text));
   }
   // The table must be there; a database of another program is not ours.
-  int code = SQLITE_OK;
-  sqlite3_stmt* statement = connection->Prepare(
+  std::int32_t code = kOk;
+  EngineStatement* statement = connection->Prepare(
       std::string("SELECT 1 FROM ") + table_.table + " LIMIT 0", text, code);
   if (statement == nullptr) {
-    return Fail(FromSqlite(code), std::move(text));
+    return Fail(code, std::move(text));
+  }
+  // Running it finds a missing table on an engine that prepares late.
+  const StepResult checked = statement->Step();
+  statement->Reset();
+  if (checked == StepResult::kError) {
+    return Fail(connection->LastCode(), connection->LastError());
   }
   connection_ = connection;
   open_ = true;
@@ -217,21 +223,22 @@ void BindScan(Statement& statement, const std::vector<std::string>& values, cons
 std::int32_t ReadInto(Connection& connection, const std::string& sql, const std::vector<std::string>& values,
                       const std::int64_t* rowId, std::size_t limit, const std::vector<std::size_t>& keyColumns,
                       ReadAhead& ahead, std::string& errorText) {
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection.Prepare(sql, errorText, code);
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection.Prepare(sql, errorText, code);
   if (prepared == nullptr) {
-    return FromSqlite(code);
+    return code;
   }
   Statement statement(prepared);
   BindScan(statement, values, rowId, limit);
-  while ((code = statement.Step()) == SQLITE_ROW) {
+  StepResult step;
+  while ((step = statement.Step()) == StepResult::kRow) {
     if (const std::int32_t appended = ahead.Append(statement, keyColumns, errorText); appended != kOk) {
       return appended;
     }
   }
-  if (code != SQLITE_DONE) {
+  if (step != StepResult::kDone) {
     errorText = connection.LastError();
-    return FromSqlite(code);
+    return connection.LastCode();
   }
   return kOk;
 }
@@ -251,22 +258,22 @@ std::int32_t FileBase::Get(const Key& key) {
   DropReadAhead();
   const KeyInfo& info = table_.keys[key.index];
   std::string text;
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection_->Prepare(SqlFor(table_, key.index).equal, text, code);
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection_->Prepare(SqlFor(table_, key.index).equal, text, code);
   if (prepared == nullptr) {
-    return Fail(FromSqlite(code), std::move(text));
+    return Fail(code, std::move(text));
   }
   Statement statement(prepared);
   int index = 1;
   for (const std::size_t column : info.columns) {
     statement.BindText(index++, FieldText(buffer_, table_.columns[column]));
   }
-  code = statement.Step();
-  if (code == SQLITE_DONE) {
+  const StepResult step = statement.Step();
+  if (step == StepResult::kDone) {
     return Fail(kNotFound);
   }
-  if (code != SQLITE_ROW) {
-    return Fail(FromSqlite(code), connection_->LastError());
+  if (step != StepResult::kRow) {
+    return Fail(connection_->LastCode(), connection_->LastError());
   }
   std::vector<unsigned char> image(StoredLayoutOf(table_).size);
   if (const std::int32_t converted = ConvertRow(table_, statement, image.data(), text); converted != kOk) {
@@ -309,17 +316,21 @@ std::int32_t FileBase::ReadBatch() {
     return Fail(result, std::move(text));
   }
   const KeySql& sql = SqlFor(table_, scanKey_);
-  const std::vector<std::size_t>& keyColumns = table_.keys[scanKey_].columns;
+  const KeyInfo& key = table_.keys[scanKey_];
+  const std::vector<std::size_t>& keyColumns = key.columns;
+  const std::size_t batch = connection_->Database().ScanBatch();
   if (!afterRecord_) {
-    result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, kReadAheadRecords, keyColumns, ahead, text);
+    result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, batch, keyColumns, ahead, text);
   } else {
     // Two index seeks instead of one row-value comparison over (key, rowid):
     // SQLite only seeks on the key part of that, which would make a scan of
-    // many equal keys quadratic.
-    result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, kReadAheadRecords, keyColumns, ahead, text);
-    if (result == kOk && ahead.Count() < kReadAheadRecords) {
-      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, kReadAheadRecords - ahead.Count(), keyColumns,
-                        ahead, text);
+    // many equal keys quadratic. A unique key has no second record with the
+    // same value, so there the first query is left out.
+    if (!key.unique) {
+      result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, batch, keyColumns, ahead, text);
+    }
+    if (result == kOk && ahead.Count() < batch) {
+      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, batch - ahead.Count(), keyColumns, ahead, text);
     }
   }
   if (!ahead.HasRecord()) {
@@ -375,10 +386,10 @@ std::int32_t FileBase::Add() {
   }
   sql += ") VALUES (" + marks + ")";
   std::string text;
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection_->Prepare(sql, text, code);
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection_->Prepare(sql, text, code);
   if (prepared == nullptr) {
-    return Fail(FromSqlite(code), std::move(text));
+    return Fail(code, std::move(text));
   }
   Statement statement(prepared);
   for (std::size_t i = 0; i < table_.columns.size(); ++i) {
@@ -403,9 +414,8 @@ std::int32_t FileBase::Add() {
         break;
     }
   }
-  code = statement.Step();
-  if (code != SQLITE_DONE) {
-    return Fail(FromSqlite(code), connection_->LastError());
+  if (statement.Step() != StepResult::kDone) {
+    return Fail(connection_->LastCode(), connection_->LastError());
   }
   return Succeed();
 }

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include <sodium.h>
-#include <sqlite3.h>
 
 #include "modules/qddf/connection_p.h"
 #include "modules/qddf/result.h"
@@ -17,7 +16,7 @@ namespace {
 struct InstallationSettings {
   std::mutex mutex;
   std::string folder;
-  std::string databaseFile;
+  DatabaseSettings database;
   std::chrono::milliseconds busyTimeout{5000};
   PasswordCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 };
@@ -56,16 +55,28 @@ std::string InstallationFolder() {
   return settings.folder;
 }
 
-void SetDatabaseFile(std::string path) {
+void SetDatabaseSettings(DatabaseSettings database) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
-  settings.databaseFile = std::move(path);
+  settings.database = std::move(database);
+}
+
+DatabaseSettings CurrentDatabaseSettings() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.database;
+}
+
+void SetDatabaseFile(std::string path) {
+  DatabaseSettings database;
+  database.file = std::move(path);
+  SetDatabaseSettings(std::move(database));
 }
 
 std::string DatabaseFile() {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
-  return settings.databaseFile;
+  return settings.database.file;
 }
 
 void SetBusyTimeout(std::chrono::milliseconds timeout) {
@@ -113,21 +124,14 @@ std::optional<std::string> HashPassword(std::string_view password) {
 }
 
 std::int32_t CreateSchema(const std::string& databasePath) {
-  sqlite3* db = nullptr;
-  std::string text;
-  const std::int32_t opened = OpenRaw(databasePath, true, db, text);
-  if (opened != kOk) {
-    return opened;
-  }
-  const std::string sql = "BEGIN IMMEDIATE;\n" + std::string(SchemaSql()) + "\nCOMMIT;";
-  char* message = nullptr;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  sqlite3_free(message);
-  if (code != SQLITE_OK) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
-  return FromSqlite(code);
+  DatabaseSettings settings;
+  settings.file = databasePath;
+  std::string ignored;
+  return CreateSchema(settings, ignored);
+}
+
+std::int32_t CreateSchema(const DatabaseSettings& settings, std::string& errorText) {
+  return Engine::CreateSchema(settings, errorText);
 }
 
 std::int32_t StoreUser(std::string_view userId, std::string_view password, bool enabled) {
@@ -140,21 +144,21 @@ std::int32_t StoreUser(std::string_view userId, std::string_view password, bool 
   if (!hash) {
     return kHashFailed;
   }
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection->Prepare(
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection->Prepare(
       "INSERT INTO users (user_id, password_hash, enabled) VALUES (?, ?, ?) "
       "ON CONFLICT (user_id) DO UPDATE SET password_hash = excluded.password_hash, "
       "enabled = excluded.enabled",
       text, code);
   if (prepared == nullptr) {
-    return FromSqlite(code);
+    return code;
   }
   Statement statement(prepared);
   const std::string_view id = korv::ClipRight(userId);
   statement.BindText(1, id);
   statement.BindText(2, *hash);
   statement.BindInt(3, enabled ? 1 : 0);
-  return FromSqlite(statement.Step());
+  return statement.Step() == StepResult::kError ? connection->LastCode() : kOk;
 }
 
 }  // namespace qddf

@@ -6,6 +6,8 @@
 //
 //   [System]   DataPath=data  DateMode=L  Currency=EUR
 //   [Database] Driver=sqlite  File=korvalin.db  BusyTimeout=5000 (ms)
+//   [Database] Driver=postgresql  Service=korvalin   (a pg_service.conf entry)
+//              or Host= Port= Name= User= SslMode= SslRootCert=  BusyTimeout=
 //   [Security] PasswordOpsLimit=...  PasswordMemLimit=... (bytes)
 //
 // Relative paths are taken from the installation folder. The setters below
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "modules/qddf/engine.h"
+
 namespace qddf {
 
 void SetInstallationFolder(std::string folder);
@@ -31,6 +35,10 @@ std::string InstallationFolder();
 // variable is set. Both korvapp and korvadmin fall back on it.
 std::string PersonalInstallationFolder();
 
+// Where the database is. SetDatabaseFile names an SQLite file; DatabaseFile
+// is that file, empty when the database is on a server.
+void SetDatabaseSettings(DatabaseSettings settings);
+DatabaseSettings CurrentDatabaseSettings();
 void SetDatabaseFile(std::string path);
 std::string DatabaseFile();
 
@@ -59,6 +67,8 @@ std::optional<std::string> HashPassword(std::string_view password);
 // Creates the tables of an empty database at `databasePath` (the file is
 // made when missing). Running it on a database that has them changes nothing.
 std::int32_t CreateSchema(const std::string& databasePath);
+// Creates the tables wherever `settings` say (Engine::CreateSchema).
+std::int32_t CreateSchema(const DatabaseSettings& settings, std::string& errorText);
 
 // Adds the user or replaces its password and switch, on the calling
 // thread's connection. The password is stored only as its hash.
@@ -67,7 +77,8 @@ std::int32_t StoreUser(std::string_view userId, std::string_view password, bool 
 // The schema's SQL as embedded in the module (schema.sql).
 std::string_view SchemaSql();
 
-// The database schema version this module reads (PRAGMA user_version).
+// The database schema version this module reads (PRAGMA user_version on
+// SQLite, the korvalin_schema table on a server).
 inline constexpr std::int32_t kSchemaVersion = 1;
 
 }  // namespace qddf

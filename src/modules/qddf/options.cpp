@@ -21,21 +21,22 @@ std::int32_t OptionGroup::Reload(std::string_view companyCode) {
   if (const std::int32_t result = ThreadConnection(connection, text); result != kOk) {
     return publish(result);
   }
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection->Prepare(
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection->Prepare(
       "SELECT name, value FROM options WHERE company_code = ? AND option_group = ?", text, code);
   if (prepared == nullptr) {
-    return publish(FromSqlite(code));
+    return publish(code);
   }
   Statement statement(prepared);
   statement.BindText(1, korv::ClipRight(companyCode));
   statement.BindText(2, group_);
-  while ((code = statement.Step()) == SQLITE_ROW) {
+  StepResult step;
+  while ((step = statement.Step()) == StepResult::kRow) {
     values.emplace(korv::ClipRight(statement.Text(0)), statement.Text(1));
   }
-  if (code != SQLITE_DONE) {
+  if (step != StepResult::kDone) {
     values.clear();
-    return publish(FromSqlite(code));
+    return publish(connection->LastCode());
   }
   return publish(kOk);
 }

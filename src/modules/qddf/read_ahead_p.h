@@ -32,9 +32,13 @@
 
 namespace qddf {
 
-// Records read ahead per query. A batch of SYSCONF records holds about
-// 540 bytes each, so a scanning thread keeps about 140 KB.
+// Room made for a batch at first. The engine says how many records a query
+// reads (Engine::ScanBatch): 256 on SQLite, so a scanning thread keeps about
+// 140 KB of SYSCONF records of about 540 bytes; more on a server, where each
+// query is a round trip.
 inline constexpr std::size_t kReadAheadRecords = 256;
+// Records a query reads on a server, where each query is a round trip.
+inline constexpr std::size_t kServerReadAheadRecords = 2048;
 
 class ReadAhead {
  public:

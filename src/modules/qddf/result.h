@@ -17,12 +17,14 @@ enum Result : std::int32_t {
   kDatabaseError = 5,    // any other failure of the database (missing table, corrupt file, ...)
   kNotPositioned = 6,    // Next without a Set on the file since it was opened
   kWrongKey = 7,         // the key belongs to another file
-  kNotSupported = 8,     // a database driver this build does not have (postgresql)
+  kNotSupported = 8,     // a database driver this build does not know
   kNoInstallation = 9,   // the installation folder is not known
   kNoDatabase = 10,      // the database file does not exist or has no Korvalin schema
   kUserNotFound = 11,    // no such user, or the user is switched off
   kWrongPassword = 12,   // the password does not match the user's stored hash
   kHashFailed = 13,      // the password could not be hashed (out of memory)
+  kUnreachable = 14,     // the database server cannot be reached (down, restarting, network)
+  kDatabaseExists = 15,  // the server's database holds this module's tables already
 };
 
 // A short English description for messages and logs.

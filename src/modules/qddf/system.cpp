@@ -95,13 +95,34 @@ std::int32_t CDRXSYSTEM::INIT() {
   SetBusyTimeout(std::chrono::milliseconds(std::max<std::int64_t>(timeout, 0)));
 
   const std::string driver = korv::AsciiLower(korv::ClipRight(korv::IniFile::Read(ini, "Database", "Driver", "sqlite")));
+  DatabaseSettings database;
   if (driver == "postgresql") {
-    return Report(kNotSupported, "database driver postgresql is not supported yet; use Driver=sqlite in " + ini);
-  }
-  if (driver != "sqlite") {
+    // The connection in libpq's terms; the password is never read from here.
+    const auto value = [&](const char* key) {
+      return std::string(korv::ClipRight(korv::IniFile::Read(ini, "Database", key)));
+    };
+    database.driver = Driver::kPostgresql;
+    database.service = value("Service");
+    database.host = value("Host");
+    database.port = value("Port");
+    database.name = value("Name");
+    database.user = value("User");
+    database.sslMode = value("SslMode");
+    database.sslRootCert = value("SslRootCert");
+    if (!database.sslRootCert.empty()) {
+      database.sslRootCert = FromInstallation(folder, database.sslRootCert).string();
+    }
+    if (!value("Password").empty()) {
+      return Report(kNotSupported, "a password in " + ini +
+                                       " is not used; remove it and put it in the database user's password file "
+                                       "(~/.pgpass or PGPASSFILE)");
+    }
+  } else if (driver == "sqlite") {
+    database.file = FromInstallation(folder, korv::IniFile::Read(ini, "Database", "File", "korvalin.db")).string();
+  } else {
     return Report(kNotSupported, "unknown database driver \"" + driver + "\" in " + ini);
   }
-  SetDatabaseFile(FromInstallation(folder, korv::IniFile::Read(ini, "Database", "File", "korvalin.db")).string());
+  SetDatabaseSettings(std::move(database));
   return kOk;
 }
 
@@ -111,21 +132,21 @@ std::int32_t CDRXSYSTEM::CHECKUSERID(std::string_view userId) {
   if (const std::int32_t result = ThreadConnection(connection, text); result != kOk) {
     return Report(result, text);
   }
-  int code = SQLITE_OK;
-  sqlite3_stmt* prepared = connection->Prepare("SELECT enabled FROM users WHERE user_id = ?", text, code);
+  std::int32_t code = kOk;
+  EngineStatement* prepared = connection->Prepare("SELECT enabled FROM users WHERE user_id = ?", text, code);
   if (prepared == nullptr) {
-    return Report(FromSqlite(code), text);
+    return Report(code, text);
   }
   Statement statement(prepared);
   statement.BindText(1, korv::ClipRight(userId));
-  code = statement.Step();
-  if (code == SQLITE_ROW) {
+  const StepResult step = statement.Step();
+  if (step == StepResult::kRow) {
     return statement.Int(0) != 0 ? kOk : kUserNotFound;
   }
-  if (code == SQLITE_DONE) {
+  if (step == StepResult::kDone) {
     return kUserNotFound;
   }
-  return Report(FromSqlite(code), connection->LastError());
+  return Report(connection->LastCode(), connection->LastError());
 }
 
 std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_view password) {
@@ -140,20 +161,20 @@ std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_vie
   const std::string_view id = korv::ClipRight(userId);
   std::string hash;
   {
-    int code = SQLITE_OK;
-    sqlite3_stmt* prepared =
+    std::int32_t code = kOk;
+    EngineStatement* prepared =
         connection->Prepare("SELECT password_hash FROM users WHERE user_id = ? AND enabled <> 0", text, code);
     if (prepared == nullptr) {
-      return Report(FromSqlite(code), text);
+      return Report(code, text);
     }
     Statement statement(prepared);
     statement.BindText(1, id);
-    code = statement.Step();
-    if (code == SQLITE_DONE) {
+    const StepResult step = statement.Step();
+    if (step == StepResult::kDone) {
       return kUserNotFound;
     }
-    if (code != SQLITE_ROW) {
-      return Report(FromSqlite(code), connection->LastError());
+    if (step != StepResult::kRow) {
+      return Report(connection->LastCode(), connection->LastError());
     }
     hash = statement.Text(0);
   }
@@ -167,8 +188,8 @@ std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_vie
     // log-in has already succeeded; a busy database only delays the upgrade
     // to the next log-in.
     if (const auto stronger = HashPassword(secret)) {
-      int code = SQLITE_OK;
-      if (sqlite3_stmt* prepared =
+      std::int32_t code = kOk;
+      if (EngineStatement* prepared =
               connection->Prepare("UPDATE users SET password_hash = ? WHERE user_id = ?", text, code)) {
         Statement statement(prepared);
         statement.BindText(1, *stronger);

@@ -23,6 +23,7 @@ class FileTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Load("files.sql");
   }
 };
@@ -42,7 +43,7 @@ std::vector<std::string> ScanSysconf(SysconfFile& file, std::string_view type, s
   return found;
 }
 
-TEST_F(FileTest, KeyedReadsFindTheRecordOfTheKeyValue) {
+TEST_P(FileTest, KeyedReadsFindTheRecordOfTheKeyValue) {
   auto& sysdef = SYSDEF();
   ASSERT_EQ(GV::CHKOPEN.OPENFILE(sysdef, "S", 0), kOk);
   sysdef.REC.TYPE = "TPL";
@@ -67,7 +68,7 @@ TEST_F(FileTest, KeyedReadsFindTheRecordOfTheKeyValue) {
   EXPECT_EQ(company.REC.COM_NAME, "Second Company Ltd");
 }
 
-TEST_F(FileTest, AFailedKeyedReadLeavesTheBufferAndSaysNotFound) {
+TEST_P(FileTest, AFailedKeyedReadLeavesTheBufferAndSaysNotFound) {
   auto& company = USER_COM();
   ASSERT_EQ(company.Open(), kOk);
   company.REC.COM_CODE = "K100";
@@ -84,7 +85,7 @@ TEST_F(FileTest, AFailedKeyedReadLeavesTheBufferAndSaysNotFound) {
   EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
 }
 
-TEST_F(FileTest, NextReadsInKeyOrderWithEqualKeysInTheOrderAdded) {
+TEST_P(FileTest, NextReadsInKeyOrderWithEqualKeysInTheOrderAdded) {
   auto& sysconf = SYSCONF();
   ASSERT_EQ(sysconf.Open(), kOk);
 
@@ -105,7 +106,7 @@ TEST_F(FileTest, NextReadsInKeyOrderWithEqualKeysInTheOrderAdded) {
   }
 }
 
-TEST_F(FileTest, NextGivesEndOfFileAfterTheLastRecordAndStaysThere) {
+TEST_P(FileTest, NextGivesEndOfFileAfterTheLastRecordAndStaysThere) {
   auto& sysconf = SYSCONF();
   ASSERT_EQ(sysconf.Open(), kOk);
   sysconf.REC.TYPE = "SM2";
@@ -119,7 +120,7 @@ TEST_F(FileTest, NextGivesEndOfFileAfterTheLastRecordAndStaysThere) {
   EXPECT_EQ(sysconf.Next(), kEndOfFile);
 }
 
-TEST_F(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
+TEST_P(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
   // Each Next asks again from the last key read, so no read stays open in
   // between and other connections may write meanwhile.
   auto& sysconf = SYSCONF();
@@ -128,7 +129,7 @@ TEST_F(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
   sysconf.REC.SORTDESC = "";
   ASSERT_EQ(sysconf.Set(SYSCONF_DK_TYPEDESC), kOk);
   ASSERT_EQ(sysconf.Next(), kOk);
-  Execute(path_, "BEGIN IMMEDIATE; INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '004000', 'B'); COMMIT;");
+  Run("INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '004000', 'B');");
   std::vector<std::string> rest;
   while (sysconf.Next() == kOk && sysconf.REC.TYPE == "SM1") {
     rest.push_back(sysconf.REC.PROGID.str());
@@ -136,12 +137,11 @@ TEST_F(FileTest, ARecordAddedDuringAScanIsReadWhenItLiesAhead) {
   EXPECT_EQ(rest, (std::vector<std::string>{"002000", "001100", "004000", "003000"}));
 }
 
-TEST_F(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
+TEST_P(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
   // Written by SQL, as another program may: descriptions ending in blanks,
   // and one longer than the record's field. The buffer shows them trimmed or
   // cut; a scan that goes on from there must still move past each record.
-  Execute(path_,
-          "INSERT INTO sysdef (oid, type, code, \"desc\") VALUES "
+  Run("INSERT INTO sysdef (oid, type, code, \"desc\") VALUES "
           "('B1', 'ZZB', 'c1', 'abc  '), ('B2', 'ZZB', 'c2', 'abc'), ('B3', 'ZZB', 'c3', 'abc '), "
           "('B4', 'ZZB', 'c4', 'abc  '), ('B5', 'ZZB', 'c5', '" + std::string(40, 'x') + "yz'), "
           "('B6', 'ZZB', 'c6', '" + std::string(40, 'x') + "y'), ('B7', 'ZZB', 'c7', 'abd');");
@@ -156,7 +156,10 @@ TEST_F(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
   const Case cases[] = {
       {"nothing", [](SysdefFile&) {}},
       {"another user's commit",
-       [this](SysdefFile&) { Execute(path_, "INSERT INTO sysdef (type, code) VALUES ('ZZA', hex(randomblob(4)));"); }},
+       [this](SysdefFile&) {
+         Run(Dialect("INSERT INTO sysdef (type, code) VALUES ('ZZA', hex(randomblob(4)));",
+                     "INSERT INTO sysdef (type, code) VALUES ('ZZA', md5(random()::text));"));
+       }},
       {"a keyed read of the same file",
        [](SysdefFile& file) {
          file.REC.TYPE = "TPL";
@@ -180,7 +183,7 @@ TEST_F(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
   }
 }
 
-TEST_F(FileTest, ErrorCodesTellWhatWentWrong) {
+TEST_P(FileTest, ErrorCodesTellWhatWentWrong) {
   auto& sysdef = SYSDEF();
   sysdef.REC.TYPE = "TPL";
   sysdef.REC.CODE = "001000";
@@ -199,14 +202,38 @@ TEST_F(FileTest, ErrorCodesTellWhatWentWrong) {
   EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kNotOpen);
 }
 
-TEST_F(FileTest, OpeningWithoutADatabaseFails) {
+TEST_P(FileTest, OpeningWithoutADatabaseFails) {
+  if (OnPostgres()) {
+    // A database of the server without this module's tables, and a server
+    // that is not there: the second is told apart from the first.
+    korv::test::ScratchDatabase bare;
+    ASSERT_TRUE(bare.ok()) << bare.error();
+    DatabaseSettings noServer = settings_;
+    noServer.host = "127.0.0.1";
+    noServer.port = "1";
+    const std::pair<DatabaseSettings, std::int32_t> cases[] = {{bare.Settings(), kNoDatabase},
+                                                              {noServer, kUnreachable}};
+    for (const auto& [settings, expected] : cases) {
+      CloseThreadFiles();
+      SetDatabaseSettings(settings);
+      EXPECT_EQ(SYSCONF().Open(), expected) << SYSCONF().ErrorText();
+      EXPECT_FALSE(SYSCONF().IsOpen());
+      EXPECT_NE(SYSCONF().ErrorText().find(DescribeDatabase(settings)), std::string::npos) << SYSCONF().ErrorText();
+    }
+    return;
+  }
   struct Case {
     const char* what;
     std::string file;
     std::int32_t expected;
   };
   const std::string empty = folder_.filePath("empty.db").toStdString();
-  Execute(empty, "CREATE TABLE t (x)");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(empty.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   const Case cases[] = {
       {"no file", folder_.filePath("missing.db").toStdString(), kNoDatabase},
       {"no Korvalin schema", empty, kNoDatabase},
@@ -220,7 +247,7 @@ TEST_F(FileTest, OpeningWithoutADatabaseFails) {
   }
 }
 
-TEST_F(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
+TEST_P(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
   auto& sysconf = SYSCONF();
   ASSERT_EQ(sysconf.Open(), kOk);
   sysconf.REC.TYPE = "SM1";
@@ -247,8 +274,7 @@ TEST_F(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
   EXPECT_EQ(sysdef.REC.VALUE.ToWhole().value, 2);
 
   // Whole numbers as the database keeps them, at the edges of the field.
-  Execute(path_,
-          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NEG', -7), ('TPL', 'MAX', 99999999999),"
+  Run("INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NEG', -7), ('TPL', 'MAX', 99999999999),"
           " ('TPL', 'ZERO', 0)");
   const std::pair<const char*, const char*> wholes[] = {
       {"NEG", "-7.0000"}, {"MAX", "99999999999.0000"}, {"ZERO", "0.0000"}};
@@ -259,7 +285,7 @@ TEST_F(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
   }
 }
 
-TEST_F(FileTest, AddedRecordsReadBackFieldForField) {
+TEST_P(FileTest, AddedRecordsReadBackFieldForField) {
   auto& sysdef = SYSDEF();
   ASSERT_EQ(sysdef.Open(), kOk);
   sysdef.Clear();
@@ -282,15 +308,19 @@ TEST_F(FileTest, AddedRecordsReadBackFieldForField) {
   EXPECT_EQ(sysdef.Add(), kDatabaseError);
 }
 
-TEST_F(FileTest, AValueThatDoesNotFitItsFieldIsAnErrorNotACutNumber) {
-  Execute(path_,
-          "INSERT INTO sysdef (type, code, seq) VALUES ('TPL', 'BIGSEQ', 70000);"
-          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NOTNUM', 'abc');"
-          // Twelve whole digits; the field has room for eleven.
-          "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'BIGVAL', 100000000000);");
+TEST_P(FileTest, AValueThatDoesNotFitItsFieldIsAnErrorNotACutNumber) {
+  Run("INSERT INTO sysdef (type, code, seq) VALUES ('TPL', 'BIGSEQ', 70000);"
+      // Twelve whole digits; the field has room for eleven.
+      "INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'BIGVAL', 100000000000);");
+  std::vector<const char*> codes = {"BIGSEQ", "BIGVAL"};
+  if (!OnPostgres()) {
+    // SQLite keeps text in a numeric column; the server refuses it.
+    Run("INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NOTNUM', 'abc');");
+    codes.push_back("NOTNUM");
+  }
   auto& sysdef = SYSDEF();
   ASSERT_EQ(sysdef.Open(), kOk);
-  for (const char* code : {"BIGSEQ", "NOTNUM", "BIGVAL"}) {
+  for (const char* code : codes) {
     sysdef.Clear();
     sysdef.REC.TYPE = "TPL";
     sysdef.REC.CODE = code;
@@ -300,25 +330,30 @@ TEST_F(FileTest, AValueThatDoesNotFitItsFieldIsAnErrorNotACutNumber) {
   }
 }
 
-TEST_F(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
+TEST_P(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
   using Clock = std::chrono::steady_clock;
   const auto timeout = std::chrono::milliseconds(300);
   SetBusyTimeout(timeout);
 
   struct Case {
-    const char* lock;  // what the other connection holds
+    std::string lock;  // what the other connection holds
     bool write;        // whether this connection reads or writes
   };
   const Case cases[] = {
-      {"BEGIN EXCLUSIVE; INSERT INTO user_com (com_code) VALUES ('LOCK');", false},
-      {"BEGIN IMMEDIATE; INSERT INTO user_com (com_code) VALUES ('LOCK');", true},
+      {Dialect("BEGIN EXCLUSIVE; INSERT INTO user_com (com_code) VALUES ('LOCK');",
+               "BEGIN; LOCK TABLE user_com IN ACCESS EXCLUSIVE MODE;"),
+       false},
+      {Dialect("BEGIN IMMEDIATE; INSERT INTO user_com (com_code) VALUES ('LOCK');",
+               "BEGIN; LOCK TABLE user_com IN SHARE MODE;"),
+       true},
   };
   auto& company = USER_COM();
   ASSERT_EQ(company.Open(), kOk);
   for (const Case& test : cases) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, test.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+    std::unique_ptr<Engine> other;
+    std::string text;
+    ASSERT_EQ(Engine::Open(settings_, other, text), kOk) << text;
+    ASSERT_EQ(other->Execute(test.lock, text), kOk) << text;
 
     company.REC.COM_CODE = "K300";
     const auto start = Clock::now();
@@ -328,13 +363,13 @@ TEST_F(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
     EXPECT_GE(waited, timeout / 2) << test.lock;
     EXPECT_LT(waited, timeout + std::chrono::seconds(3)) << test.lock;
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other->Rollback();
+    other.reset();
     EXPECT_EQ(test.write ? company.Add() : company.Get(UCO_PK_COMPANY), test.write ? kOk : kNotFound);
   }
 }
 
-TEST_F(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
+TEST_P(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
   Lockstep lockstep;
   struct Scan {
     const char* type = "";
@@ -387,6 +422,8 @@ TEST_F(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {
   EXPECT_EQ(scans[1].found, (std::vector<std::string>{"900000"}));
   EXPECT_EQ(scans[1].endResult, kEndOfFile);
 }
+
+KORV_ON_BOTH_ENGINES(FileTest);
 
 }  // namespace
 }  // namespace qddf::test

@@ -13,51 +13,77 @@
 namespace qddf::test {
 namespace {
 
-// Records of type SM1 spread over three sort descriptions, so that batches
-// end inside runs of equal keys and between them. Added out of key order.
-constexpr int kRecords = 2 * static_cast<int>(kReadAheadRecords) + 100;
-
 class ReadAheadTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Records of type SM1 spread over three sort descriptions, so that
+    // batches end inside runs of equal keys and between them.
+    // A multiple of three, so each sort description has a third of them.
+    const int batch = static_cast<int>(OnPostgres() ? kServerReadAheadRecords : kReadAheadRecords);
+    records_ = 2 * batch + 100 - (2 * batch + 100) % 3;
     Fill();
   }
 
-  // Fills the database at path_ and opens SYSCONF on it.
+  // Fills the database (added out of key order) and opens SYSCONF on it.
   void Fill() {
-    Execute(path_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRecords) +
-                       ") INSERT INTO sysconf (type, progid, sortdesc, name) "
-                       "SELECT 'SM1', printf('%06d', i), printf('G%d', i % 3), 'Item ' || i FROM n;"
-                       "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM2', '900000', 'A');");
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(records_) +
+        ") INSERT INTO sysconf (type, progid, sortdesc, name) " +
+        Dialect("SELECT 'SM1', printf('%06d', i), printf('G%d', i % 3), 'Item ' || i FROM n;",
+                "SELECT 'SM1', lpad(i::text, 6, '0'), 'G' || (i % 3), 'Item ' || i FROM n;") +
+        "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM2', '900000', 'A');");
     ASSERT_EQ(SYSCONF().Open(), kOk);
   }
 
   // A fresh database of its own for one case of a table.
   void StartAfresh(const std::string& name) {
     CloseThreadFiles();
-    path_ = folder_.filePath(QString::fromStdString(name)).toStdString();
-    ASSERT_EQ(CreateSchema(path_), kOk);
-    SetDatabaseFile(path_);
+    if (OnPostgres()) {
+      server_.emplace();
+      ASSERT_TRUE(server_->ok()) << server_->error();
+      settings_ = server_->Settings();
+    } else {
+      path_ = folder_.filePath(QString::fromStdString(name)).toStdString();
+      settings_ = DatabaseSettings{};
+      settings_.file = path_;
+    }
+    std::string text;
+    ASSERT_EQ(CreateSchema(settings_, text), kOk) << text;
+    SetDatabaseSettings(settings_);
     Fill();
   }
 
   // The item numbers of SM1 in key order, as the database itself lists them.
   std::vector<std::string> StoredOrder() {
     std::vector<std::string> order;
-    sqlite3* db = nullptr;
-    sqlite3_open(path_.c_str(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT progid FROM sysconf WHERE type = 'SM1' ORDER BY sortdesc, rowid", -1,
-                       &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      order.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    std::unique_ptr<Engine> engine;
+    std::string text;
+    EXPECT_EQ(Engine::Open(settings_, engine, text), kOk) << text;
+    if (!engine) return order;
+    std::int32_t code = kOk;
+    EngineStatement* statement =
+        engine->Prepare("SELECT progid FROM sysconf WHERE type = 'SM1' ORDER BY sortdesc, rowid", code, text);
+    while (statement != nullptr && statement->Step() == StepResult::kRow) {
+      order.emplace_back(statement->Text(0));
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     return order;
   }
+
+  // Runs SQL on a connection of its own that does not wait for locks; the
+  // module's result code of the statements.
+  std::int32_t TryExecute(const std::string& sql) {
+    std::unique_ptr<Engine> engine;
+    std::string text;
+    std::int32_t code = Engine::Open(settings_, engine, text);
+    if (code != kOk) return code;
+    engine->SetBusyTimeout(std::chrono::milliseconds(0));
+    code = engine->Execute(sql, text);
+    engine->Rollback();
+    return code;
+  }
+
+  int records_ = 0;
 
   static void StartScan(std::string_view sortdesc = "") {
     SYSCONF().REC.TYPE = "SM1";
@@ -75,9 +101,9 @@ class ReadAheadTest : public DatabaseTest {
   }
 };
 
-TEST_F(ReadAheadTest, ALongScanGivesEveryRecordOnceInKeyOrder) {
+TEST_P(ReadAheadTest, ALongScanGivesEveryRecordOnceInKeyOrder) {
   const std::vector<std::string> stored = StoredOrder();
-  ASSERT_EQ(stored.size(), static_cast<std::size_t>(kRecords));
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(records_));
   StartScan();
   EXPECT_EQ(Rest(), stored);
   // The scan ended on the SM2 record, read through the same batches.
@@ -85,14 +111,14 @@ TEST_F(ReadAheadTest, ALongScanGivesEveryRecordOnceInKeyOrder) {
   EXPECT_EQ(SYSCONF().Next(), kEndOfFile);
 }
 
-TEST_F(ReadAheadTest, AnotherConnectionsChangeBetweenTwoNextsIsSeenAtTheNextOne) {
+TEST_P(ReadAheadTest, AnotherConnectionsChangeBetweenTwoNextsIsSeenAtTheNextOne) {
   const std::vector<std::string> stored = StoredOrder();
   const std::vector<std::string> unchanged(stored.begin() + 1, stored.end());
   // Every change touches a record that the first Next has already read ahead.
   const std::string third = stored[2];
   std::vector<std::string> withAdded = unchanged;
   // The G0 records are every third; one more comes at the end of their run.
-  withAdded.insert(withAdded.begin() + kRecords / 3 - 1, "777777");
+  withAdded.insert(withAdded.begin() + records_ / 3 - 1, "777777");
   std::vector<std::string> withoutThird = unchanged;
   withoutThird.erase(withoutThird.begin() + 1);
 
@@ -114,7 +140,7 @@ TEST_F(ReadAheadTest, AnotherConnectionsChangeBetweenTwoNextsIsSeenAtTheNextOne)
     StartScan();
     ASSERT_EQ(SYSCONF().Next(), kOk) << test.what;
     ASSERT_EQ(SYSCONF().REC.PROGID, stored[0]) << test.what;
-    Execute(path_, test.sql);
+    Run(test.sql);
     std::vector<std::string> rest;
     std::string thirdName;
     while (SYSCONF().Next() == kOk && SYSCONF().REC.TYPE == "SM1") {
@@ -126,24 +152,21 @@ TEST_F(ReadAheadTest, AnotherConnectionsChangeBetweenTwoNextsIsSeenAtTheNextOne)
   }
 }
 
-TEST_F(ReadAheadTest, NoReadStaysOpenBetweenTwoNexts) {
+TEST_P(ReadAheadTest, NoReadStaysOpenBetweenTwoNexts) {
   StartScan();
   ASSERT_EQ(SYSCONF().Next(), kOk);
   ASSERT_EQ(SYSCONF().Next(), kOk);
   // An exclusive lock is refused at once, without waiting, while any read
   // transaction is open on the database.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM sysconf WHERE type = 'SM2'; COMMIT;", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK)
-      << sqlite3_errmsg(other);
-  sqlite3_close(other);
-  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(kRecords - 2));
+  EXPECT_EQ(TryExecute(Dialect("BEGIN EXCLUSIVE; DELETE FROM sysconf WHERE type = 'SM2'; COMMIT;",
+                               "BEGIN; LOCK TABLE sysconf IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                               "DELETE FROM sysconf WHERE type = 'SM2'; COMMIT;")),
+            kOk);
+  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(records_ - 2));
   EXPECT_EQ(SYSCONF().Next(), kEndOfFile) << "the SM2 record was deleted";
 }
 
-TEST_F(ReadAheadTest, SetGetAndAddThroughTheSameFileAreSeenByTheScan) {
+TEST_P(ReadAheadTest, SetGetAndAddThroughTheSameFileAreSeenByTheScan) {
   const std::vector<std::string> stored = StoredOrder();
   auto& sysconf = SYSCONF();
 
@@ -154,7 +177,7 @@ TEST_F(ReadAheadTest, SetGetAndAddThroughTheSameFileAreSeenByTheScan) {
   const std::vector<std::string> fromG2 = Rest();
   ASSERT_FALSE(fromG2.empty());
   EXPECT_EQ(fromG2.front(), "000002");
-  EXPECT_EQ(fromG2.size(), static_cast<std::size_t>(kRecords / 3));
+  EXPECT_EQ(fromG2.size(), static_cast<std::size_t>(records_ / 3));
 
   // A keyed read replaces the buffer but not the position.
   StartScan();
@@ -173,16 +196,16 @@ TEST_F(ReadAheadTest, SetGetAndAddThroughTheSameFileAreSeenByTheScan) {
   sysconf.REC.SORTDESC = "G0";
   ASSERT_EQ(sysconf.Add(), kOk) << sysconf.ErrorText();
   const std::vector<std::string> rest = Rest();
-  const auto g0 = static_cast<std::ptrdiff_t>(kRecords / 3);
+  const auto g0 = static_cast<std::ptrdiff_t>(records_ / 3);
   std::vector<std::string> expected(stored.begin() + 2, stored.end());
   expected.insert(expected.begin() + g0 - 2, "888888");
   EXPECT_EQ(rest, expected);
 }
 
-TEST_F(ReadAheadTest, ARecordThatDoesNotFitStopsTheScanWhereItLies) {
+TEST_P(ReadAheadTest, ARecordThatDoesNotFitStopsTheScanWhereItLies) {
   const std::vector<std::string> stored = StoredOrder();
   const std::string bad = stored[5];
-  Execute(path_, "UPDATE sysconf SET hidden = 70000 WHERE progid = '" + bad + "'");
+  Run("UPDATE sysconf SET hidden = 70000 WHERE progid = '" + bad + "'");
   StartScan();
   for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(SYSCONF().Next(), kOk);
@@ -196,31 +219,22 @@ TEST_F(ReadAheadTest, ARecordThatDoesNotFitStopsTheScanWhereItLies) {
     EXPECT_EQ(SYSCONF().REC.PROGID, stored[4]);
   }
   // Once the record is repaired the scan goes on from it.
-  Execute(path_, "UPDATE sysconf SET hidden = 0 WHERE progid = '" + bad + "'");
+  Run("UPDATE sysconf SET hidden = 0 WHERE progid = '" + bad + "'");
   const std::vector<std::string> rest = Rest();
   EXPECT_EQ(rest, std::vector<std::string>(stored.begin() + 5, stored.end()));
 }
 
-// Runs SQL on a connection of its own that does not wait for locks; the
-// result code of the statements.
-int TryExecute(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return SQLITE_CANTOPEN;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return code;
-}
-
-TEST_F(ReadAheadTest, AConsistentReadHoldsOneStateOfTheDatabaseUntilItEnds) {
+TEST_P(ReadAheadTest, AConsistentReadHoldsOneStateOfTheDatabaseUntilItEnds) {
   struct Case {
     const char* journal;
     bool writerCommits;  // whether another connection can commit while it is held
   };
-  const Case cases[] = {{"DELETE", false}, {"WAL", true}};
+  // On a server, readers and writers never wait for each other.
+  const std::vector<Case> cases =
+      OnPostgres() ? std::vector<Case>{{"server", true}} : std::vector<Case>{{"DELETE", false}, {"WAL", true}};
   for (const Case& test : cases) {
     StartAfresh(std::string("consistent_") + test.journal + ".db");
-    Execute(path_, std::string("PRAGMA journal_mode=") + test.journal);
+    if (!OnPostgres()) Run(std::string("PRAGMA journal_mode=") + test.journal);
     const std::vector<std::string> stored = StoredOrder();
     const std::string deleteThird = "DELETE FROM sysconf WHERE progid = '" + stored[2] + "'";
     std::vector<std::string> rest;
@@ -234,21 +248,24 @@ TEST_F(ReadAheadTest, AConsistentReadHoldsOneStateOfTheDatabaseUntilItEnds) {
         const ConsistentRead nested;
         EXPECT_TRUE(nested.Held()) << test.journal;
       }
-      EXPECT_EQ(TryExecute(path_, deleteThird) == SQLITE_OK, test.writerCommits) << test.journal;
+      EXPECT_EQ(TryExecute(deleteThird) == kOk, test.writerCommits) << test.journal;
       rest = Rest();
     }
     // Whatever was committed meanwhile, the scan read the state it started with.
     EXPECT_EQ(rest, std::vector<std::string>(stored.begin() + 1, stored.end())) << test.journal;
     // Once it has ended, writers commit and reads see their changes.
     if (!test.writerCommits) {
-      EXPECT_EQ(TryExecute(path_, deleteThird), SQLITE_OK) << test.journal;
+      EXPECT_EQ(TryExecute(deleteThird), kOk) << test.journal;
     }
     StartScan();
     EXPECT_EQ(Rest().size(), stored.size() - 1) << test.journal;
   }
 }
 
-TEST_F(ReadAheadTest, AConsistentReadIsNotHeldWhileAnotherConnectionCommitsAndAddsNoWait) {
+TEST_P(ReadAheadTest, AConsistentReadIsNotHeldWhileAnotherConnectionCommitsAndAddsNoWait) {
+  if (OnPostgres()) {
+    GTEST_SKIP() << "a server never makes a reader wait for a committing writer";
+  }
   const auto timeout = std::chrono::milliseconds(400);
   SetBusyTimeout(timeout);
   sqlite3* other = nullptr;
@@ -270,10 +287,10 @@ TEST_F(ReadAheadTest, AConsistentReadIsNotHeldWhileAnotherConnectionCommitsAndAd
   const ConsistentRead consistent;
   EXPECT_TRUE(consistent.Held()) << consistent.ErrorText();
   StartScan();
-  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(Rest().size(), static_cast<std::size_t>(records_));
 }
 
-TEST_F(ReadAheadTest, RowsAddedDuringAConsistentReadAreReadByItAndCommittedAtItsEnd) {
+TEST_P(ReadAheadTest, RowsAddedDuringAConsistentReadAreReadByItAndCommittedAtItsEnd) {
   auto& sysconf = SYSCONF();
   {
     const ConsistentRead consistent;
@@ -286,11 +303,13 @@ TEST_F(ReadAheadTest, RowsAddedDuringAConsistentReadAreReadByItAndCommittedAtIts
     sysconf.REC.SORTDESC = "G2";
     ASSERT_EQ(sysconf.Add(), kOk) << sysconf.ErrorText();
     const std::vector<std::string> rest = Rest();
-    EXPECT_EQ(rest.size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(rest.size(), static_cast<std::size_t>(records_));
     EXPECT_EQ(rest.back(), "888888");
   }
   EXPECT_EQ(StoredOrder().back(), "888888");
 }
+
+KORV_ON_BOTH_ENGINES(ReadAheadTest);
 
 }  // namespace
 }  // namespace qddf::test

@@ -75,19 +75,45 @@ TEST_F(SystemInitTest, WithoutAnIniFileTheDefaultsApply) {
   EXPECT_EQ(CurrentPasswordCost().opsLimit, InteractivePasswordCost().opsLimit);
 }
 
-TEST_F(SystemInitTest, OnlyTheSqliteDriverIsSupported) {
+TEST_F(SystemInitTest, TheDriverChoosesWhereTheDatabaseIs) {
   struct Case {
     const char* driver;
     std::int32_t expected;
+    Driver engine;
   };
   const std::string ini = (home_ / "korvalin.ini").string();
-  for (const Case& test : {Case{"SQLite", kOk}, Case{"postgresql", kNotSupported}, Case{"oracle", kNotSupported}}) {
+  for (const Case& test : {Case{"SQLite", kOk, Driver::kSqlite}, Case{"postgresql", kOk, Driver::kPostgresql},
+                           Case{"oracle", kNotSupported, Driver::kSqlite}}) {
     ASSERT_EQ(korv::IniFile::Write(ini, "Database", "Driver", test.driver), korv::IniWriteResult::Ok);
+    SetDatabaseFile({});
     CDRXSYSTEM system;
     EXPECT_EQ(system.INIT(), test.expected) << test.driver;
+    EXPECT_EQ(CurrentDatabaseSettings().driver, test.engine) << test.driver;
     // The installation's own values are there whatever the database.
     EXPECT_EQ(system.SysIniFile.str(), ini) << test.driver;
   }
+}
+
+TEST_F(SystemInitTest, TheServerIsNamedInLibpqTermsAndNeverWithAPassword) {
+  const std::string ini = (home_ / "korvalin.ini").string();
+  for (const auto& [key, value] : {std::pair{"Driver", "postgresql"}, {"Host", "db.office"}, {"Port", "5433"},
+                                   {"Name", "korvalin"}, {"User", "desk"}, {"SslMode", "verify-full"},
+                                   {"SslRootCert", "office-ca.pem"}}) {
+    ASSERT_EQ(korv::IniFile::Write(ini, "Database", key, value), korv::IniWriteResult::Ok);
+  }
+  CDRXSYSTEM system;
+  ASSERT_EQ(system.INIT(), kOk);
+  const DatabaseSettings settings = CurrentDatabaseSettings();
+  EXPECT_EQ(settings.host, "db.office");
+  EXPECT_EQ(settings.port, "5433");
+  EXPECT_EQ(settings.name, "korvalin");
+  EXPECT_EQ(settings.user, "desk");
+  EXPECT_EQ(settings.sslMode, "verify-full");
+  EXPECT_EQ(settings.sslRootCert, (home_ / "office-ca.pem").string());
+  EXPECT_EQ(DescribeDatabase(settings), "PostgreSQL database korvalin on db.office:5433");
+
+  ASSERT_EQ(korv::IniFile::Write(ini, "Database", "Password", "s3cret"), korv::IniWriteResult::Ok);
+  EXPECT_EQ(system.INIT(), kNotSupported);
 }
 
 TEST_F(SystemInitTest, WithoutAnInstallationFolderItSaysSo) {
@@ -100,22 +126,25 @@ TEST_F(SystemInitTest, WithoutAnInstallationFolderItSaysSo) {
   EXPECT_EQ(system.INIT(), kNoInstallation);
 }
 
-class UserTest : public DatabaseTest {};
-
-std::string StoredHash(const std::string& path, const std::string& user) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "SELECT password_hash FROM users WHERE user_id = ?", -1, &statement, nullptr);
-  sqlite3_bind_text(statement, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-  std::string hash;
-  if (sqlite3_step(statement) == SQLITE_ROW) {
-    hash = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+class UserTest : public DatabaseTest {
+ protected:
+  std::string StoredHash(const std::string& user) {
+    std::unique_ptr<Engine> engine;
+    std::string text;
+    EXPECT_EQ(Engine::Open(settings_, engine, text), kOk) << text;
+    if (!engine) return {};
+    std::int32_t code = kOk;
+    EngineStatement* statement = engine->Prepare("SELECT password_hash FROM users WHERE user_id = ?", code, text);
+    std::string hash;
+    if (statement == nullptr) return hash;
+    statement->BindText(1, user);
+    if (statement->Step() == StepResult::kRow) {
+      hash = statement->Text(0);
+    }
+    statement->Reset();
+    return hash;
   }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return hash;
-}
+};
 
 std::string WholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -124,7 +153,7 @@ std::string WholeFile(const std::string& path) {
   return bytes.str();
 }
 
-TEST_F(UserTest, APasswordIsVerifiedAndStoredOnlyAsItsHash) {
+TEST_P(UserTest, APasswordIsVerifiedAndStoredOnlyAsItsHash) {
   const std::string password = "Winter-Sonne 42";
   ASSERT_EQ(StoreUser("ANNA", password, true), kOk);
   ASSERT_EQ(StoreUser("BEN", "ben's own", false), kOk);
@@ -153,25 +182,27 @@ TEST_F(UserTest, APasswordIsVerifiedAndStoredOnlyAsItsHash) {
     EXPECT_EQ(system.CHECKPASSWORDA(test.user, test.password), test.passwordResult) << test.what;
   }
 
-  const std::string hash = StoredHash(path_, "ANNA");
+  const std::string hash = StoredHash("ANNA");
   EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
   EXPECT_EQ(hash.find(password), std::string::npos);
   CloseThreadFiles();
-  EXPECT_EQ(WholeFile(path_).find(password), std::string::npos);
+  if (!OnPostgres()) {
+    EXPECT_EQ(WholeFile(path_).find(password), std::string::npos);
+  }
 }
 
-TEST_F(UserTest, AWeakerStoredHashIsReplacedAtTheNextGoodLogIn) {
+TEST_P(UserTest, AWeakerStoredHashIsReplacedAtTheNextGoodLogIn) {
   ASSERT_EQ(StoreUser("ANNA", "Winter-Sonne 42", true), kOk);
-  const std::string before = StoredHash(path_, "ANNA");
+  const std::string before = StoredHash("ANNA");
   PasswordCost stronger = MinimumPasswordCost();
   stronger.opsLimit += 1;
   SetPasswordCost(stronger);
 
   CDRXSYSTEM system;
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "wrong"), kWrongPassword);
-  EXPECT_EQ(StoredHash(path_, "ANNA"), before);
+  EXPECT_EQ(StoredHash("ANNA"), before);
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
-  const std::string after = StoredHash(path_, "ANNA");
+  const std::string after = StoredHash("ANNA");
   EXPECT_NE(after, before);
   EXPECT_EQ(after.rfind("$argon2id$", 0), 0u);
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
@@ -181,6 +212,7 @@ class OptionTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Load("options.sql");
   }
   void TearDown() override {
@@ -189,7 +221,7 @@ class OptionTest : public DatabaseTest {
   }
 };
 
-TEST_F(OptionTest, RefreshLoadsTheLoggedInCompanysValues) {
+TEST_P(OptionTest, RefreshLoadsTheLoggedInCompanysValues) {
   GV::CSYSTEM.SysCompanyCode = "K100";
   GV::CQDOPTION.INIT(GV::CSYSTEM);
   ASSERT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
@@ -210,15 +242,21 @@ TEST_F(OptionTest, RefreshLoadsTheLoggedInCompanysValues) {
   EXPECT_EQ(GV::CQDOPTION.QD.Text("InvoicePrefix", "none"), "none");
 }
 
-TEST_F(OptionTest, AFailedRefreshLeavesOnlyDefaults) {
+TEST_P(OptionTest, AFailedRefreshLeavesOnlyDefaults) {
   GV::CSYSTEM.SysCompanyCode = "K100";
   GV::CQDOPTION.INIT(GV::CSYSTEM);
   ASSERT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
   CloseThreadFiles();
-  SetDatabaseFile(folder_.filePath("missing.db").toStdString());
-  EXPECT_EQ(GV::CQDOPTION.REFRESHQDVALUE(), kNoDatabase);
+  DatabaseSettings gone = settings_;
+  gone.file = folder_.filePath("missing.db").toStdString();
+  gone.name += "_missing";
+  SetDatabaseSettings(gone);
+  EXPECT_NE(GV::CQDOPTION.REFRESHQDVALUE(), kOk);
   EXPECT_EQ(GV::CQDOPTION.QD.Number("DecimalPlaces", 7), 7);
 }
+
+KORV_ON_BOTH_ENGINES(UserTest);
+KORV_ON_BOTH_ENGINES(OptionTest);
 
 }  // namespace
 }  // namespace qddf::test

@@ -79,6 +79,39 @@ TEST_F(FrameWindowTest, MenusAndItemsStandWhereTheirPositionsPutThem) {
   EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; })) << MenuEntries(*file).join(", ").toStdString();
 }
 
+TEST_F(FrameWindowTest, ManyEntriesPutBetweenThoseOnAShownMenuBarStandInOrder) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    AddMenuControl(window, ControlType::Menu, 10, 0, 0, "&File");
+    AddMenuControl(window, ControlType::Menu, 20, 0, 0, "&Edit");
+    AddMenuControl(window, ControlType::Menu, 30, 0, 0, "&Help");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  const QList<QAction*> before = main->menuBar()->actions();
+  ASSERT_EQ(before.size(), 3);
+
+  // One batch puts a dozen entries on the bar, before, between and after the
+  // menus, and destroys one menu.
+  ASSERT_TRUE(frame.RunOnOwner([](Window& window) {
+    for (int i = 0; i < 12; ++i) {
+      AddMenuControl(window, ControlType::Item, 100 + i, 0, (i * 5) % 7, "Entry " + std::to_string(i));
+    }
+    window.DestroyControls(20, 20);
+  }));
+  QStringList wanted;
+  ASSERT_TRUE(frame.RunOnOwner([&](Window& window) {
+    for (const ControlNumber child : window.Children(0)) wanted << QString::fromStdString(window.GetControl(child)->text);
+  }));
+  ASSERT_EQ(wanted.size(), 14);
+  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*main->menuBar()) == wanted; }))
+      << MenuEntries(*main->menuBar()).join(", ").toStdString();
+  EXPECT_TRUE(main->menuBar()->isVisible());
+  // The menus that stayed are the same entries as before.
+  EXPECT_TRUE(main->menuBar()->actions().contains(before[0]));
+  EXPECT_TRUE(main->menuBar()->actions().contains(before[2]));
+}
+
 TEST_F(FrameWindowTest, LaterBatchesChangeTheTextsSeparatorsAndVisibilityOfEntriesMadeBefore) {
   ThreadWindow frame(WindowKind::Frame, [](Window& window) {
     window.SetSize(309, 191);

@@ -6,12 +6,16 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <algorithm>
 
 namespace korv::qt {
-
 namespace {
+
+// Entries added to or removed from a shown menu bar in one change above which
+// the bar is hidden while it changes (see ApplyChildOrder).
+constexpr qsizetype kBarEntriesWorthHiding = 8;
 
 // Control numbers below this are kept in pages; a frame's menus number a
 // few tens of thousands at most.
@@ -55,6 +59,8 @@ QAction* RunTimeMenus::ActionOf(ControlNumber number) const {
 }
 
 RunTimeMenus::~RunTimeMenus() {
+  // Each entry leaving a shown bar would have it lay out all the others again.
+  if (bar_ != nullptr) bar_->setVisible(false);
   const auto remove = [&](Entry& entry, bool topLevelOnly) {
     QObject* object = entry.menu ? static_cast<QObject*>(entry.menu.data()) : entry.action.data();
     if (object != nullptr && (!topLevelOnly || object->parent() == &window_)) delete object;
@@ -190,10 +196,47 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   if (current.size() == wanted.size() && samePrefix(current.size())) return;
   // Menus are mostly built by appending: keep what is already in place.
   const bool appended = current.size() < wanted.size() && samePrefix(current.size());
-  if (!appended) {
-    for (auto it = current.rbegin(); it != current.rend(); ++it) container->removeAction(*it);
+  const qsizetype changes = (appended ? 0 : current.size()) + wanted.size() - (appended ? current.size() : 0);
+  // A shown menu bar lays all its entries out again for every entry added or
+  // removed, so a bar that takes many entries at once (entries placed on the
+  // bar beside the menus can be hundreds) would cost the square of their
+  // number. Hidden for the change, it is laid out once when shown again; a bar
+  // a person is using is left as it is.
+  auto* bar = qobject_cast<QMenuBar*>(container);
+  const bool hideBar = bar != nullptr && bar->isVisible() && bar->activeAction() == nullptr &&
+                       changes > kBarEntriesWorthHiding;
+  if (hideBar) bar->setVisible(false);
+  if (appended) {
+    container->addActions(wanted.mid(current.size()));
+  } else {
+    Reorder(*container, current, wanted);
   }
-  container->addActions(wanted.mid(appended ? current.size() : 0));
+  if (hideBar) bar->setVisible(true);
+}
+
+// Entries inserted between others (an entry placed by position, a later
+// batch) move only what is out of place: removing and adding a bar's
+// hundreds of entries again for each batch costs their shortcuts and layout
+// every time.
+void RunTimeMenus::Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted) {
+  const QSet<QAction*> keep(wanted.begin(), wanted.end());
+  for (auto it = current.rbegin(); it != current.rend(); ++it) {
+    if (!keep.contains(*it)) container.removeAction(*it);
+  }
+  // The container holds wanted[0, i) followed by what is left of `now` from j
+  // on, less the entries already moved forward.
+  const QList<QAction*> now = container.actions();
+  QSet<QAction*> moved;
+  qsizetype j = 0;
+  for (QAction* action : wanted) {
+    while (j < now.size() && moved.contains(now[j])) ++j;
+    if (j < now.size() && now[j] == action) {
+      ++j;
+      continue;
+    }
+    container.insertAction(j < now.size() ? now[j] : nullptr, action);
+    moved.insert(action);
+  }
 }
 
 }  // namespace korv::qt

@@ -66,6 +66,7 @@ private:
     std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
   };
   QWidget* Container(ControlNumber parent);
+  static void Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted);
   QMenuBar* MenuBar();
   // The menu bar (container 0) and every menu say which item was chosen in
   // them, and so do the menus it was chosen through.
