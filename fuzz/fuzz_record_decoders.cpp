@@ -1,19 +1,20 @@
-// The record decoders: a row of any values, of any SQL type, becomes a
+// The record decoders: a row of any values, NULL, numbers or text, becomes a
 // record of the data module's files or is refused, and never writes outside
 // its stored fields. A record made is one the module can read and store
 // again: every decimal is valid packed BCD of the stored number, every text
 // field is the start of the stored text, blank-padded, integers are the
 // stored numbers.
 //
-// Input: the first byte picks the file; then, per column, a type byte and
-// the value: 8 bytes for a number, a length byte and the bytes for a text.
-#include <sqlite3.h>
-
+// Input: the first byte picks the file; then, per column, a type byte (NULL,
+// whole number, text) and the value: 8 bytes for a number, a length byte and
+// the bytes for a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -26,14 +27,41 @@ namespace {
 
 constexpr unsigned char kUntouched = 0xA5;
 
-sqlite3* Database() {
-  static sqlite3* database = [] {
-    sqlite3* opened = nullptr;
-    FUZZ_CHECK(sqlite3_open(":memory:", &opened) == SQLITE_OK);
-    return opened;
-  }();
-  return database;
-}
+// One row as a database engine hands it over: per column NULL, a whole
+// number, or text (any bytes), the whole numbers also readable as their text.
+class FuzzRow final : public qddf::EngineStatement {
+ public:
+  enum class Kind { kNull, kInteger, kText };
+  struct Value {
+    Kind kind = Kind::kNull;
+    std::int64_t integer = 0;
+    std::string text;
+  };
+  explicit FuzzRow(std::vector<Value> values) : values_(std::move(values)) {}
+
+  void BindText(int, std::string_view) override {}
+  void BindInt(int, std::int64_t) override {}
+  qddf::StepResult Step() override { return qddf::StepResult::kRow; }
+  void Reset() override {}
+  int ColumnCount() const override { return static_cast<int>(values_.size()) + 1; }
+  std::int64_t Int(int column) const override {
+    if (column == 0) return 1;  // the row id
+    const Value& value = values_[column - 1];
+    return value.kind == Kind::kInteger ? value.integer : 0;
+  }
+  std::string_view Text(int column) const override {
+    if (column == 0) return "1";
+    const Value& value = values_[column - 1];
+    return value.kind == Kind::kNull ? std::string_view() : std::string_view(value.text);
+  }
+  bool IsNull(int column) const override { return column > 0 && values_[column - 1].kind == Kind::kNull; }
+  bool IsInteger(int column) const override {
+    return column == 0 || values_[column - 1].kind == Kind::kInteger;
+  }
+
+ private:
+  std::vector<Value> values_;
+};
 
 }  // namespace
 
@@ -42,43 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qddf::TableInfo* tables[] = {&qddf::kSysconfTable, &qddf::kSysdefTable, &qddf::kUserComTable};
   const qddf::TableInfo& table = *tables[input.Byte() % 3];
 
-  std::string sql = "SELECT 0";
-  for (std::size_t i = 0; i < table.columns.size(); ++i) sql += ", ?";
-  sqlite3_stmt* prepared = nullptr;
-  FUZZ_CHECK(sqlite3_prepare_v2(Database(), sql.c_str(), -1, &prepared, nullptr) == SQLITE_OK);
-  std::vector<std::string> texts(table.columns.size());
+  std::vector<FuzzRow::Value> values(table.columns.size());
   std::vector<int> types(table.columns.size());
   std::vector<std::int64_t> integers(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    const int index = static_cast<int>(i) + 1;
-    types[i] = input.Byte() % 5;
-    switch (types[i]) {
-      case 0:
-        sqlite3_bind_null(prepared, index);
-        break;
-      case 1:
-        integers[i] = input.Int64();
-        sqlite3_bind_int64(prepared, index, integers[i]);
-        break;
-      case 2:
-        sqlite3_bind_double(prepared, index, input.Double());
-        break;
-      case 3:
-        texts[i] = input.Text();
-        sqlite3_bind_text(prepared, index, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
-        break;
-      default:
-        texts[i] = input.Text();
-        sqlite3_bind_blob(prepared, index, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
-        break;
+    types[i] = input.Byte() % 3;
+    FuzzRow::Value& value = values[i];
+    if (types[i] == 1) {
+      integers[i] = input.Int64();
+      value = {FuzzRow::Kind::kInteger, integers[i], std::to_string(integers[i])};
+    } else if (types[i] == 2) {
+      value = {FuzzRow::Kind::kText, 0, input.Text()};
     }
   }
-  struct Finalize {
-    sqlite3_stmt* statement;
-    ~Finalize() { sqlite3_finalize(statement); }
-  } finalize{prepared};  // after `row` is done with the statement
-  qddf::Statement row(prepared);
-  FUZZ_CHECK(row.Step() == SQLITE_ROW);
+  FuzzRow engineRow(std::move(values));
+  qddf::Statement row(&engineRow);
+  FUZZ_CHECK(row.Step() == qddf::StepResult::kRow);
 
   const qddf::StoredLayout& layout = qddf::StoredLayoutOf(table);
   std::vector<unsigned char> image(layout.size);
