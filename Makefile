@@ -16,10 +16,11 @@ PACKAGES := cmake make g++ pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 \
             libgl-dev libegl-dev libxkbcommon-dev \
             libsqlite3-dev libsodium-dev libpq-dev \
+            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth xdg-utils fonts-dejavu-core
 
-.PHONY: run test deps configure build demo clean
+.PHONY: run test deps configure build demo clean translations
 
 # Each further test suite (a server it needs, a sanitizer build, the fuzzers, the
 # package) lives in a fragment of its own in mk/: it adds its Debian packages to
@@ -44,6 +45,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Brings translations/*.ts up to date with the texts marked in the sources.
+translations: configure
+	cmake --build $(BUILD) --target korv_update_translations
 
 # The demo installation korvapp uses when it is given none.
 DEMO_HOME ?= $(BUILD)/demo

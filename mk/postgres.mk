@@ -5,7 +5,7 @@
 # again, also when a test fails or the step is interrupted. The SQLite cases
 # run in the ordinary ctest run.
 
-PACKAGES += postgresql libpq-dev
+PACKAGES += postgresql libpq-dev openssl
 
 .PHONY: postgres-tests
 

@@ -25,6 +25,8 @@ std::optional<std::string>* ValueSwitch(const std::string& argument, AdminArgume
   if (key == "--postgres") return &parsed.postgres;
   if (key == "--to-postgres") return &parsed.toPostgres;
   if (key == "--to-sqlite") return &parsed.toSqlite;
+  if (key == "--system") return &parsed.system;
+  if (key == "--language") return &parsed.language;
   return nullptr;
 }
 
@@ -40,6 +42,10 @@ AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (argument == "--demo") {
       parsed.demo = true;
+    } else if (argument == "--json") {
+      parsed.json = true;
+    } else if (argument == "--dry-run") {
+      parsed.dryRun = true;
     } else if (auto* target = ValueSwitch(argument, parsed)) {
       const std::size_t equals = argument.find('=');
       if (equals != std::string::npos) {
@@ -52,6 +58,8 @@ AdminArguments ParseArguments(const std::vector<std::string>& arguments) {
       }
     } else if (auto home = SettingValue(argument, "home")) {
       parsed.home = std::move(home);
+    } else if (auto modules = SettingValue(argument, "modules")) {
+      parsed.modules = std::move(modules);
     } else if (auto seed = SettingValue(argument, "demo")) {
       parsed.demoSeed = std::move(seed);
     } else if (argument.starts_with("--")) {

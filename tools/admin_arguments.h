@@ -6,6 +6,10 @@
 //   korvadmin [home=DIR] user add ID [--name TEXT]
 //   korvadmin [home=DIR] user passwd|remove ID
 //   korvadmin [home=DIR] user list
+//   korvadmin [home=DIR] [modules=DIR] check [--system N] [--json]
+//   korvadmin [home=DIR] menu show USER [--system N] [--language FILE]
+//   korvadmin [home=DIR] export [--json] TARGET
+//   korvadmin [home=DIR] import [--dry-run] [--system N] SOURCE
 //   korvadmin --help | --version
 //
 // Settings and switches may stand anywhere on the line. A password is never
@@ -26,6 +30,11 @@ struct AdminArguments {
   std::optional<std::string> postgres;    // --postgres SERVER
   std::optional<std::string> toPostgres;  // --to-postgres SERVER
   std::optional<std::string> toSqlite;    // --to-sqlite FILE
+  std::optional<std::string> modules;     // modules=DIR
+  std::optional<std::string> system;      // --system N
+  std::optional<std::string> language;    // --language FILE
+  bool json = false;                // --json
+  bool dryRun = false;              // --dry-run
   bool demo = false;                // --demo
   bool help = false;                // --help, -h, /?
   bool version = false;             // --version

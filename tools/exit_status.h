@@ -1,5 +1,6 @@
 // The exit statuses of korvadmin, so scripts can tell a refused request from
 // a broken one. Listed in --help and docs/korvadmin.md; keep all three in step.
+// `check` has statuses of its own: 0 clean, 1 something reported, 2 could not check.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ enum class ExitStatus : int {
                          // user commands: no installation at the folder
   UserState = 4,         // user add: the user exists; passwd/remove: no such user
   PasswordRefused = 5,   // empty, too long, the two entries differ, or none could be read
+  DefinitionsRefused = 6,  // import: a mistake in the file, or definitions that would break the menu
 };
 
 // What a command hands back to main: the status and, when it is not Ok, the

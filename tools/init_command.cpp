@@ -1,7 +1,9 @@
 #include "tools/init_command.h"
 
-#include <chrono>
+#include <sys/stat.h>
+
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "modules/qddf/installation.h"
@@ -19,8 +21,16 @@ namespace {
 class Undo {
  public:
   void Created(fs::path path) { created_.push_back(std::move(path)); }
-  void Keep() { created_.clear(); }
+  void CreatedTables(const qddf::DatabaseSettings& database) { tables_ = database; }
+  void Keep() {
+    created_.clear();
+    tables_.reset();
+  }
   ~Undo() {
+    if (tables_) {
+      std::string ignored;
+      qddf::Engine::RemoveSchema(*tables_, ignored);
+    }
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
       std::error_code ignored;
       fs::remove_all(*it, ignored);
@@ -29,6 +39,19 @@ class Undo {
 
  private:
   std::vector<fs::path> created_;
+  std::optional<qddf::DatabaseSettings> tables_;
+};
+
+// Files and folders made while it lives are the owner's alone.
+class PrivateFiles {
+ public:
+  PrivateFiles() : saved_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(saved_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t saved_;
 };
 
 Outcome Failed(std::string text) { return Outcome::Fail(ExitStatus::Failed, std::move(text)); }
@@ -92,6 +115,12 @@ Outcome InitInstallation(const InitRequest& request) {
     }
   }
 
+  // The database file holds every password hash: what init makes beside it is
+  // the owner's alone (files 0600, folders 0700), whatever the caller's
+  // umask. An installation on a server keeps no secret in its folder, which
+  // the office's desktops may share, so the umask holds there.
+  std::optional<PrivateFiles> privateFiles;
+  if (!request.postgres) privateFiles.emplace();
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;
@@ -117,7 +146,6 @@ Outcome InitInstallation(const InitRequest& request) {
     undo.Created(layout.Database());
   }
   {
-    qddf::SetBusyTimeout(std::chrono::milliseconds(5000));
     std::string problem;
     const std::int32_t result = qddf::CreateSchema(database, problem);
     if (result == qddf::kDatabaseExists) {
@@ -126,6 +154,9 @@ Outcome InitInstallation(const InitRequest& request) {
     if (result != qddf::kOk) {
       return Failed("cannot create the database " + qddf::DescribeDatabase(database) + ": " +
                     (problem.empty() ? std::string(qddf::Describe(result)) : problem));
+    }
+    if (request.postgres) {
+      undo.CreatedTables(database);
     }
   }
   undo.Created(layout.DataFolder());

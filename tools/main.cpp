@@ -11,6 +11,7 @@
 
 #include "modules/qddf/installation.h"
 #include "tools/admin_arguments.h"
+#include "tools/definition_commands.h"
 #include "tools/exit_status.h"
 #include "tools/help_text.h"
 #include "tools/init_command.h"
@@ -169,7 +170,17 @@ Outcome Run(const korvadmin::AdminArguments& arguments) {
     return UsageError("--demo goes with init");
   }
   if (command == "user") {
+    if (arguments.json || arguments.dryRun || arguments.system || arguments.language || arguments.modules) {
+      return UsageError("--json, --dry-run, --system, --language and modules= go with check, menu, export and import");
+    }
     return RunUser(arguments);
+  }
+  if (korvadmin::IsDefinitionCommand(command)) {
+    const auto home = HomeFolder(arguments);
+    if (!home) {
+      return UsageError("no installation folder: give home=DIR or set KORVALIN_HOME");
+    }
+    return korvadmin::RunDefinitionCommand(arguments, *home, std::cout);
   }
   return UsageError("unknown command " + command);
 }
@@ -183,7 +194,7 @@ int main(int argc, char** argv) {
     arguments.emplace_back(argv[i]);
   }
   const Outcome outcome = Run(korvadmin::ParseArguments(arguments));
-  if (!outcome.ok()) {
+  if (!outcome.ok() && !outcome.message.empty()) {
     std::cerr << "korvadmin: " << outcome.message << '\n';
   }
   return static_cast<int>(outcome.status);

@@ -69,7 +69,7 @@ std::string PasswordProblem(std::string_view password) {
     return "the password may not be empty";
   }
   if (significant.size() > kMaxPasswordLength) {
-    return "a password has at most " + std::to_string(kMaxPasswordLength) + " characters";
+    return "a password has at most " + std::to_string(kMaxPasswordLength) + " bytes (UTF-8)";
   }
   for (const char c : significant) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "modules/qddf/installation.h"
 #include "tools/exit_status.h"
 
 namespace korvadmin {
 
-// The longest password the log-in can carry (the command-line job's field).
-inline constexpr std::size_t kMaxPasswordLength = 30;
+// The longest password the log-in checks, in bytes of UTF-8.
+inline constexpr std::size_t kMaxPasswordLength = qddf::kMaxPasswordBytes;
 
 struct PasswordEntry {
   Outcome outcome;
@@ -28,7 +29,7 @@ struct PasswordEntry {
 PasswordEntry ReadNewPassword(std::string_view userId);
 
 // Empty when `password` may be stored: not blank, at most kMaxPasswordLength
-// characters without its trailing blanks, no control characters.
+// bytes without its trailing blanks, no control characters.
 std::string PasswordProblem(std::string_view password);
 
 }  // namespace korvadmin

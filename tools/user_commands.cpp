@@ -1,5 +1,6 @@
 #include "tools/user_commands.h"
 
+#include <iostream>
 #include <memory>
 
 #include "modules/qddf/installation.h"
@@ -54,6 +55,9 @@ Outcome Open(const fs::path& installation, OpenInstallation& out) {
   if (const std::int32_t result = system.INIT(); result != qddf::kOk) {
     return Outcome::Fail(ExitStatus::InstallationState,
                          "cannot read " + probe.SystemIni().string() + ": " + std::string(qddf::Describe(result)));
+  }
+  if (const std::string refusal = qddf::PasswordCostRefusal(); !refusal.empty()) {
+    std::cerr << "korvadmin: warning: " << refusal << "; new passwords get the safe minimum\n";
   }
   out.layout = InstallationLayout{folder, fs::path(system.SysDataPath.str()).lexically_normal()};
   std::string openError;

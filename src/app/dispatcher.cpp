@@ -1,4 +1,5 @@
 #include "app/dispatcher.h"
+#include "platform/runtime/translation.h"
 
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
@@ -58,19 +59,24 @@ constexpr std::int16_t kSendMailProcedure = 500;
 
 void SetDispatchTable(korv::ModuleLoader* modules) { gModules = modules; }
 
-void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber) {
+DispatchTarget DispatchTargetFor(std::string_view moduleName) {
   const std::string name = korv::AsciiLower(korv::ClipRight(moduleName));
-  if (name == kCalculator) {
+  if (name == kCalculator) return {DispatchTarget::Kind::Calculator, {}};
+  for (const auto& [menuName, module] : kModuleNames) {
+    if (name == menuName) return {DispatchTarget::Kind::Module, module};
+  }
+  return {};
+}
+
+void RunModuleProc(std::string_view moduleName, std::int32_t procedureNumber) {
+  const DispatchTarget target = DispatchTargetFor(moduleName);
+  if (target.kind == DispatchTarget::Kind::Calculator) {
     korv::StartThread(&RunCalculator, kCalculatorStack);
     return;
   }
+  if (target.kind != DispatchTarget::Kind::Module) return;
   const auto procedure = static_cast<std::int16_t>(static_cast<std::uint16_t>(procedureNumber & 0xFFFF));
-  for (const auto& [menuName, module] : kModuleNames) {
-    if (name == menuName) {
-      if (korv::ModuleLoader* modules = gModules.load()) modules->Call(module, "", "", procedure);
-      return;
-    }
-  }
+  if (korv::ModuleLoader* modules = gModules.load()) modules->Call(target.module, "", "", procedure);
 }
 
 bool CallModule(std::string_view module, const char* first, const char* second, std::int16_t procedure) {
@@ -98,10 +104,12 @@ void RunCalculator() {
   // The outcome changes nothing for the launcher; the user is told when no calculator came.
   const std::string program = CalculatorProgram();
   if (program.empty()) {
-    korv::ReportDesktopFailure("start a calculator",
-                               "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)");
+    korv::ReportDesktopFailure(
+        korv::Tr("Desktop", "start a calculator"),
+        korv::Tr("Desktop", "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)"));
   } else if (!korv::RunProgram(program, {})) {
-    korv::ReportDesktopFailure("start the calculator \"" + program + "\"", "it could not be started");
+    korv::ReportDesktopFailure(korv::Fill(korv::Tr("Desktop", "start the calculator \"%1\""), {program}),
+                               korv::Tr("Desktop", "it could not be started"));
   }
 }
 
@@ -120,13 +128,17 @@ void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::Command
 
 void RunStartupShortcut() { RunStartupShortcutFor(korv::CommandLine::Process()); }
 
-void RunStartupShortcutFor(const korv::CommandLine& commandLine) {
-  const std::string value(korv::ClipRight(commandLine.Value("startup")));
+std::optional<StartupFunction> StartupFunctionFor(std::string_view value) {
+  const std::string_view clipped = korv::ClipRight(value);
   for (const StartupShortcut& shortcut : kStartupShortcuts) {
-    if (value == shortcut.value) {
-      RunModuleProc(shortcut.module, shortcut.procedure);
-      return;
-    }
+    if (clipped == shortcut.value) return StartupFunction{shortcut.module, shortcut.procedure};
+  }
+  return std::nullopt;
+}
+
+void RunStartupShortcutFor(const korv::CommandLine& commandLine) {
+  if (const std::optional<StartupFunction> function = StartupFunctionFor(commandLine.Value("startup"))) {
+    RunModuleProc(function->module, function->procedure);
   }
 }
 

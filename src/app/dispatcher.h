@@ -11,6 +11,7 @@
 #include "modules/qdsub1/command_line_group.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ inline constexpr std::size_t kCalculatorStack = 25000;
 
 // The module table the dispatcher calls into; set once by the start-up steps.
 void SetDispatchTable(korv::ModuleLoader* modules);
+
+// What RunModuleProc makes of a module name: nothing, the calculator, or the
+// entry of the module `module` ("QDTX").
+struct DispatchTarget {
+  enum class Kind { Nothing, Calculator, Module };
+  Kind kind = Kind::Nothing;
+  std::string_view module;
+};
+DispatchTarget DispatchTargetFor(std::string_view moduleName);
 
 // Lower-cases `moduleName`, ignores its trailing blanks (a leading blank
 // matches nothing) and calls the first module of the table of that name with
@@ -50,6 +60,15 @@ std::string CalculatorProgram();
 // procedure 500 with the command-line values maillist and mailmsg.
 void StartSendMail(const qdsub1::COMMANDLINEGROUP& group);
 void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine);
+
+// The module name and procedure the command-line value `startup` opens
+// (trailing blanks ignored, nothing else converted); nullopt for a value
+// that opens nothing.
+struct StartupFunction {
+  std::string_view module;
+  std::int32_t procedure;
+};
+std::optional<StartupFunction> StartupFunctionFor(std::string_view value);
 
 // Opens the function the command-line value `startup` names (1, 2, 3, 10,
 // 20, 21, 22, 23); any other value does nothing.

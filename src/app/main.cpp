@@ -2,7 +2,9 @@
 // the program body on runtime thread 1 while this thread draws the windows,
 // then the exit steps.
 #include "app/home_folder.h"
+#include "app/language.h"
 #include "app/login_and_run.h"
+#include "app/password_intake.h"
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/loader/module_file.h"
@@ -12,6 +14,7 @@
 #include "platform/runtime/close_down.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 #include "platform/view/qt/application.h"
 
 #include <QCoreApplication>
@@ -20,10 +23,11 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* kHelp = KORV_TR_NOOP("korvapp",
     "Usage: korvapp [key=value | /key=value | /switch] ...\n"
     "\n"
     "Starts the Korvalin launcher: the log-in window, then the main window.\n"
@@ -34,7 +38,16 @@ constexpr const char* kHelp =
     "                 else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,\n"
     "                 which `korvadmin init --demo` makes)\n"
     "  id=USER        user id offered to the log-in window\n"
-    "  pw=PASSWORD    password offered to the log-in window\n"
+    "  pw=PASSWORD    password offered to the log-in window (or checked by a job).\n"
+    "                 Warning: other users of the computer can see it in the\n"
+    "                 process list until korvapp has read it; prefer pw=- or\n"
+    "                 KORVALIN_PASSWORD. Overwritten with x's once read.\n"
+    "  pw=-           read the password as one line from standard input\n"
+    "                 (without echo at a terminal)\n"
+    "  KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=\n"
+    "                 is not given; read once and removed from the environment\n"
+    "                 A password has at most 128 bytes (UTF-8); a longer one is\n"
+    "                 refused, never cut. Trailing blanks are not part of it.\n"
     "  db=COMPANY     company code offered to the first log-in window\n"
     "  startup=N      open a function right after the log-in (a desktop shortcut's\n"
     "                 switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,\n"
@@ -53,8 +66,8 @@ constexpr const char* kHelp =
     "  The command name may be in any letter case. Also carried to the modules,\n"
     "  not read by the launcher: tp=, param1=, param2=, param3=, webparam=,\n"
     "  email=, webaddr=. Values with blanks are one argument each (quote them\n"
-    "  in a shell). The password travels on the command line, which other users\n"
-    "  of the computer can see in the process list.\n"
+    "  in a shell). Give the password with pw=- or KORVALIN_PASSWORD rather\n"
+    "  than pw=PASSWORD, which others can see in the process list at the start.\n"
     "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
     "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
     "  for an interactive log-in. Statuses 3 to 6 are also said on standard error.\n"
@@ -64,18 +77,18 @@ constexpr const char* kHelp =
     "  /netnolog                                          write none, whatever else is given\n"
     "\n"
     "  --help       this text\n"
-    "  --version    the program's version\n";
+    "  --version    the program's version\n");
 
 // The installation could not be found; documented in README.
 constexpr int kExitNoInstallation = 2;
 
-constexpr const char* kNoInstallation =
+constexpr const char* kNoInstallation = KORV_TR_NOOP("korvapp",
     "No Korvalin installation was found.\n\n"
     "Name one with home=DIR or the environment variable KORVALIN_HOME, or make "
     "your own, filled with the demo data, with\n\n"
     "    korvadmin init --demo\n\n"
     "It goes to ~/.local/share/korvalin, where korvapp looks when no installation "
-    "is named. (In a source tree, make run creates the demo installation in build/demo.)";
+    "is named. (In a source tree, make run creates the demo installation in build/demo.)");
 
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
@@ -124,29 +137,38 @@ std::string FindResourceFolder(const QString& programDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread starts, so that a termination signal reaches only its watcher.
-  korv::WatchTerminationSignals();
-  korv::SetCloseDownHandler(&app::CloseDown);
-  korv::CommandLine::SetProcess(korv::CommandLine(argc, argv));
-  korv::StandardOptions options(kHelp, kVersion);
-  if (auto status = options.Handle(korv::CommandLine::Process(), std::cout)) return *status;
-
+  // The help in the desktop's language: the program's resources hold the catalogues.
   const QString programDir = QString::fromStdString(korv::ProgramFolder());
   // Before anything is shown: the message about a missing installation carries the program's icon too.
   korv::SetResourceFolder(FindResourceFolder(programDir));
+  app::UseDesktopLanguage();
+  korv::StandardOptions options(korv::Tr("korvapp", kHelp), kVersion);
+  if (auto status = options.Handle(korv::CommandLine(argc, argv), std::cout)) return *status;
+  // First of all, while nothing else reads the arguments or the environment.
+  app::PasswordIntake intake = app::TakePassword(argc, argv);
+  // Before any thread starts, so that a termination signal reaches only its watcher.
+  korv::WatchTerminationSignals();
+  korv::SetCloseDownHandler(&app::CloseDown);
+  korv::CommandLine::SetProcess(std::move(intake.commandLine));
+  if (!intake.problem.empty()) {
+    std::cerr << "korvapp: " << intake.problem << "\n";
+    return static_cast<int>(app::RunOutcome::RefusedUser);
+  }
+
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
   if (!home) {
-    std::cerr << "korvapp: " << kNoInstallation << "\n";
+    const std::string noInstallation = korv::Tr("korvapp", kNoInstallation);
+    std::cerr << "korvapp: " << noInstallation << "\n";
     // Started from the desktop there is no terminal to read that: say it in a window too.
     if (!NamesAJob(korv::CommandLine::Process()) && korv::DisplayAvailable()) {
-      korv::RunApplication(argc, argv, [] {
-        korv::Message(kNoInstallation, "Korvalin", korv::MessageIcon::Warning);
+      korv::RunApplication(argc, argv, [noInstallation] {
+        korv::Message(noInstallation, "Korvalin", korv::MessageIcon::Warning);
         return kExitNoInstallation;
       });
     }
     return kExitNoInstallation;
   }
-  if (home->isDemo) std::cerr << "korvapp: using the demo installation in " << home->path << "\n";
+  if (home->isDemo) std::cerr << korv::Fill(korv::Tr("korvapp", "korvapp: using the demo installation in %1"), {home->path}) << "\n";
   qddf::SetInstallationFolder(home->path);
 
   app::StartupSteps();

@@ -9,6 +9,7 @@
 #include "platform/runtime/process.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
 
@@ -69,7 +70,7 @@ void StartupSteps() {
   unit.modules = std::make_unique<korv::ModuleLoader>();
   // What the desktop could not open for the user is said in a message of its own thread.
   korv::SetDesktopFailureReporter([](const std::string& what, const std::string& why) {
-    korv::StartThread([text = "Korvalin could not " + what + ": " + why + "."] {
+    korv::StartThread([text = korv::Fill(korv::Tr("services", "Korvalin could not %1: %2."), {what, why})] {
       korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
     }, 0);
   });

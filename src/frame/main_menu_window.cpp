@@ -43,6 +43,7 @@ std::int32_t MainMenuWindow::Init() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
   AddItem(toolbar_);
+  AddItem(finder_);
   WindowManager::Open(frame_, nullptr);
 
   frame_.SetCaption(StartupCaption(GV::CSYSTEM.SysCompanyName.str()));
@@ -70,6 +71,7 @@ void MainMenuWindow::Open() {
   menu::MenuManager.LoadUserToolbar(user, "KV2");
   menu::MenuManager.LoadExtProgToolbar(user, "KV4");
   menu::MenuManager.LoadUserShortcuts(user, "KV3");
+  finder_.MenusBuilt(frame_);
   app::CallModule("QDTX", "", "", kFrameOpenedProcedure);
   state_.LastEmailCheck = korv::ClockTime();
   frame_.SetTimer(kFrameTimer);

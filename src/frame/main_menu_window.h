@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "frame/frame_state.h"
+#include "frame/function_finder.h"
 #include "modules/qdsub1/command_line_group.h"
 #include "platform/classes/toolbar_class.h"
 #include "platform/classes/window_manager.h"
@@ -82,6 +83,11 @@ class MainMenuWindow : public korv::WindowManager {
   FrameState& state_;
   qdsub1::COMMANDLINEGROUP& group_;
   korv::ToolbarClass& toolbar_;
+  // "Find Function…" and "Customize Toolbar…" of the frame's menus.
+  FunctionFinder finder_;
+
+ public:
+  const FunctionFinder& Finder() const { return finder_; }
 };
 
 // The frame's caption while it starts: the prefix, the company name without

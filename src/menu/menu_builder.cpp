@@ -61,7 +61,7 @@ constexpr std::size_t kPrefetchAhead = 8;
 // progress text) while the build goes on.
 constexpr std::size_t kYieldEveryEntries = 200;
 
-enum class Pass { Second, Deeper };
+using Pass = BuildPass;
 
 // A row's place among the entries: its parent number, its position, and its
 // index in ITEMQ, which keeps rows of equal parent and position in ITEMNO
@@ -217,6 +217,8 @@ void ShowMenuProgress(std::size_t position, const EntryText& entry) {
 }
 
 }  // namespace
+
+bool MenuTypeMakesEntry(std::uint8_t menuType, BuildPass pass) { return KindFor(menuType, pass).has_value(); }
 
 void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                                   std::span<const std::int16_t> selected) {

@@ -1,5 +1,7 @@
 #include "menu/menu_language_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QString>
 
@@ -99,5 +101,15 @@ std::optional<std::string> MenuLanguageTable::Value(std::string_view itemNo) con
   if (found == values_.end()) return std::nullopt;
   return found->second;
 }
+
+std::vector<std::string> MenuLanguageTable::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(values_.size());
+  for (const auto& entry : values_) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::string MenuLanguageTable::KeyFor(std::string_view itemNo) { return Fold(Trim(itemNo)); }
 
 }  // namespace menu

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace menu {
 
@@ -28,6 +29,10 @@ class MenuLanguageTable {
 
   // The value of key `itemNo` in section "Menu", as IniFile::Read gives it.
   std::optional<std::string> Value(std::string_view itemNo) const;
+  // The keys of section "Menu" as Value compares them (folded, trimmed), in
+  // byte order; KeyFor(itemNo) is the key Value looks `itemNo` up by.
+  std::vector<std::string> Keys() const;
+  static std::string KeyFor(std::string_view itemNo);
 
  private:
   std::unordered_map<std::string, std::string> values_;  // by folded key

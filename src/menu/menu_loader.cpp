@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,7 +105,10 @@ std::string FailureText(const File& file) {
 // cannot be finished, every definition is read by its key.
 class TemplateSwitches {
  public:
-  TemplateSwitches() {
+  // `held`: the caller holds a consistent read, so the pass sees exactly
+  // what a keyed read of each row would, and the switches it reads are kept
+  // instead of being read again one round trip at a time.
+  explicit TemplateSwitches(bool held) {
     qddf::SysdefFile& sysdef = qddf::SYSDEF();
     sysdef.REC.TYPE = kTemplateType;
     sysdef.REC.CODE.clear();
@@ -114,8 +118,10 @@ class TemplateSwitches {
       if (read == qddf::kEndOfFile || (read == qddf::kOk && !(sysdef.REC.TYPE == kTemplateType))) break;
       if (read != qddf::kOk) return;
       codes_.Insert(sysdef.REC.CODE);
+      if (held) switches_.emplace(std::string(sysdef.REC.CODE.clip()), Activation(sysdef.REC));
     }
     complete_ = true;
+    kept_ = held;
   }
 
   // Reads the switch of the definition. A missing or unreadable row leaves
@@ -124,11 +130,20 @@ class TemplateSwitches {
   std::uint8_t ActivationFor(const korv::FixedText<40>& itemNo) const {
     const korv::FixedText<15> code(itemNo);
     if (complete_ && !codes_.Contains(code)) return 1;
+    if (kept_) {
+      const auto found = switches_.find(std::string(code.clip()));
+      return found == switches_.end() ? std::uint8_t{1} : found->second;
+    }
     qddf::SysdefFile& sysdef = qddf::SYSDEF();
     sysdef.REC.TYPE = kTemplateType;
     sysdef.REC.CODE = code;
     if (sysdef.Get(qddf::SYSDEF_PK_TYPE1) != qddf::kOk) return 1;
-    const auto whole = sysdef.REC.VALUE.ToWhole();
+    return Activation(sysdef.REC);
+  }
+
+ private:
+  static std::uint8_t Activation(const qddf::SYSDEF_RECORD& record) {
+    const auto whole = record.VALUE.ToWhole();
     if (!whole.ok()) return 1;
     if (whole.value == 0) return 0;
     return whole.value > 0 && whole.value <= std::numeric_limits<std::uint8_t>::max()
@@ -136,9 +151,10 @@ class TemplateSwitches {
                : std::uint8_t{1};
   }
 
- private:
   bool complete_ = false;
+  bool kept_ = false;
   korv::FixedTextIndex<15> codes_;
+  std::unordered_map<std::string, std::uint8_t> switches_;
 };
 
 // The item numbers of the rows loaded so far, to keep the first definition
@@ -184,6 +200,15 @@ std::int16_t ProfileNumber(std::string_view text) {
   if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
   if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
   return static_cast<std::int16_t>(value);
+}
+
+DefinitionFilter FilterDefinition(const qddf::SYSCONF_RECORD& record, std::int16_t position) {
+  if (record.HIDDEN == 1) return DefinitionFilter::Hidden;
+  const auto p = static_cast<std::size_t>(position);
+  if (position <= 0 || p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') {
+    return DefinitionFilter::OtherSystem;
+  }
+  return DefinitionFilter::Kept;
 }
 
 void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language) {
@@ -297,15 +322,13 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
       if (const auto flag = record.TOOLBAR.Scaled(); flag.ok() && flag.value == kToolbarFlagOn) {
         toolbar.Add(ToolbarRowFor(record));
       }
-      if (record.HIDDEN == 1) continue;
-      const auto p = static_cast<std::size_t>(position);
-      if (p > kHighestSystemPosition || record.SYSMASK.view()[p - 1] != '1') continue;
+      if (FilterDefinition(record, position) != DefinitionFilter::Kept) continue;
       // The first definition read for an item number wins.
       const std::string_view name = record.NAME.clip();
       ItemRow row = ItemRowFor(record, name);
       if (!loaded.IsNew(row.ITEMNO, items)) continue;
       if (language.translate != 0) TranslateMenuName(row, *language.table);
-      if (!templates) templates.emplace();
+      if (!templates) templates.emplace(consistent && consistent->Held());
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
       items.Add(std::move(row));
       progress = status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name);

@@ -12,6 +12,10 @@
 #include "menu/menu_language_file.h"
 #include "menu/menu_rows.h"
 
+namespace qddf {
+struct SYSCONF_RECORD;
+}
+
 namespace menu {
 
 inline constexpr const char* kLanguageMessageCaption = "Information Window";
@@ -31,6 +35,13 @@ struct LanguageChoice {
 // translation is on. Without a usable user id the defaults apply: no
 // translation.
 LanguageChoice ChooseMenuLanguage(std::string_view dataPath, std::string_view userId);
+
+// Whether LoadMenuItems keeps a definition for system position `position`
+// (1 and up): not when it is hidden, nor when its system mask has no "1" at
+// that position (positions above 40 keep nothing). Its toolbar flag counts
+// either way.
+enum class DefinitionFilter { Kept, Hidden, OtherSystem };
+DefinitionFilter FilterDefinition(const qddf::SYSCONF_RECORD& record, std::int16_t position);
 
 // The text of the message for a missing language file.
 std::string MissingLanguageFileText(std::string_view path);

@@ -43,6 +43,14 @@ using ToolbarQueue = korv::Queue<ToolbarRow>;
 
 inline constexpr std::size_t kSystemSelectedEntries = 10;
 
+// The passes of BuildMenus after the first (which makes a menu of every
+// top-level row, whatever its type): the second makes the entries directly
+// under a top-level menu and those that name no parent, the deeper ones the
+// rest. Whether the menu type table makes anything for `menuType` in such a
+// pass; the standard edit and window items are made in the second pass only.
+enum class BuildPass { Second, Deeper };
+bool MenuTypeMakesEntry(std::uint8_t menuType, BuildPass pass);
+
 class MenuManagerClass {
  public:
   MenuManagerClass() = default;

@@ -161,6 +161,9 @@ void MenuManagerClass::LoadExtProgToolbar(const FixedText<15>& userId, const Fix
   const FixedText<40> owner = userId;
   sysdef.REC.TYPE = typeCode;
   sysdef.REC.DESC = owner;
+  // The user's programs as they stood at one moment; on a database server
+  // the scan then costs one query per batch instead of a check per record.
+  const qddf::ConsistentRead consistent;
   if (sysdef.Set(qddf::SYSDEF_DK_TYPEDESC) == qddf::kOk) {
     // The user's records stand together in key order; the first record of
     // another type or another user ends them. CODE is unique within a type,

@@ -26,10 +26,14 @@ using korv::test::Press;
 
 class InteractiveLoop : public ::testing::Test {
 protected:
+  static constexpr const char* kPassword = "s3cret, and a good deal longer than thirty bytes";
+
   static void SetUpTestSuite() {
     home_ = new QTemporaryDir;
     app::test::MakeInstallation(home_->path(), {{"K1", "Korvalin Demo GmbH"}, {"K2", "Nord Handel AG"}});
-    korv::CommandLine::SetProcess(korv::CommandLine("korvapp", {"id=ANNA", "pw=s3cret", "db=K1"}));
+    // Longer than any field of the command-line group: offered whole all the same.
+    ASSERT_EQ(qddf::StoreUser(app::test::kUser, kPassword, true), 0);
+    korv::CommandLine::SetProcess(korv::CommandLine("korvapp", {"id=ANNA", std::string("pw=") + kPassword, "db=K1"}));
     korv::SetResourceFolder(KORV_SOURCE_DIR "/resources");
   }
   static void TearDownTestSuite() { delete home_; }
@@ -79,8 +83,8 @@ QTemporaryDir* InteractiveLoop::home_ = nullptr;
 
 TEST_F(InteractiveLoop, TheFirstLogInIsOfferedTheCompanyAndTheNextOnesOnlyTheUser) {
   auto person = std::make_shared<PersonView>(std::vector<Answer>{
-      {"ANNA", "s3cret", "K1", Press::Ok},
-      {"ANNA", "s3cret", "K2", Press::Ok},
+      {"ANNA", kPassword, "K1", Press::Ok},
+      {"ANNA", kPassword, "K2", Press::Ok},
       {"", "", "", Press::Cancel},
   });
   EXPECT_EQ(RunProgram(person), 0);
@@ -91,9 +95,9 @@ TEST_F(InteractiveLoop, TheFirstLogInIsOfferedTheCompanyAndTheNextOnesOnlyTheUse
     if (dialog.state.caption == "Korvalin Professional - Login") primed.push_back(dialog.primed);
   }
   ASSERT_EQ(primed.size(), 3u);
-  EXPECT_EQ(primed[0], (std::vector<std::string>{"ANNA", "s3cret", "K1"}));
-  EXPECT_EQ(primed[1], (std::vector<std::string>{"ANNA", "s3cret", ""}));
-  EXPECT_EQ(primed[2], (std::vector<std::string>{"ANNA", "s3cret", ""}));
+  EXPECT_EQ(primed[0], (std::vector<std::string>{"ANNA", kPassword, "K1"}));
+  EXPECT_EQ(primed[1], (std::vector<std::string>{"ANNA", kPassword, ""}));
+  EXPECT_EQ(primed[2], (std::vector<std::string>{"ANNA", kPassword, ""}));
 
   EXPECT_EQ(Steps().join(' ').toStdString(),
             // Each frame loads the two toolbars' dock states as it opens; the

@@ -13,8 +13,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "modules/qddf/installation.h"
+#include "platform/runtime/ini_file.h"
 
 #include "support/postgres_server.h"
 
@@ -217,8 +222,8 @@ TEST_P(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
   const LauncherRun help = Start({"--help"}, Installation::NotGiven);
   ASSERT_TRUE(help.ended);
   EXPECT_EQ(help.status, 0) << help.Describe();
-  for (const char* key : {"home=", "id=", "pw=", "db=", "startup=", "cmd=", "GENINV", "SENDMAIL", "maillist=",
-                          "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
+  for (const char* key : {"home=", "id=", "pw=", "pw=-", "KORVALIN_PASSWORD", "db=", "startup=", "cmd=", "GENINV",
+                          "SENDMAIL", "maillist=", "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
                           "/nettalklog", "/nettalklogerrors", "/neterrors", "/netall", "/netnolog", "--help",
                           "--version"}) {
     const QRegularExpression named("(^|[^A-Za-z0-9])" + QRegularExpression::escape(key),
@@ -263,6 +268,85 @@ TEST_P(LauncherAsAProgram, AJobWhileTheServerIsDownEndsWithItsOwnStatusAndRunsOn
   run = Start({"cmd=GENINV", "id=HANS", "pw=hans", "db=NORD02"});
   ASSERT_TRUE(run.ended) << run.Describe();
   EXPECT_EQ(run.status, 0) << run.Describe();
+}
+
+// Two desktops, each with an installation folder of its own, on one database
+// server: three waves of fifty jobs at once, as three users spread over both
+// desktops, all log in as their own user and end well, and no job changes a
+// user's stored settings.
+TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
+  if (GetParam() != qddf::Driver::kPostgresql) {
+    GTEST_SKIP() << "desktops share a database on a server";
+  }
+  korv::test::ScratchDatabase database;
+  ASSERT_TRUE(database.ok()) << database.error();
+  QTemporaryDir folder;
+  const QString first = folder.filePath("desk1");
+  ASSERT_EQ(MakeDemo(first, database.ConnectionString()), "");
+  const struct {
+    const char* id;
+    const char* password;
+    const char* company;
+  } users[] = {{"DEMO", "demo", "DEMO01"}, {"HANS", "hans", "NORD02"}, {"ADMIN", "admin", "DEMO01"}};
+  // The second desktop: the same settings, a data folder of its own.
+  const QString second = folder.filePath("desk2");
+  std::filesystem::copy(first.toStdString(), second.toStdString(), std::filesystem::copy_options::recursive);
+  const auto settingsOf = [](const QString& desk) {
+    QStringList all;
+    for (const QString& name : QDir(desk + "/data/users").entryList(QDir::Files, QDir::Name)) {
+      QFile file(desk + "/data/users/" + name);
+      if (file.open(QIODevice::ReadOnly)) all << name + "\n" + QString::fromUtf8(file.readAll());
+    }
+    return all;
+  };
+  const QStringList before[] = {settingsOf(first), settingsOf(second)};
+
+  constexpr int kWaves = 3;
+  constexpr int kJobs = 50;
+  for (int wave = 0; wave < kWaves; ++wave) {
+    struct Job {
+      std::unique_ptr<QTemporaryDir> scratch;
+      std::unique_ptr<QProcess> process;
+      int user;
+    };
+    std::vector<Job> jobs;
+    for (int i = 0; i < kJobs; ++i) {
+      Job job{std::make_unique<QTemporaryDir>(), std::make_unique<QProcess>(), i % 3};
+      QDir(job.scratch->path()).mkpath("runtime");
+      QFile::setPermissions(job.scratch->filePath("runtime"),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "KORVALIN_HOME"}) environment.remove(name);
+      environment.insert("QT_QPA_PLATFORM", "offscreen");
+      environment.insert("KORVALIN_JOURNAL", job.scratch->filePath("journal.jsonl"));
+      environment.insert("XDG_CONFIG_HOME", job.scratch->filePath("config"));
+      environment.insert("XDG_RUNTIME_DIR", job.scratch->filePath("runtime"));
+      job.process->setProcessEnvironment(environment);
+      const auto& user = users[job.user];
+      job.process->start(KORV_BIN_DIR "/korvapp",
+                         {"cmd=GENINV", QString("id=") + user.id, QString("pw=") + user.password,
+                          QString("db=") + user.company, "home=" + (i % 2 == 0 ? first : second)});
+      jobs.push_back(std::move(job));
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      QProcess& process = *jobs[i].process;
+      const bool ended = process.waitForFinished(4 * kDeadlineMs);
+      if (!ended) process.kill();
+      process.waitForFinished();
+      const auto& user = users[jobs[i].user];
+      EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+          << "wave " << wave << " job " << i << " as " << user.id << ": status " << process.exitCode() << "\n"
+          << process.readAllStandardError().toStdString();
+      QFile journal(jobs[i].scratch->filePath("journal.jsonl"));
+      ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(QString::fromUtf8(journal.readAll())
+                      .contains(QString("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"%1\"")
+                                    .arg(user.id)))
+          << "wave " << wave << " job " << i;
+    }
+  }
+  EXPECT_EQ(settingsOf(first), before[0]);
+  EXPECT_EQ(settingsOf(second), before[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LauncherAsAProgram,

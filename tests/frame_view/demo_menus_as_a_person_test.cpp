@@ -5,6 +5,12 @@
 // user whose menus are translated.
 #include "frame_view_support.h"
 
+#include "platform/runtime/translation.h"
+
+#include <gmock/gmock.h>
+
+#include <QLabel>
+
 namespace {
 
 using namespace korv::test;
@@ -107,7 +113,8 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
             "&Key Accounts >\n  Account &Plans...\n  &Contact Map...\n&Web Shop >\n  Web &Orders...\n"
             "  &Shop Customers...\n");
   EXPECT_EQ(Menu(*frame, "&View"),
-            "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n");
+            "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n"
+            "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
   // The Legacy Import Wizard has a type that makes nothing.
   EXPECT_EQ(Menu(*frame, "Too&ls"), "&Calculator\nMail &Merge...\n&Data Cleanup...\n---\n&About Korvalin...\n");
 
@@ -165,7 +172,8 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
             "---\nAccount &History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
             "&Price Check...\nSupplier In&quiry...\n");
   EXPECT_EQ(Menu(*frame, "A&nsicht"),
-            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n");
+            "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n"
+            "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
 
   // The German accelerators work: Alt+D opens Datei, B chooses Beenden, which
   // closes the frame and brings the log-in window back.
@@ -180,6 +188,55 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
   EXPECT_TRUE(PumpUntil([&] { return Called("QDTX", 9000); })) << Journal().join('\n').toStdString();
   EXPECT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(20)))
       << "Beenden did not close the frame";
+  EXPECT_EQ(CancelAndEnd(), 0);
+}
+
+TEST_F(DemoMenusAsAPerson, AGermanUserSeesTheLaunchersOwnWindowsInGermanAndTheNextUserInTheirLanguage) {
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
+  QMainWindow* frame = LogInAs("HANS", "hans");
+  ASSERT_NE(frame, nullptr);
+  auto openAbout = [&](QMainWindow& frame, const QString& entry, const QString& title) -> QDialog* {
+    QAction* tools = MenuAction(frame.menuBar(), entry.startsWith("Ü") ? "E&xtras" : "Too&ls");
+    if (!tools || !tools->menu()) return nullptr;
+    QAction* about = MenuAction(tools->menu(), entry);
+    if (!about) return nullptr;
+    about->trigger();
+    QDialog* dialog = nullptr;
+    PumpUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == title) dialog = qobject_cast<QDialog*>(widget);
+      }
+      return dialog != nullptr;
+    });
+    return dialog;
+  };
+  auto texts = [](QDialog& dialog) {
+    QStringList lines;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) lines << label->text();
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) lines << button->text();
+    return lines.join('\n');
+  };
+
+  // HANS's [Language] Launcher=de: the About window of QDTX speaks German.
+  QDialog* about = openAbout(*frame, "Ü&ber Korvalin...", "Über Korvalin");
+  ASSERT_NE(about, nullptr) << "no German About window";
+  EXPECT_THAT(texts(*about).toStdString(), ::testing::AllOf(::testing::HasSubstr("Installationsordner: "),
+                                                         ::testing::HasSubstr("Angemeldet: HANS, Firma DEMO01"),
+                                                         ::testing::HasSubstr("Schnittstellenversion 1"),
+                                                         ::testing::HasSubstr("Schließen")));
+  about->close();
+  frame->close();
+
+  // DEMO, after HANS, has the desktop's language back: English here.
+  ASSERT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }));
+  LogIn(LoginWindow(), {"DEMO", "demo", "DEMO01"});
+  frame = FrameStarted();
+  ASSERT_NE(frame, nullptr);
+  about = openAbout(*frame, "&About Korvalin...", "About Korvalin");
+  ASSERT_NE(about, nullptr) << "no English About window";
+  EXPECT_THAT(texts(*about).toStdString(), ::testing::HasSubstr("Installation folder: "));
+  about->close();
+  frame->close();
   EXPECT_EQ(CancelAndEnd(), 0);
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/view/view_test_support.h"
 #include "support/child_process.h"
+#include "support/postgres_server.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,11 +162,15 @@ protected:
     // bookkeeping on one thread; the launcher's threads are its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     const QString demo = home_->filePath("demo");
-    const ChildRun admin = RunChild(KORV_BIN_DIR "/korvadmin", {"init", demo.toStdString(), "--demo"},
-                                    home_->filePath("korvadmin.log").toStdString());
+    std::vector<std::string> arguments = {"init", demo.toStdString(), "--demo"};
+    if (server_) {
+      arguments.push_back("--postgres");
+      arguments.push_back(server_->ConnectionString());
+    }
+    const ChildRun admin = RunChild(KORV_BIN_DIR "/korvadmin", arguments, home_->filePath("korvadmin.log").toStdString());
     ASSERT_EQ(admin.status, 0) << admin.output;
     qddf::SetInstallationFolder(demo.toStdString());
-    qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
+    if (!server_) qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
     journal_ = home_->filePath("journal.jsonl");
     setenv("KORVALIN_JOURNAL", journal_.toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", home_->filePath("config").toUtf8().constData(), 1);
@@ -236,6 +242,8 @@ protected:
 
   std::unique_ptr<QTemporaryDir> home_;
   QString journal_;
+  // Set by a fixture whose demo keeps its tables on the PostgreSQL test server.
+  std::optional<korv::test::ScratchDatabase> server_;
   std::shared_ptr<korv::QtView> view_;
   korv::ThreadNumber body_ = 0;
   std::atomic<int> status_{-1};

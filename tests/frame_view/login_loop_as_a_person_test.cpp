@@ -85,6 +85,55 @@ TEST_F(LoginLoopAsAPerson, TwoUsersOneAfterTheOtherThenCancelEnds) {
   EXPECT_EQ(journal.filter("\"module\":\"QDMAIL\",\"procedure\":9,").size(), 1) << "the mail end once, at the end";
 }
 
+// The same demo with its tables on a PostgreSQL server, as an office's
+// desktops share it: each user gets their own toolbars, and a menu
+// definition an administrator changes meanwhile shows at the next log-in.
+class LoginLoopOnPostgreSQL : public DemoInstallationTest {
+ protected:
+  void SetUp() override {
+    if (PostgresConnection() == nullptr) GTEST_SKIP() << SkipWithoutPostgres();
+    server_.emplace();
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    DemoInstallationTest::SetUp();
+  }
+};
+
+TEST_F(LoginLoopOnPostgreSQL, EachUserHasTheirOwnToolbarsAndAChangedMenuShowsAtTheNextLogIn) {
+  StartProgram();
+  ASSERT_TRUE(PumpUntil([] { return LoginWindow() != nullptr; })) << "the log-in window never came";
+  LogIn(LoginWindow(), {"DEMO", "demo"});
+  QMainWindow* frame = FrameStarted();
+  ASSERT_NE(frame, nullptr) << "DEMO's frame never came";
+  const QStringList demoToolbar = Tooltips({"New Customer...", "Contacts...", "Quotations...", "Sales Orders...",
+                                            "Sales by Customer", "Calculator"});
+  EXPECT_TRUE(ShowsToolbar(*frame, demoToolbar));
+  EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Company web site", "Welcome letter", "Write to sales", "Terminal"})));
+  EXPECT_TRUE(PumpUntil([&] { return MenuAction(frame->menuBar(), "&Inquiry") != nullptr; }))
+      << MenuTree(*frame->menuBar()).toStdString();
+
+  // The administrator renames a menu while DEMO works.
+  ASSERT_TRUE(server_->Administer("UPDATE sysconf SET name = '&Enquiries' WHERE type = 'SM1' AND progid = '002500'",
+                                  /*inDatabase=*/true))
+      << server_->error();
+  frame->close();
+
+  ASSERT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }))
+      << "the log-in window did not come back";
+  LogIn(LoginWindow(), {"ADMIN", "admin", "NORD02"});
+  frame = FrameStarted();
+  ASSERT_NE(frame, nullptr) << "ADMIN's frame never came";
+  EXPECT_TRUE(PumpUntil([&] { return MenuAction(frame->menuBar(), "&Enquiries") != nullptr; }))
+      << MenuTree(*frame->menuBar()).toStdString();
+  EXPECT_EQ(MenuAction(frame->menuBar(), "&Inquiry"), nullptr);
+  const QStringList defaultToolbar = Tooltips({"Customers...", "Invoices...", "New Customer...", "Purchase Orders...",
+                                               "Quotations...", "Sales Orders..."});
+  EXPECT_TRUE(ShowsToolbar(*frame, defaultToolbar));
+  EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Installation folder", "Settings file"})));
+  EXPECT_FALSE(ToolbarTooltips(*frame).contains(demoToolbar)) << "DEMO's toolbar went with DEMO's frame";
+  frame->close();
+  EXPECT_EQ(CancelAndEnd(), 0);
+}
+
 TEST_F(LoginLoopAsAPerson, StartupOpensItsFunctionAsSoonAsTheFrameIsUp) {
   StartProgram();
   ASSERT_TRUE(PumpUntil([] { return LoginWindow() != nullptr; })) << "the log-in window never came";

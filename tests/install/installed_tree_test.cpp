@@ -124,3 +124,38 @@ TEST_F(InstalledTree, ANewUsersOwnDemoInstallationRunsAJobWithTheInstalledModule
 }
 
 }  // namespace
+
+namespace {
+
+// The manual page's text lines as they read, roff's escapes undone.
+QStringList ManualLines(const QString& page) {
+  QProcess gunzip;
+  gunzip.start("gzip", {"-dc", page});
+  if (!gunzip.waitForFinished(60000) || gunzip.exitCode() != 0) return {};
+  QStringList lines;
+  for (QString line : QString::fromUtf8(gunzip.readAllStandardOutput()).split('\n')) {
+    if (line.startsWith('.')) continue;
+    line.replace("\\-", "-").replace("\\e", "\\").replace("\\&", "");
+    lines << line;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(InstalledTree, ManualPagesSayWhatHelpSays) {
+  for (const QString name : {"korvadmin", "korvapp"}) {
+    const QString page = prefix_ + "/share/man/man1/" + name + ".1.gz";
+    ASSERT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+    const QStringList manual = ManualLines(page);
+    const ProgramRun help = Start(Program(name), {"--help"}, environment_);
+    ASSERT_EQ(help.status, 0) << help.output.toStdString();
+    for (const QString& line : help.output.split('\n', Qt::SkipEmptyParts)) {
+      // The first line of each becomes the page's name and synopsis.
+      if (line.startsWith(name + " - ")) continue;
+      const QString expected = line.startsWith("Usage: ") ? line.mid(7) : line;
+      if (expected.endsWith(':') && !expected.startsWith(' ')) continue;  // a section title, in capitals there
+      EXPECT_TRUE(manual.contains(expected)) << name.toStdString() << ": " << expected.toStdString();
+    }
+  }
+}

@@ -10,6 +10,10 @@
 #   postgres_cluster.sh halt FOLDER         stops the server, keeps its data
 #   postgres_cluster.sh resume FOLDER       starts a halted server again
 #
+# With KORV_PG_TLS=1, start also makes a certificate authority of its own
+# (FOLDER/ca.crt) and a server certificate it signed for localhost and
+# 127.0.0.1, and the server takes TLS connections with it.
+#
 # initdb refuses to run as root, so under root the server runs as the
 # `postgres` account the package made (or `nobody`), which owns FOLDER.
 set -eu
@@ -50,6 +54,21 @@ full_page_writes = off
 max_connections = 300
 shared_buffers = 64MB
 SETTINGS
+    if [ "${KORV_PG_TLS:-0}" = 1 ]; then
+      key() { openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "$@" 2>/dev/null; }
+      key -x509 -days 2 -subj "/CN=Korvalin test CA" -keyout "$folder/ca.key" -out "$folder/ca.crt"
+      key -subj "/CN=localhost" -keyout "$folder/server.key" -out "$folder/server.csr"
+      printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$folder/server.ext"
+      openssl x509 -req -in "$folder/server.csr" -CA "$folder/ca.crt" -CAkey "$folder/ca.key" -CAcreateserial \
+        -days 2 -extfile "$folder/server.ext" -out "$folder/server.crt" 2>/dev/null
+      [ "$(id -u)" = 0 ] && chown "$account" "$folder/server.key" "$folder/server.crt"
+      chmod 600 "$folder/server.key"
+      cat >>"$folder/data/postgresql.conf" <<SETTINGS
+ssl = on
+ssl_cert_file = '$folder/server.crt'
+ssl_key_file = '$folder/server.key'
+SETTINGS
+    fi
     as "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
       { cat "$folder/server.log" >&2; exit 1; }
     echo "host=$folder port=$port user=postgres"

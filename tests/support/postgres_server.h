@@ -118,14 +118,21 @@ class ScratchDatabase {
 // when it goes.
 class PrivateServer {
  public:
-  PrivateServer() {
-    char folder[] = "/tmp/korv-pg-own.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) return;
-    folder_ = folder;
-    // A port of its own, away from the shared server's.
-    const int port = 20000 + (::getpid() * 13 + next_++ * 7) % 30000;
-    port_ = std::to_string(port);
-    started_ = Script("start", port_ + " >/dev/null");
+  enum class Tls : bool { kNo, kYes };
+  explicit PrivateServer(Tls tls = Tls::kNo) : tls_(tls) {
+    // A port of its own, away from the shared server's; another one when
+    // that one is taken.
+    for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+      char folder[] = "/tmp/korv-pg-own.XXXXXX";
+      if (::mkdtemp(folder) == nullptr) return;
+      folder_ = folder;
+      port_ = std::to_string(20000 + (::getpid() * 13 + next_++ * 7919) % 30000);
+      started_ = Script("start", port_ + " >/dev/null");
+      if (!started_) {
+        Script("stop");
+        folder_.clear();
+      }
+    }
   }
   ~PrivateServer() {
     if (!folder_.empty()) Script("stop");
@@ -134,6 +141,8 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   bool ok() const { return started_; }
+  // The folder holding the server's sockets (and, with TLS, ca.crt).
+  const std::string& Folder() const { return folder_; }
   bool Halt() { return Script("halt"); }
   bool Resume() { return Script("resume"); }
   // A connection string of its superuser to `database`.
@@ -163,12 +172,13 @@ class PrivateServer {
 
  private:
   bool Script(const std::string& command, const std::string& rest = {}) {
-    const std::string line =
-        std::string(KORV_SOURCE_DIR) + "/tests/support/postgres_cluster.sh " + command + " " + folder_ + " " + rest;
+    const std::string line = std::string(tls_ == Tls::kYes ? "KORV_PG_TLS=1 " : "") + KORV_SOURCE_DIR +
+                             "/tests/support/postgres_cluster.sh " + command + " " + folder_ + " " + rest;
     return std::system(line.c_str()) == 0;
   }
 
   static inline std::atomic<int> next_{0};
+  Tls tls_;
   std::string folder_;
   std::string port_;
   bool started_ = false;

@@ -450,7 +450,7 @@ TEST_P(Korvadmin, BadUserIdsAndPasswordsAreRefusedWithoutAChange) {
       {{"add", ""}, "pw\n", 2},
       {{"add", "EMPTYPW"}, "", 5},
       {{"add", "BLANKPW"}, "   \n", 5},
-      {{"add", "LONGPW"}, std::string(31, 'x') + "\n", 5},
+      {{"add", "LONGPW"}, std::string(129, 'x') + "\n", 5},
       {{"passwd", "DEMO"}, "\n", 5},
       {{"add"}, "pw\n", 2},
       {{"frobnicate", "DEMO"}, "pw\n", 2},
@@ -534,7 +534,9 @@ TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {
   for (const char* word : {"init DIR", "migrate DIR", "--postgres SERVER", "--to-postgres SERVER", "--to-sqlite FILE",
                            "user add ID", "user passwd ID", "user remove ID", "user list", "--demo",
                            "--name TEXT", "--version", "home=DIR", "demo=SEED", "KORVALIN_HOME", "  0  ", "  1  ",
-                           "  2  ", "  3  ", "  4  ", "  5  "}) {
+                           "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "check  ", "menu show USER",
+                           "export TARGET", "import SOURCE", "--system N", "--json", "--language FILE", "--dry-run",
+                           "modules=DIR"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(Admin({}).status, 2);

@@ -20,12 +20,18 @@
 //              and at the latest at the module's KILL.
 //
 // Every step and call is journalled by the exports (modules/sdk/journal.h).
+//
+// Built with KORV_FEATURE_STANDIN defined, the source makes no exports: its
+// three bodies become korv::standin::Init, Kill and Entry (modules/sdk/
+// standin.h), for a module of its own that owns some procedures and hands
+// every other one to these (the SDK's korvalin_add_module(... STANDIN)).
 
 #include "modules/qddf/gv.h"
 #include "modules/sdk/module_abi.h"
 #include "platform/classes/window_manager.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 #include <chrono>
@@ -45,7 +51,18 @@
 #define KORV_FEATURE_STRING_EXPANDED(NAME) #NAME
 #define KORV_FEATURE_STRING(NAME) KORV_FEATURE_STRING_EXPANDED(NAME)
 
+#ifdef KORV_FEATURE_STANDIN
+#include "modules/sdk/standin.h"
+static void ModuleEntry(const char* first, const char* second, std::int16_t procedure);
+static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings);
+static void ModuleKill();
+namespace {
+std::atomic<korv::ErrorClass*> standinErrors{nullptr};
+}
+[[maybe_unused]] static korv::ErrorClass* ModuleErrors() { return standinErrors.load(); }
+#else
 KORV_MODULE_DEFINE(KORV_FEATURE_MODULE)
+#endif
 
 namespace {
 
@@ -148,7 +165,7 @@ public:
       y += 12;
     }
     close_ = window_.CreateControl(korv::ControlType::Button);
-    window_.SetControlText(close_, "Close");
+    window_.SetControlText(close_, korv::Tr("StandIn", "Close"));
     window_.SetControlRect(close_, {146, y, 48, 14});
     window_.SetDefaultButton(close_, true);
     window_.SetCancelButton(close_, true);
@@ -224,13 +241,13 @@ WindowThreads& Windows() {
 
 void OpenProcedureWindow(const char* first, const char* second, std::int16_t procedure) {
   const korv::ThreadNumber caller = korv::CurrentThreadNumber();
-  std::string caption = std::string(kModule) + " procedure " + std::to_string(procedure);
+  std::string caption = korv::Fill(korv::Tr("StandIn", "%1 procedure %2"), {kModule, std::to_string(procedure)});
   std::vector<std::string> lines{
-      "Module: " + std::string(kModule),
-      "Procedure: " + std::to_string(procedure),
-      "First text: " + std::string(first),
-      "Second text: " + std::string(second),
-      "Called from thread " + std::to_string(caller),
+      korv::Fill(korv::Tr("StandIn", "Module: %1"), {kModule}),
+      korv::Fill(korv::Tr("StandIn", "Procedure: %1"), {std::to_string(procedure)}),
+      korv::Fill(korv::Tr("StandIn", "First text: %1"), {first}),
+      korv::Fill(korv::Tr("StandIn", "Second text: %1"), {second}),
+      korv::Fill(korv::Tr("StandIn", "Called from thread %1"), {std::to_string(caller)}),
   };
   Windows().Start([caption = std::move(caption), lines = std::move(lines)]() mutable {
     ProcedureWindow window(std::move(caption), std::move(lines));
@@ -270,3 +287,17 @@ static void ModuleEntry(const char* first, const char* second, std::int16_t proc
   }
   OpenProcedureWindow(first, second, procedure);
 }
+
+#ifdef KORV_FEATURE_STANDIN
+namespace korv::standin {
+void Init(korv::ErrorClass* errors, korv::INIClass* settings) {
+  standinErrors.store(errors);
+  ModuleInit(errors, settings);
+}
+void Kill() {
+  ModuleKill();
+  standinErrors.store(nullptr);
+}
+void Entry(const char* first, const char* second, std::int16_t procedure) { ModuleEntry(first, second, procedure); }
+}  // namespace korv::standin
+#endif

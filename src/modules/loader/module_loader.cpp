@@ -1,7 +1,9 @@
 #include "modules/loader/module_loader.h"
 
 #include "modules/loader/module_file.h"
+#include "modules/qddf/module_report.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 
 #include <QLibrary>
 #include <QString>
@@ -25,8 +27,10 @@ struct ExportNames {
 }  // namespace
 
 std::string ModuleLoadFailure::Text() const {
-  return "The module " + module + " could not be loaded from " + file + ": " + reason +
-         ". Its functions are not available; the rest of the application works as usual.";
+  return Fill(Tr("ModuleLoader",
+            "The module %1 could not be loaded from %2: %3. Its functions are not available; the rest of the "
+            "application works as usual."),
+            {module, file, reason});
 }
 
 ModuleLoader::ModuleLoader() : ModuleLoader(DefaultModulesFolder()) {}
@@ -55,25 +59,42 @@ const ModuleLoader::Slot* ModuleLoader::Find(std::string_view name) const {
   return const_cast<ModuleLoader*>(this)->Find(name);
 }
 
-std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules() {
+std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules(Report report) {
   std::vector<ModuleLoadFailure> failures;
   for (Slot& slot : slots_) {
     if (slot.kind != ModuleKind::Feature || slot.Present()) continue;
     const std::string file = ModulePath(slot.name);
     std::string reason = Load(slot, file);
+    slot.file = file;
+    slot.failure = reason;
     if (reason.empty()) continue;
     ModuleLoadFailure failure{std::string(slot.name), file, std::move(reason)};
-    Message(failure.Text(), kCaption, MessageIcon::Warning);
+    if (report == Report::ToUser) Message(failure.Text(), kCaption, MessageIcon::Warning);
     failures.push_back(std::move(failure));
   }
+  Publish();
   return failures;
+}
+
+void ModuleLoader::Publish() const {
+  std::vector<qddf::ModuleState> states;
+  for (const Slot& slot : slots_) {
+    qddf::ModuleState state;
+    state.name = std::string(slot.name);
+    state.file = slot.file;
+    state.abiVersion = slot.abiVersion;
+    state.loaded = slot.Present();
+    state.failure = slot.Present() ? std::string() : slot.failure.empty() ? "not loaded" : slot.failure;
+    states.push_back(std::move(state));
+  }
+  qddf::PublishModuleStates(std::move(states));
 }
 
 std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
-  if (!std::filesystem::exists(status)) return "the file is not there";
-  if (!std::filesystem::is_regular_file(status)) return "it is not a file";
+  if (!std::filesystem::exists(status)) return Tr("ModuleLoader", "the file is not there");
+  if (!std::filesystem::is_regular_file(status)) return Tr("ModuleLoader", "it is not a file");
 
   // Every symbol is bound now: a module that needs something the process
   // does not have fails here, with a reason, instead of ending the process
@@ -87,7 +108,8 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
     const std::string prefix = "Cannot load library " + file + ": ";
     if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
     if (why.size() >= 2 && why.front() == '(' && why.back() == ')') why = why.substr(1, why.size() - 2);
-    return why.empty() ? "it is not a library that can be loaded" : "it is not a library that can be loaded (" + why + ")";
+    return why.empty() ? Tr("ModuleLoader", "it is not a library that can be loaded")
+                       : Fill(Tr("ModuleLoader", "it is not a library that can be loaded (%1)"), {why});
   }
 
   const ExportNames names(slot.name);
@@ -105,14 +127,15 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   note(entry != nullptr, names.entry);
   note(init != nullptr, names.init);
   note(kill != nullptr, names.kill);
-  if (!missing.empty()) return "it does not export " + missing;
+  if (!missing.empty()) return Fill(Tr("ModuleLoader", "it does not export %1"), {missing});
 
   // The version function is the one export whose form never changes, so it
   // is safe to call before anything else is trusted.
   const std::int32_t version = abiVersion();
+  slot.abiVersion = version;
   if (version != KORV_MODULE_ABI_VERSION) {
-    return "it was built for module interface version " + std::to_string(version) + ", this launcher needs version " +
-           std::to_string(KORV_MODULE_ABI_VERSION);
+    return Fill(Tr("ModuleLoader", "it was built for module interface version %1, this launcher needs version %2"),
+              {std::to_string(version), std::to_string(KORV_MODULE_ABI_VERSION)});
   }
 
   slot.entry = entry;
@@ -129,6 +152,9 @@ bool ModuleLoader::RegisterLinked(std::string_view name, KorvModuleEntryFn entry
   slot->entry = entry;
   slot->init = init;
   slot->kill = kill;
+  // Linked into the launcher: built with its headers, so of its version.
+  slot->abiVersion = KORV_MODULE_ABI_VERSION;
+  Publish();
   return true;
 }
 
@@ -159,9 +185,9 @@ void ModuleLoader::Guarded(const Slot& slot, const char* what, std::optional<std
   } catch (...) {
     reason = "an unknown error";
   }
-  std::string text = "The module " + std::string(slot.name) + " failed in " + what;
-  if (procedure) text += " " + std::to_string(*procedure);
-  text += ": " + reason;
+  std::string step = what;
+  if (procedure) step += " " + std::to_string(*procedure);
+  const std::string text = Fill(Tr("ModuleLoader", "The module %1 failed in %2: %3"), {std::string(slot.name), step, reason});
   Message(text, kCaption, MessageIcon::Error);
 }
 

@@ -13,6 +13,9 @@
 // exact upper-case name; mapping the names of the menu definitions onto them
 // is the dispatcher's business.
 //
+// What was loaded from where, and why a module was not, is published through
+// the data module (modules/qddf/module_report.h) for the modules to show.
+//
 // Threads: loading and registering happen on the main thread at start-up,
 // before any other runtime thread can call a module; afterwards the table is
 // only read, so Call may come from any thread (the frame's, a toolbar's) at
@@ -63,9 +66,11 @@ public:
   std::string ModulePath(std::string_view name) const;
 
   // Loads the ten feature modules in the module-list order. Each failure is
-  // shown to the user at once as a warning and returned, in the same order.
-  // A module already loaded is left as it is.
-  std::vector<ModuleLoadFailure> LoadFeatureModules();
+  // shown to the user at once as a warning (unless `report` says Quietly, as
+  // for the administrator's check) and returned, in the same order. A module
+  // already loaded is left as it is.
+  enum class Report { ToUser, Quietly };
+  std::vector<ModuleLoadFailure> LoadFeatureModules(Report report = Report::ToUser);
 
   // Registers a module linked into the launcher (QDDF, QDSUB1). False when
   // `name` is not in the module list or its place is already taken.
@@ -98,6 +103,9 @@ private:
     KorvModuleInitFn init = nullptr;
     KorvModuleKillFn kill = nullptr;
     std::unique_ptr<QLibrary> library;  // feature modules only; never unloaded
+    std::string file;                   // the library tried for a feature module
+    std::int32_t abiVersion = 0;        // what the module said it was built for
+    std::string failure;                // why a feature module is not there
     bool Present() const { return entry != nullptr; }
   };
 
@@ -105,6 +113,9 @@ private:
   const Slot* Find(std::string_view name) const;
   // Loads one feature module into its slot; the reason when it cannot.
   std::string Load(Slot& slot, const std::string& file);
+  // Hands the table's state to the data module, where the modules read it
+  // (modules/qddf/module_report.h).
+  void Publish() const;
   // Runs `body`, a call into the module; what escapes it is reported as a
   // failure of `what` (and of the procedure number, for an entry call).
   template <class Body>

@@ -116,6 +116,28 @@ void Connection::EndHeldRead() {
   }
 }
 
+std::int32_t Connection::BeginWrite(std::string& errorText) {
+  if (heldDepth_ > 0 || engine_->InTransaction()) {
+    errorText = "a transaction is already open on this connection";
+    return kDatabaseError;
+  }
+  return engine_->BeginWrite(errorText);
+}
+
+std::int32_t Connection::CommitWrite(std::string& errorText) {
+  if (const std::int32_t committed = engine_->Commit(errorText); committed != kOk) {
+    RollbackWrite();
+    return committed;
+  }
+  return kOk;
+}
+
+void Connection::RollbackWrite() {
+  if (engine_->InTransaction()) {
+    engine_->Rollback();
+  }
+}
+
 ThreadData& CurrentThreadData() {
   if (!tData) {
     InstallThreadEndHook();

@@ -87,6 +87,12 @@ class Connection {
   // Ends one BeginHeldRead that returned kOk; the last one ends the
   // transaction. Rows this connection wrote in between are committed then.
   void EndHeldRead();
+  // A write transaction (WriteTransaction in file.h): the engine's, so other
+  // writers wait until it ends; then its commit or rollback. kOk, or an error
+  // code with errorText.
+  std::int32_t BeginWrite(std::string& errorText);
+  std::int32_t CommitWrite(std::string& errorText);
+  void RollbackWrite();
   // The number of the held read (unique within the process), 0 when none.
   std::uint64_t HeldRead() const { return heldDepth_ > 0 ? heldRead_ : 0; }
 

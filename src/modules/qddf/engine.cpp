@@ -4,6 +4,11 @@
 #include "modules/qddf/engine_sqlite_p.h"
 #include "modules/qddf/installation.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+
 namespace qddf {
 
 std::string_view SchemaSql();
@@ -48,10 +53,46 @@ std::string DatabaseIniLines(const DatabaseSettings& settings) {
   return lines;
 }
 
+namespace {
+
+// The PostgreSQL engine's library, loaded once, from the data module's own
+// folder (a build tree's lib, an installation's private library folder);
+// null with the reason when it cannot be.
+const PostgresqlEntries* PostgresqlEngine(std::string& errorText) {
+  static std::once_flag once;
+  static const PostgresqlEntries* entries = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    std::string path = kPostgresqlLibrary;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<const void*>(&PostgresqlEngine), &self) != 0 && self.dli_fname != nullptr) {
+      path = (std::filesystem::path(self.dli_fname).parent_path() / kPostgresqlLibrary).string();
+    }
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      failure = std::string("the PostgreSQL engine cannot be loaded: ") + dlerror();
+      return;
+    }
+    using EntriesFunction = const PostgresqlEntries* (*)();
+    const auto function = reinterpret_cast<EntriesFunction>(dlsym(library, kPostgresqlEntriesSymbol));
+    if (function == nullptr) {
+      failure = "the PostgreSQL engine " + path + " has no " + kPostgresqlEntriesSymbol;
+      return;
+    }
+    entries = function();
+  });
+  if (entries == nullptr) errorText = failure;
+  return entries;
+}
+
+}  // namespace
+
 std::int32_t Engine::Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText) {
   std::int32_t result = kOk;
   if (settings.driver == Driver::kPostgresql) {
-    result = OpenPostgresql(settings, out, errorText);
+    const PostgresqlEntries* postgresql = PostgresqlEngine(errorText);
+    if (postgresql == nullptr) return kNotSupported;
+    result = postgresql->open(settings, out, errorText);
   } else if (settings.file.empty()) {
     errorText = "no database file is set for this installation";
     return kNoDatabase;
@@ -66,9 +107,25 @@ std::int32_t Engine::Open(const DatabaseSettings& settings, std::unique_ptr<Engi
 
 std::int32_t Engine::CreateSchema(const DatabaseSettings& settings, std::string& errorText) {
   if (settings.driver == Driver::kPostgresql) {
-    return CreatePostgresqlSchema(settings, PostgresqlSchemaSql(), errorText);
+    const PostgresqlEntries* postgresql = PostgresqlEngine(errorText);
+    if (postgresql == nullptr) return kNotSupported;
+    return postgresql->createSchema(settings, PostgresqlSchemaSql(), errorText);
   }
   return CreateSqliteSchema(settings.file, SchemaSql(), errorText);
+}
+
+std::int32_t Engine::RemoveSchema(const DatabaseSettings& settings, std::string& errorText) {
+  if (settings.driver != Driver::kPostgresql) {
+    return kOk;
+  }
+  std::unique_ptr<Engine> engine;
+  if (const std::int32_t opened = Open(settings, engine, errorText); opened != kOk) {
+    return opened;
+  }
+  return engine->Execute(
+      "BEGIN; DROP TABLE IF EXISTS sysconf, sysdef, user_com, users, options, korvalin_changes, korvalin_schema; "
+      "DROP FUNCTION IF EXISTS korvalin_count_change(); COMMIT;",
+      errorText);
 }
 
 }  // namespace qddf

@@ -65,6 +65,11 @@ std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, s
 // The [Database] lines of korvalin.ini that name `settings`' database.
 std::string DatabaseIniLines(const DatabaseSettings& settings);
 
+// Requests every connection of the process has sent to a database server
+// and had answered, for the benchmarks; SQLite, in the program itself, adds
+// none.
+std::uint64_t ServerRoundTrips();
+
 // The result of one Step.
 enum class StepResult : std::uint8_t { kRow, kDone, kError };
 
@@ -78,6 +83,12 @@ class EngineStatement {
   virtual StepResult Step() = 0;
   // Ends the use: the rows are dropped, the bindings cleared.
   virtual void Reset() = 0;
+  // Starts running the statement with the values bound so far and returns
+  // without waiting; its first Step waits for the rows. On an engine that
+  // runs statements in the program itself it does nothing (Step runs it).
+  // While one statement's run is on its way, anything else the connection
+  // runs first takes that statement's rows in, so none are lost.
+  virtual void Send() = 0;
 
   // The current row's columns, 0-based; valid until the next Step or Reset.
   virtual int ColumnCount() const = 0;
@@ -103,6 +114,11 @@ class Engine {
   // it is; on a server kDatabaseExists is returned and nothing changed, so
   // one office's data is never mixed into another's.
   static std::int32_t CreateSchema(const DatabaseSettings& settings, std::string& errorText);
+
+  // Removes the tables CreateSchema made on a server, for a tool whose work
+  // failed after it made them. An SQLite file is removed as a file instead;
+  // there it does nothing.
+  static std::int32_t RemoveSchema(const DatabaseSettings& settings, std::string& errorText);
 
   virtual ~Engine() = default;
 
@@ -146,6 +162,10 @@ class Engine {
   // Records a scan reads per query: more where each query costs a round
   // trip to a server.
   virtual std::size_t ScanBatch() const = 0;
+  // Whether a comparison of row values over a key's columns and the row id,
+  // as in `(type, code, rowid) > (?, ?, ?)`, seeks the key's index directly
+  // (so a scan can go on in one query instead of two).
+  virtual bool SeeksRowValues() const = 0;
 
   // Requests sent to the database and answered, for the benchmarks: zero on
   // an engine that runs in the program itself.

@@ -14,15 +14,25 @@
 #include "modules/qddf/engine_postgresql_p.h"
 #include "modules/qddf/read_ahead_p.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <libpq-fe.h>
 
 namespace qddf {
 namespace {
+
+std::atomic<std::uint64_t> gRoundTrips{0};
+
+// One request sent and answered.
+void CountRoundTrip(std::uint64_t& own) {
+  ++own;
+  gRoundTrips.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Type numbers of the whole-number columns (pg_type.oid).
 constexpr Oid kInt8Type = 20;
@@ -88,7 +98,9 @@ class PgStatement final : public EngineStatement {
   void BindText(int index, std::string_view text) override { Slot(index).assign(text.data(), text.size()); }
   void BindInt(int index, std::int64_t value) override { Slot(index) = std::to_string(value); }
   StepResult Step() override;
-  void Reset() override {
+  void Send() override;
+  void Reset() override;
+  void Drop() {
     if (result_ != nullptr) {
       PQclear(result_);
       result_ = nullptr;
@@ -121,8 +133,14 @@ class PgStatement final : public EngineStatement {
 
   const std::string& Sql() const { return sql_; }
   const std::string& ServerName() const { return name_; }
+  const std::vector<std::string>& Values() const { return values_; }
+  const std::vector<bool>& Bound() const { return bound_; }
   // The connection the statement was last prepared on.
   std::uint64_t preparedOn = 0;
+  // Sent and not yet taken in; then the rows of that run, or nullptr when it failed.
+  bool sent = false;
+  bool taken = false;
+  PGresult* sentResult = nullptr;
 
  private:
   std::string& Slot(int index) {
@@ -155,11 +173,56 @@ class PgEngine final : public Engine {
   // Runs the statement with its values: one round trip (two the first time
   // on a connection, for the prepare). nullptr with the failure recorded.
   PGresult* Run(PgStatement& statement, const std::vector<std::string>& values, const std::vector<bool>& bound) {
-    if (!Usable()) {
+    if (!Prepared(statement)) {
       return nullptr;
     }
+    const std::vector<const char*> pointers = Pointers(values, bound);
+    CountRoundTrip(roundTrips_);
+    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
+                                      pointers.data(), nullptr, nullptr, 0);
+    return Check(result);
+  }
+
+  // Sends the statement's run; its rows are taken in by Collect. False, with
+  // the failure recorded, when it could not be sent.
+  bool Send(PgStatement& statement) {
+    if (!Prepared(statement)) {
+      return false;
+    }
+    const std::vector<const char*> pointers = Pointers(statement.Values(), statement.Bound());
+    if (PQsendQueryPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(pointers.size()),
+                            pointers.data(), nullptr, nullptr, 0) == 0) {
+      Remember(nullptr);
+      return false;
+    }
+    inFlight_ = &statement;
+    return true;
+  }
+
+  // Waits for the rows of the statement in flight (the connection's one
+  // answer owed) and hands them to it.
+  void Collect() {
+    PgStatement* statement = std::exchange(inFlight_, nullptr);
+    if (statement == nullptr) return;
+    CountRoundTrip(roundTrips_);
+    PGresult* first = PQgetResult(connection_);
+    while (PGresult* more = PQgetResult(connection_)) {
+      PQclear(more);
+    }
+    statement->sentResult = Check(first);
+    statement->taken = true;
+  }
+
+  // Before anything else is sent: the answer owed is taken in first.
+  void Drain() { Collect(); }
+  bool IsInFlight(const PgStatement& statement) const { return inFlight_ == &statement; }
+
+  bool Prepared(PgStatement& statement) {
+    if (!Usable()) {
+      return false;
+    }
     if (statement.preparedOn != connectionNumber_) {
-      ++roundTrips_;
+      CountRoundTrip(roundTrips_);
       PGresult* prepared = PQprepare(connection_, statement.ServerName().c_str(), statement.Sql().c_str(), 0, nullptr);
       const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
       if (!ok) {
@@ -167,18 +230,19 @@ class PgEngine final : public Engine {
       }
       PQclear(prepared);
       if (!ok) {
-        return nullptr;
+        return false;
       }
       statement.preparedOn = connectionNumber_;
     }
+    return true;
+  }
+
+  static std::vector<const char*> Pointers(const std::vector<std::string>& values, const std::vector<bool>& bound) {
     std::vector<const char*> pointers(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       pointers[i] = bound[i] ? values[i].c_str() : nullptr;
     }
-    ++roundTrips_;
-    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
-                                      pointers.data(), nullptr, nullptr, 0);
-    return Check(result);
+    return pointers;
   }
 
   EngineStatement* Prepare(const std::string& sql, std::int32_t& code, std::string& errorText) override {
@@ -197,11 +261,12 @@ class PgEngine final : public Engine {
   }
 
   std::int32_t Execute(const std::string& sql, std::string& errorText) override {
+    Drain();
     if (!Usable()) {
       errorText = errors_.text;
       return errors_.code;
     }
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PGresult* result = Check(PQexec(connection_, sql.c_str()));
     if (result == nullptr) {
       errorText = errors_.text;
@@ -225,12 +290,19 @@ class PgEngine final : public Engine {
     ApplyTimeouts();
   }
 
-  std::int32_t BeginWrite(std::string& errorText) override { return Execute("BEGIN", errorText); }
+  std::int32_t BeginWrite(std::string& errorText) override { return Begin("BEGIN", errorText); }
   std::int32_t Commit(std::string& errorText) override {
+    if (std::exchange(lost_, false)) {
+      begun_ = false;
+      errorText = name_ + ": the connection was lost before the transaction ended; nothing of it was kept";
+      errors_ = {kUnreachable, errorText, false};
+      return kUnreachable;
+    }
     // A transaction that failed part way is ended by COMMIT too, as a
     // rollback; its writes did not land, so that is a failure.
     const bool failed = PQtransactionStatus(connection_) == PQTRANS_INERROR;
     const std::int32_t ended = Execute("COMMIT", errorText);
+    begun_ = false;
     if (ended == kOk && failed) {
       errorText = name_ + ": the transaction failed and was rolled back";
       errors_ = {kDatabaseError, errorText, false};
@@ -239,12 +311,19 @@ class PgEngine final : public Engine {
     return ended;
   }
   void Rollback() override {
+    Drain();
+    begun_ = false;
+    if (std::exchange(lost_, false)) {
+      return;  // the server ended it with the connection
+    }
     if (InTransaction()) {
-      ++roundTrips_;
+      CountRoundTrip(roundTrips_);
       PQclear(PQexec(connection_, "ROLLBACK"));
     }
   }
   bool InTransaction() const override {
+    if (inFlight_ != nullptr) return true;  // only a held read sends ahead
+    if (lost_) return true;                 // until the caller ends it
     const PGTransactionStatusType status = PQtransactionStatus(connection_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
   }
@@ -252,7 +331,7 @@ class PgEngine final : public Engine {
   std::int32_t BeginHeldRead(std::int64_t& version, std::string& errorText) override {
     // Readers never wait for writers on this server, so the held read is
     // taken at once; the snapshot is fixed by its first read.
-    if (const std::int32_t begun = Execute("BEGIN ISOLATION LEVEL REPEATABLE READ", errorText); begun != kOk) {
+    if (const std::int32_t begun = Begin("BEGIN ISOLATION LEVEL REPEATABLE READ", errorText); begun != kOk) {
       return begun;
     }
     const std::int32_t read = ChangeCounter(version, errorText);
@@ -287,8 +366,15 @@ class PgEngine final : public Engine {
   }
 
   std::size_t ScanBatch() const override { return kServerReadAheadRecords; }
+  bool SeeksRowValues() const override { return true; }
   std::uint64_t RoundTrips() const override { return roundTrips_; }
   const std::string& Name() const override { return name_; }
+
+  std::int32_t Begin(const char* sql, std::string& errorText) {
+    const std::int32_t begun = Execute(sql, errorText);
+    begun_ = begun == kOk;
+    return begun;
+  }
 
   // Counts the rows a statement changed; the rows a query returned are no
   // changes, though libpq counts them the same way.
@@ -317,7 +403,7 @@ class PgEngine final : public Engine {
   // kOk when the database holds this module's schema version; kNoDatabase
   // (and `missing` set when it has no such tables at all) or another code.
   std::int32_t CheckSchema(std::string& errorText, bool* missing = nullptr) {
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PGresult* result = PQexec(connection_, "SELECT version FROM korvalin_schema");
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
       const bool undefined = StartsWith(PQresultErrorField(result, PG_DIAG_SQLSTATE), "42P01");
@@ -347,6 +433,9 @@ class PgEngine final : public Engine {
     const char* primary = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     errors_.constraint = StartsWith(state, "23505");
     if (PQstatus(connection_) == CONNECTION_BAD || StartsWith(state, "08") || StartsWith(state, "57P0")) {
+      // A transaction's reads and writes went with the connection; it is
+      // not made again behind the caller's back until the caller ends it.
+      if (begun_) lost_ = true;
       errors_.code = kUnreachable;
       errors_.text = name_ + " cannot be reached: " +
                      (primary != nullptr ? std::string(primary) : FirstLine(PQerrorMessage(connection_)));
@@ -378,10 +467,16 @@ class PgEngine final : public Engine {
   // be made again now. A connection lost inside a transaction is not made
   // again until the caller has ended that transaction.
   bool Usable() {
+    Drain();
+    if (lost_) {
+      errors_ = {kUnreachable, name_ + ": the connection was lost during a transaction, which has to end first",
+                 false};
+      return false;
+    }
     if (PQstatus(connection_) == CONNECTION_OK) {
       return true;
     }
-    ++roundTrips_;
+    CountRoundTrip(roundTrips_);
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK) {
       errors_ = {kUnreachable, name_ + " cannot be reached: " + FirstLine(PQerrorMessage(connection_)), false};
@@ -402,11 +497,37 @@ class PgEngine final : public Engine {
   std::int64_t totalChanges_ = 0;
   std::uint64_t roundTrips_ = 0;
   PgErrors errors_;
+  PgStatement* inFlight_ = nullptr;  // sent, its answer not yet taken in
+  bool begun_ = false;               // a transaction was begun and not yet ended
+  bool lost_ = false;                // and the connection went before it ended
 };
+
+void PgStatement::Send() {
+  if (result_ == nullptr && !sent) {
+    sent = engine_.Send(*this);
+    // A send that failed is reported by the first Step, which runs it again.
+  }
+}
+
+void PgStatement::Reset() {
+  if (sent) {
+    if (engine_.IsInFlight(*this)) engine_.Collect();
+    if (sentResult != nullptr) PQclear(sentResult);
+    sentResult = nullptr;
+    sent = taken = false;
+  }
+  Drop();
+}
 
 StepResult PgStatement::Step() {
   if (result_ == nullptr) {
-    result_ = engine_.Run(*this, values_, bound_);
+    if (sent) {
+      if (engine_.IsInFlight(*this)) engine_.Collect();
+      result_ = std::exchange(sentResult, nullptr);
+      sent = taken = false;
+    } else {
+      result_ = engine_.Run(*this, values_, bound_);
+    }
     if (result_ == nullptr) {
       return StepResult::kError;
     }
@@ -490,6 +611,8 @@ std::int32_t Connect(const DatabaseSettings& settings, PGconn*& out, std::string
 }
 
 }  // namespace
+
+std::uint64_t ServerRoundTrips() { return gRoundTrips.load(std::memory_order_relaxed); }
 
 std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, std::string& errorText) {
   out = DatabaseSettings{};
@@ -588,3 +711,8 @@ std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::strin
 }
 
 }  // namespace qddf
+
+extern "C" __attribute__((visibility("default"))) const qddf::PostgresqlEntries* qddf_postgresql_entries() {
+  static constexpr qddf::PostgresqlEntries entries{&qddf::OpenPostgresql, &qddf::CreatePostgresqlSchema};
+  return &entries;
+}

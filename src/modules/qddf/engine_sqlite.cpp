@@ -3,6 +3,7 @@
 // PRAGMA user_version holds the schema version and PRAGMA data_version
 // tells this connection when another one committed.
 #include "modules/qddf/engine_sqlite_p.h"
+#include "modules/qddf/installation.h"
 #include "modules/qddf/read_ahead_p.h"
 
 #include <filesystem>
@@ -65,6 +66,7 @@ class SqliteStatement final : public EngineStatement {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
   }
+  void Send() override {}
   int ColumnCount() const override { return sqlite3_column_count(statement_); }
   std::int64_t Int(int column) const override { return sqlite3_column_int64(statement_, column); }
   std::string_view Text(int column) const override {
@@ -181,6 +183,8 @@ class SqliteEngine final : public Engine {
   }
 
   std::size_t ScanBatch() const override { return kReadAheadRecords; }
+  // SQLite seeks only on the part of such a comparison that is the key.
+  bool SeeksRowValues() const override { return false; }
   std::uint64_t RoundTrips() const override { return 0; }
   const std::string& Name() const override { return name_; }
 
@@ -220,6 +224,8 @@ std::int32_t OpenSqlite(const std::string& path, std::unique_ptr<Engine>& out, s
     return opened;
   }
   auto engine = std::make_unique<SqliteEngine>(db, path);
+  // Reading the schema version already waits for a writer that holds the file.
+  engine->SetBusyTimeout(BusyTimeout());
   std::int32_t code = kOk;
   EngineStatement* version = engine->Prepare("PRAGMA user_version", code, errorText);
   if (version == nullptr) {

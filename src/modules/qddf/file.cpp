@@ -51,6 +51,7 @@ struct KeySql {
   std::string after;    // same key value, row id above the given one
   std::string atLeast;  // records at or after the key value
   std::string above;    // records after the key value
+  std::string beyond;   // records after the key value and row id, in one query
 };
 
 KeySql MakeKeySql(const TableInfo& table, const KeyInfo& key) {
@@ -65,11 +66,16 @@ KeySql MakeKeySql(const TableInfo& table, const KeyInfo& key) {
     marks += i == 0 ? "?" : ", ?";
   }
   marks += ")";
+  std::string withRowId = "(";
+  withRowId += KeyColumns(table, key, ", ");
+  withRowId += ", rowid) > ";
+  withRowId += marks.substr(0, marks.size() - 1) + ", ?)";
   return KeySql{
       .equal = select + equal + " ORDER BY rowid LIMIT 1",
       .after = select + equal + " AND rowid > ? ORDER BY rowid LIMIT ?",
       .atLeast = select + tuple + " >= " + marks + OrderBy(table, key),
       .above = select + tuple + " > " + marks + OrderBy(table, key),
+      .beyond = select + withRowId + OrderBy(table, key),
   };
 }
 
@@ -117,6 +123,13 @@ std::span<unsigned char> DecimalBytes(unsigned char* buffer, const ColumnInfo& c
 }
 
 }  // namespace
+
+struct FileBase::SentBatch {
+  EngineStatement* statement;
+  std::vector<std::string> values;
+  std::int64_t rowId;
+  ChangeStamp stamp;
+};
 
 FileBase::FileBase(const TableInfo& table, void* buffer)
     : table_(table), buffer_(static_cast<unsigned char*>(buffer)) {}
@@ -179,6 +192,7 @@ std::int32_t FileBase::Open() {
 }
 
 void FileBase::Close() {
+  DropSentBatch();
   if (readAhead_) {
     readAhead_->Release();
   }
@@ -222,14 +236,16 @@ void BindScan(Statement& statement, const std::vector<std::string>& values, cons
 // the records before it kept.
 std::int32_t ReadInto(Connection& connection, const std::string& sql, const std::vector<std::string>& values,
                       const std::int64_t* rowId, std::size_t limit, const std::vector<std::size_t>& keyColumns,
-                      ReadAhead& ahead, std::string& errorText) {
+                      ReadAhead& ahead, std::string& errorText, EngineStatement* sent = nullptr) {
   std::int32_t code = kOk;
-  EngineStatement* prepared = connection.Prepare(sql, errorText, code);
+  EngineStatement* prepared = sent != nullptr ? sent : connection.Prepare(sql, errorText, code);
   if (prepared == nullptr) {
     return code;
   }
   Statement statement(prepared);
-  BindScan(statement, values, rowId, limit);
+  if (sent == nullptr) {
+    BindScan(statement, values, rowId, limit);
+  }
   StepResult step;
   while ((step = statement.Step()) == StepResult::kRow) {
     if (const std::int32_t appended = ahead.Append(statement, keyColumns, errorText); appended != kOk) {
@@ -249,6 +265,38 @@ void FileBase::DropReadAhead() {
   if (readAhead_) {
     readAhead_->Drop();
   }
+  DropSentBatch();
+}
+
+void FileBase::DropSentBatch() {
+  if (sentBatch_) {
+    sentBatch_->statement->Reset();
+    sentBatch_.reset();
+  }
+}
+
+// During a held read nothing changes what the next batch will hold, so on
+// an engine that runs its queries elsewhere it is asked for as soon as this
+// one is in, and the server reads it while the caller works through this one.
+void FileBase::SendNextBatch(const std::string& sql, std::size_t batch) {
+  ReadAhead& ahead = *readAhead_;
+  if (ahead.stamp.heldRead == 0 || ahead.Count() < batch) {
+    return;
+  }
+  std::string text;
+  std::int32_t code = kOk;
+  EngineStatement* statement = connection_->Prepare(sql, text, code);
+  if (statement == nullptr) {
+    return;
+  }
+  auto sent = std::make_unique<SentBatch>(SentBatch{statement, {}, 0, ahead.stamp});
+  ahead.LastKey(sent->values, sent->rowId);
+  int index = 1;
+  for (const std::string& value : sent->values) statement->BindText(index++, value);
+  statement->BindInt(index++, sent->rowId);
+  statement->BindInt(index, static_cast<std::int64_t>(batch));
+  statement->Send();
+  sentBatch_ = std::move(sent);
 }
 
 std::int32_t FileBase::Get(const Key& key) {
@@ -280,11 +328,13 @@ std::int32_t FileBase::Get(const Key& key) {
     return Fail(converted, std::move(text));
   }
   CopyIntoRecord(table_, image.data(), buffer_);
+  readRowId_ = statement.Int(0);
   return Succeed();
 }
 
 std::int32_t FileBase::Set(const Key& key) {
   DropReadAhead();
+  readRowId_ = 0;
   if (const std::int32_t checked = CheckKey(key); checked != kOk) {
     positioned_ = false;
     return checked;
@@ -319,8 +369,20 @@ std::int32_t FileBase::ReadBatch() {
   const KeyInfo& key = table_.keys[scanKey_];
   const std::vector<std::size_t>& keyColumns = key.columns;
   const std::size_t batch = connection_->Database().ScanBatch();
+  const bool oneQuery = connection_->Database().SeeksRowValues();
+  // The batch asked for ahead is used when the scan stands where it was
+  // asked from and nothing has changed since.
+  EngineStatement* sent = nullptr;
+  if (sentBatch_ && afterRecord_ && sentBatch_->values == scanValues_ && sentBatch_->rowId == scanRowId_ &&
+      sentBatch_->stamp == ahead.stamp) {
+    sent = sentBatch_->statement;
+    sentBatch_.reset();
+  }
+  DropSentBatch();
   if (!afterRecord_) {
     result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, batch, keyColumns, ahead, text);
+  } else if (oneQuery) {
+    result = ReadInto(*connection_, sql.beyond, scanValues_, &scanRowId_, batch, keyColumns, ahead, text, sent);
   } else {
     // Two index seeks instead of one row-value comparison over (key, rowid):
     // SQLite only seeks on the key part of that, which would make a scan of
@@ -335,6 +397,9 @@ std::int32_t FileBase::ReadBatch() {
   }
   if (!ahead.HasRecord()) {
     return result == kOk ? Fail(kEndOfFile) : Fail(result, std::move(text));
+  }
+  if (result == kOk && oneQuery) {
+    SendNextBatch(sql.beyond, batch);
   }
   // The records before a failure are good; the failure comes back when the
   // next batch starts with its row.
@@ -368,6 +433,7 @@ std::int32_t FileBase::Next() {
   // buffer shows them (trimmed of trailing blanks, cut to the field): from
   // those the next query would find the same record again.
   scanRowId_ = readAhead_->TakeInto(buffer_, scanValues_);
+  readRowId_ = scanRowId_;
   afterRecord_ = true;
   return Succeed();
 }
@@ -377,6 +443,7 @@ std::int32_t FileBase::Add() {
     return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
   }
   DropReadAhead();
+  readRowId_ = 0;
   std::string sql = std::string("INSERT INTO ") + table_.table + " (";
   std::string marks;
   for (std::size_t i = 0; i < table_.columns.size(); ++i) {
@@ -385,6 +452,41 @@ std::int32_t FileBase::Add() {
     marks += i == 0 ? "?" : ", ?";
   }
   sql += ") VALUES (" + marks + ")";
+  return Write(sql, false);
+}
+
+std::int32_t FileBase::Put(const Key& key) {
+  if (const std::int32_t checked = CheckKey(key); checked != kOk) {
+    return checked;
+  }
+  if (!table_.keys[key.index].unique) {
+    return Fail(kWrongKey, std::string(key.name) + " does not name one record");
+  }
+  DropReadAhead();
+  std::string sql = std::string("UPDATE ") + table_.table + " SET ";
+  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+    sql += i == 0 ? "" : ", ";
+    sql += table_.columns[i].column;
+    sql += " = ?";
+  }
+  sql += " WHERE " + KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
+  return Write(sql, true, key.index);
+}
+
+std::int32_t FileBase::Delete(const Key& key) {
+  if (const std::int32_t checked = CheckKey(key); checked != kOk) {
+    return checked;
+  }
+  if (!table_.keys[key.index].unique) {
+    return Fail(kWrongKey, std::string(key.name) + " does not name one record");
+  }
+  DropReadAhead();
+  const std::string sql = std::string("DELETE FROM ") + table_.table + " WHERE " +
+                          KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
+  return Write(sql, true, key.index, false);
+}
+
+std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t key, bool record) {
   std::string text;
   std::int32_t code = kOk;
   EngineStatement* prepared = connection_->Prepare(sql, text, code);
@@ -392,9 +494,9 @@ std::int32_t FileBase::Add() {
     return Fail(code, std::move(text));
   }
   Statement statement(prepared);
-  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+  int index = 1;
+  for (std::size_t i = 0; record && i < table_.columns.size(); ++i, ++index) {
     const ColumnInfo& column = table_.columns[i];
-    const int index = static_cast<int>(i) + 1;
     switch (column.kind) {
       case ColumnKind::kText:
         statement.BindText(index, FieldText(buffer_, column));
@@ -414,10 +516,76 @@ std::int32_t FileBase::Add() {
         break;
     }
   }
+  if (byKey) {
+    for (const std::size_t column : table_.keys[key].columns) {
+      statement.BindText(index++, FieldText(buffer_, table_.columns[column]));
+    }
+  }
   if (statement.Step() != StepResult::kDone) {
     return Fail(connection_->LastCode(), connection_->LastError());
   }
+  if (byKey && connection_->Database().Changes() == 0) {
+    return Fail(kNotFound);
+  }
   return Succeed();
+}
+
+std::int32_t FileBase::Delete() {
+  if (!open_) {
+    return Fail(kNotOpen, std::string(table_.fileName) + " is not open on this thread");
+  }
+  if (readRowId_ == 0) {
+    return Fail(kNotPositioned);
+  }
+  DropReadAhead();
+  std::string text;
+  std::int32_t code = kOk;
+  EngineStatement* prepared =
+      connection_->Prepare(std::string("DELETE FROM ") + table_.table + " WHERE rowid = ?", text, code);
+  if (prepared == nullptr) {
+    return Fail(code, std::move(text));
+  }
+  Statement statement(prepared);
+  statement.BindInt(1, readRowId_);
+  if (statement.Step() != StepResult::kDone) {
+    return Fail(connection_->LastCode(), connection_->LastError());
+  }
+  // A scan goes on after the removed record, from its key values and row id.
+  readRowId_ = 0;
+  return Succeed();
+}
+
+WriteTransaction::WriteTransaction() {
+  Connection* connection = nullptr;
+  error_ = ThreadConnection(connection, errorText_);
+  if (error_ == kOk) {
+    error_ = connection->BeginWrite(errorText_);
+  }
+  held_ = error_ == kOk;
+}
+
+WriteTransaction::~WriteTransaction() {
+  if (!held_) {
+    return;
+  }
+  if (Connection* connection = OpenThreadConnection()) {
+    connection->RollbackWrite();
+  }
+}
+
+std::int32_t WriteTransaction::Commit() {
+  if (!held_) {
+    return error_ == kOk ? kDatabaseError : error_;
+  }
+  held_ = false;
+  Connection* connection = OpenThreadConnection();
+  if (connection == nullptr) {
+    error_ = kDatabaseError;
+    errorText_ = "the connection of the transaction is gone";
+    return error_;
+  }
+  error_ = connection->CommitWrite(errorText_);
+  return error_;
 }
 
 ConsistentRead::ConsistentRead() {

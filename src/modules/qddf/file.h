@@ -80,9 +80,18 @@ class FileBase {
   // the buffer. kEndOfFile after the last one.
   std::int32_t Next();
 
-  // Adds the buffer as a new record. For the administrator's tools and the
-  // tests; the launcher never writes its files.
+  // Adds the buffer as a new record.
   std::int32_t Add();
+  // Removes the record the last Get or Next read. For the administrator's
+  // tools; kNotPositioned when no record has been read since the last Set,
+  // Add or Delete.
+  std::int32_t Delete();
+  // Writes the buffer over the record whose values of `key` (a unique key)
+  // equal the buffer's; kNotFound when there is none.
+  std::int32_t Put(const Key& key);
+  // Removes the record whose values of `key` (a unique key) equal the
+  // buffer's; kNotFound when there is none.
+  std::int32_t Delete(const Key& key);
 
   // The result of the last operation, 0 when it worked, and a text for logs
   // (the database's own message for kDatabaseError and kBusy).
@@ -102,8 +111,13 @@ class FileBase {
   std::int32_t Fail(std::int32_t code, std::string text = {});
   std::int32_t Succeed();
   std::int32_t CheckKey(const Key& key);
+  // Runs `sql` with the buffer's fields (when `record`), then the values of
+  // key `key` (when `byKey`) as its parameters.
+  std::int32_t Write(const std::string& sql, bool byKey, std::uint8_t key = 0, bool record = true);
   std::int32_t ReadBatch();
   void DropReadAhead();
+  void SendNextBatch(const std::string& sql, std::size_t batch);
+  void DropSentBatch();
 
   const TableInfo& table_;
   unsigned char* buffer_;
@@ -119,8 +133,14 @@ class FileBase {
   std::uint8_t scanKey_ = 0;
   std::vector<std::string> scanValues_;
   std::int64_t scanRowId_ = 0;
+  // The row id of the record the last Get or Next read; 0 for none.
+  std::int64_t readRowId_ = 0;
   // The records after the position, made on the first Next.
   std::unique_ptr<ReadAhead> readAhead_;
+  // The batch after the read-ahead, asked for during a held read before it
+  // is needed: from which key values and row id, at which stamp.
+  struct SentBatch;
+  std::unique_ptr<SentBatch> sentBatch_;
 };
 
 template <typename Record>
@@ -183,6 +203,35 @@ class ConsistentRead {
 
  private:
   std::uint64_t heldRead_ = 0;
+  std::int32_t error_ = kOk;
+  std::string errorText_;
+};
+
+// Makes the calling thread's writes (Add, Put, Delete) between its making and
+// Commit land together or not at all: a WriteTransaction that ends without
+// Commit rolls them back. It takes the database's write lock when it is
+// made, waiting for another writer up to the busy timeout; reads of the
+// thread's files in between see its own changes. For the administrator's
+// tools, which replace many definitions at once, and for a user's own toolbar
+// record. One per thread at a time,
+// not together with a ConsistentRead; not to be handed to another thread.
+class WriteTransaction {
+ public:
+  WriteTransaction();
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  // Whether the transaction began; when not, Error() says why.
+  bool Held() const { return held_; }
+  // Makes the writes permanent. kOk, or the error, after which nothing of
+  // them is kept.
+  std::int32_t Commit();
+  std::int32_t Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }
+
+ private:
+  bool held_ = false;
   std::int32_t error_ = kOk;
   std::string errorText_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <mutex>
 
 #include <sodium.h>
@@ -19,6 +20,7 @@ struct InstallationSettings {
   DatabaseSettings database;
   std::chrono::milliseconds busyTimeout{5000};
   PasswordCost cost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+  std::string costRefusal;
 };
 
 InstallationSettings& Installation() {
@@ -95,7 +97,30 @@ void SetPasswordCost(PasswordCost cost) {
   auto& settings = Installation();
   std::lock_guard lock(settings.mutex);
   settings.cost = cost;
+  settings.costRefusal.clear();
 }
+
+void RefusePasswordCost(std::string why) {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  settings.cost = SafePasswordCost();
+  settings.costRefusal = std::move(why);
+}
+
+std::string PasswordCostRefusal() {
+  auto& settings = Installation();
+  std::lock_guard lock(settings.mutex);
+  return settings.costRefusal;
+}
+
+PasswordCost SafePasswordCost() { return InteractivePasswordCost(); }
+
+namespace {
+std::atomic<std::uint64_t> g_hashRuns{0};
+}  // namespace
+
+std::uint64_t PasswordHashRuns() { return g_hashRuns.load(std::memory_order_relaxed); }
+void CountPasswordHashRun() { g_hashRuns.fetch_add(1, std::memory_order_relaxed); }
 
 PasswordCost CurrentPasswordCost() {
   auto& settings = Installation();
@@ -115,8 +140,12 @@ std::optional<std::string> HashPassword(std::string_view password) {
   }
   // Trailing blanks are padding of the fields a password travels in.
   password = korv::ClipRight(password);
+  if (password.size() > kMaxPasswordBytes) {
+    return std::nullopt;
+  }
   const PasswordCost cost = CurrentPasswordCost();
   char hash[crypto_pwhash_STRBYTES];
+  CountPasswordHashRun();
   if (crypto_pwhash_str(hash, password.data(), password.size(), cost.opsLimit, cost.memLimit) != 0) {
     return std::nullopt;
   }

@@ -52,17 +52,35 @@ struct PasswordCost {
   unsigned long long opsLimit;
   std::size_t memLimit;
 };
+// Sets the cost of new hashes; a log-in replaces a stored hash made with any
+// other cost, higher or lower (CDRXSYSTEM::CHECKPASSWORDA).
 void SetPasswordCost(PasswordCost cost);
 PasswordCost CurrentPasswordCost();
+// The lowest cost an installation may ask for: libsodium's interactive cost
+// (2 passes over 64 MiB). CDRXSYSTEM::INIT refuses a lower setting with
+// RefusePasswordCost: new hashes then get this cost, log-ins replace no
+// stored hash, and PasswordCostRefusal says why (empty while a setting is in force).
+PasswordCost SafePasswordCost();
+void RefusePasswordCost(std::string why);
+std::string PasswordCostRefusal();
 // libsodium's interactive cost, the default, and its minimum, for tests.
 PasswordCost InteractivePasswordCost();
 PasswordCost MinimumPasswordCost();
 
+// The longest password, in bytes of UTF-8 without its trailing blanks, that
+// is hashed or checked. A longer one is refused, never cut.
+inline constexpr std::size_t kMaxPasswordBytes = 128;
+
 // An Argon2id hash of `password` in libsodium's string form ("$argon2id$..."),
 // with a fresh salt and the current cost; nullopt when hashing failed.
 // Trailing blanks are not part of a password: the fields it travels in are
-// blank-padded.
+// blank-padded. nullopt too for a password longer than kMaxPasswordBytes.
 std::optional<std::string> HashPassword(std::string_view password);
+
+// How many Argon2id computations (hashes made, passwords verified) this
+// process has run: each costs the memory of one hash.
+std::uint64_t PasswordHashRuns();
+void CountPasswordHashRun();
 
 // Creates the tables of an empty database at `databasePath` (the file is
 // made when missing). Running it on a database that has them changes nothing.

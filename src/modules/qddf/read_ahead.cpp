@@ -61,4 +61,15 @@ std::int64_t ReadAhead::TakeInto(unsigned char* buffer, std::vector<std::string>
   return rowIds_[next_++];
 }
 
+void ReadAhead::LastKey(std::vector<std::string>& keyValues, std::int64_t& rowId) const {
+  const std::size_t last = rowIds_.size() - 1;
+  keyValues.resize(keyColumns_);
+  for (std::size_t i = 0; i < keyColumns_; ++i) {
+    const std::size_t at = last * keyColumns_ + i;
+    const std::size_t begin = at == 0 ? 0 : keyEnds_[at - 1];
+    keyValues[i].assign(keyTexts_, begin, keyEnds_[at] - begin);
+  }
+  rowId = rowIds_[last];
+}
+
 }  // namespace qddf

@@ -61,6 +61,9 @@ class ReadAhead {
   // stored into `keyValues` (one per key column), and hands out its row id.
   std::int64_t TakeInto(unsigned char* buffer, std::vector<std::string>& keyValues);
 
+  // The key values as stored and the row id of the batch's last record.
+  void LastKey(std::vector<std::string>& keyValues, std::int64_t& rowId) const;
+
   ChangeStamp stamp;
 
  private:

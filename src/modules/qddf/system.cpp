@@ -1,8 +1,11 @@
 #include "modules/qddf/system.h"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 
 #include <sodium.h>
 
@@ -49,6 +52,57 @@ Number ParseNumber(const std::string& text, Number fallback) {
 // padding, not part of it.
 std::string_view PasswordText(std::string_view password) { return korv::ClipRight(password); }
 
+// The last password this process verified with Argon2id, so that the next
+// check (a job's driver checks the password, then LOGIN checks it again)
+// costs a keyed digest instead of a second 64 MiB hash. It is kept
+// only as a BLAKE2b digest under a key made at random for this run, together
+// with the user and the stored hash it matched, and it serves one check: the
+// stored hash is read afresh each time, so a changed password or a switched
+// off user is never taken for the one verified.
+class RecentVerification {
+ public:
+  void Remember(std::string_view userId, const std::string& storedHash, std::string_view password) {
+    std::lock_guard lock(mutex_);
+    userId_ = std::string(userId);
+    storedHash_ = storedHash;
+    valid_ = Digest(password, digest_);
+  }
+  // True once for the remembered user, stored hash and password; forgets them either way.
+  bool Take(std::string_view userId, const std::string& storedHash, std::string_view password) {
+    unsigned char given[crypto_generichash_BYTES];
+    const bool digested = Digest(password, given);
+    std::lock_guard lock(mutex_);
+    const bool same = valid_ && digested && userId_ == userId && storedHash_ == storedHash &&
+                      sodium_memcmp(given, digest_, sizeof given) == 0;
+    valid_ = false;
+    sodium_memzero(digest_, sizeof digest_);
+    sodium_memzero(given, sizeof given);
+    return same;
+  }
+
+ private:
+  bool Digest(std::string_view password, unsigned char (&out)[crypto_generichash_BYTES]) {
+    static const std::array<unsigned char, crypto_generichash_KEYBYTES> key = [] {
+      std::array<unsigned char, crypto_generichash_KEYBYTES> made{};
+      crypto_generichash_keygen(made.data());
+      return made;
+    }();
+    return crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(password.data()),
+                              password.size(), key.data(), key.size()) == 0;
+  }
+
+  std::mutex mutex_;
+  bool valid_ = false;
+  std::string userId_;
+  std::string storedHash_;
+  unsigned char digest_[crypto_generichash_BYTES] = {};
+};
+
+RecentVerification& Recent() {
+  static RecentVerification recent;
+  return recent;
+}
+
 }  // namespace
 
 std::int32_t CDRXSYSTEM::INIT() {
@@ -82,14 +136,18 @@ std::int32_t CDRXSYSTEM::INIT() {
   SysDateMode = korv::IniFile::Read(ini, "System", "DateMode", "L");
   SysCurrency = korv::IniFile::Read(ini, "System", "Currency", "EUR");
 
-  const PasswordCost interactive = InteractivePasswordCost();
-  const PasswordCost minimum = MinimumPasswordCost();
-  PasswordCost cost{
-      ParseNumber<unsigned long long>(korv::IniFile::Read(ini, "Security", "PasswordOpsLimit"), interactive.opsLimit),
-      ParseNumber<std::size_t>(korv::IniFile::Read(ini, "Security", "PasswordMemLimit"), interactive.memLimit)};
-  cost.opsLimit = std::max(cost.opsLimit, minimum.opsLimit);
-  cost.memLimit = std::max(cost.memLimit, minimum.memLimit);
-  SetPasswordCost(cost);
+  const PasswordCost safe = SafePasswordCost();
+  const PasswordCost cost{
+      ParseNumber<unsigned long long>(korv::IniFile::Read(ini, "Security", "PasswordOpsLimit"), safe.opsLimit),
+      ParseNumber<std::size_t>(korv::IniFile::Read(ini, "Security", "PasswordMemLimit"), safe.memLimit)};
+  if (cost.opsLimit < safe.opsLimit || cost.memLimit < safe.memLimit) {
+    RefusePasswordCost(ini + " asks for password hashes with PasswordOpsLimit=" + std::to_string(cost.opsLimit) +
+                       " and PasswordMemLimit=" + std::to_string(cost.memLimit) + ", below the safe minimum of " +
+                       std::to_string(safe.opsLimit) + " and " + std::to_string(safe.memLimit) +
+                       ": the setting is refused, stored password hashes keep their cost");
+  } else {
+    SetPasswordCost(cost);
+  }
 
   const std::int64_t timeout = ParseNumber<std::int64_t>(korv::IniFile::Read(ini, "Database", "BusyTimeout"), 5000);
   SetBusyTimeout(std::chrono::milliseconds(std::max<std::int64_t>(timeout, 0)));
@@ -179,22 +237,32 @@ std::int32_t CDRXSYSTEM::CHECKPASSWORDA(std::string_view userId, std::string_vie
     hash = statement.Text(0);
   }
   const std::string_view secret = PasswordText(password);
-  if (crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) != 0) {
+  // Checked as given: a longer password is refused, not cut to the limit.
+  if (secret.size() > kMaxPasswordBytes) {
     return kWrongPassword;
   }
+  if (!Recent().Take(id, hash, secret)) {
+    CountPasswordHashRun();
+    if (crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) != 0) {
+      return kWrongPassword;
+    }
+    Recent().Remember(id, hash, secret);
+  }
   const PasswordCost cost = CurrentPasswordCost();
-  if (crypto_pwhash_str_needs_rehash(hash.c_str(), cost.opsLimit, cost.memLimit) != 0) {
-    // The installation asks for a stronger hash than the stored one. The
-    // log-in has already succeeded; a busy database only delays the upgrade
-    // to the next log-in.
-    if (const auto stronger = HashPassword(secret)) {
+  if (PasswordCostRefusal().empty() &&
+      crypto_pwhash_str_needs_rehash(hash.c_str(), cost.opsLimit, cost.memLimit) != 0) {
+    // The installation asks for another cost than the stored hash has, higher
+    // or lower (never below the safe minimum: INIT refuses that). The log-in
+    // has already succeeded; a busy database only delays the change to the
+    // next log-in.
+    if (const auto rehashed = HashPassword(secret)) {
       std::int32_t code = kOk;
       if (EngineStatement* prepared =
               connection->Prepare("UPDATE users SET password_hash = ? WHERE user_id = ?", text, code)) {
         Statement statement(prepared);
-        statement.BindText(1, *stronger);
+        statement.BindText(1, *rehashed);
         statement.BindText(2, id);
-        statement.Step();
+        if (statement.Step() == StepResult::kDone) Recent().Remember(id, *rehashed, secret);
       }
     }
   }

@@ -36,8 +36,10 @@ class CDRXSYSTEM {
   // ignored; letters are compared exactly.
   std::int32_t CHECKUSERID(std::string_view userId);
   // 0 when the password matches the user's stored hash. Only switched-on
-  // users are accepted. A hash made with a lower cost than the installation
-  // now asks for is replaced by a new one.
+  // users are accepted. A hash made with another cost than the installation
+  // now asks for, higher or lower, is replaced by a new one (not while the
+  // installation's setting is refused: PasswordCostRefusal). A password
+  // longer than kMaxPasswordBytes is refused as it is, never cut.
   std::int32_t CHECKPASSWORDA(std::string_view userId, std::string_view password);
 };
 

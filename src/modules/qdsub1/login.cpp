@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "modules/qddf/installation.h"
 #include "modules/qdsub1/login_check_p.h"
 #include "modules/qdsub1/login_window_p.h"
 #include "modules/qdsub1/service_journal_p.h"
@@ -64,6 +65,9 @@ LoginResult LOGIN(std::string_view title, std::string_view programName, std::str
     MakeCurrent(check);
   } else if (check.result == kLoginFailed) {
     Complain(check.reason);
+  } else if (check.result == kLoginPasswordTooLong) {
+    Complain("the password is longer than " + std::to_string(qddf::kMaxPasswordBytes) +
+             " bytes, the most a log-in takes; it was refused, not cut");
   }
   return check.result;
 }

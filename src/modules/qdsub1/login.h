@@ -36,6 +36,7 @@ enum LoginResult : std::int32_t {
   kLoginUnknownCompany = 4,  // no company record for the code
   kLoginNoDisplay = 5,       // the window needs a person and there is no display
   kLoginFailed = 6,          // the check could not be made (database, installation, window definition)
+  kLoginPasswordTooLong = 7, // longer than qddf::kMaxPasswordBytes: refused as a whole, never cut
 };
 
 // The program name of a command-line job.

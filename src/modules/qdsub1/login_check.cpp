@@ -1,7 +1,14 @@
 #include "modules/qdsub1/login_check_p.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "modules/qddf/engine.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
+#include "modules/qddf/installation.h"
 #include "modules/qddf/result.h"
 #include "modules/qdsub1/user_id.h"
 #include "platform/core/text.h"
@@ -17,12 +24,35 @@ LoginCheck Refused(LoginResult result, std::string reason = {}) {
 }
 
 LoginCheck Failed(std::int32_t code, std::string_view what) {
-  return Refused(kLoginFailed, std::string(what) + ": " + std::string(qddf::Describe(code)));
+  std::string reason = std::string(what) + ": " + std::string(qddf::Describe(code));
+  // Which server, so that whoever reads it knows where to look.
+  if (code == qddf::kUnreachable) reason += " (" + qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) + ")";
+  return Refused(kLoginFailed, std::move(reason));
+}
+
+// Said once a run, at the first log-in: what makes the installation's
+// passwords less safe than they should be.
+void WarnAboutInstallation() {
+  static std::atomic<bool> warned{false};
+  if (warned.exchange(true)) return;
+  if (const std::string refusal = qddf::PasswordCostRefusal(); !refusal.empty()) {
+    std::fputs(("Korvalin log-in: warning: " + refusal + "\n").c_str(), stderr);
+  }
+  const std::string database = qddf::DatabaseFile();
+  struct stat status {};
+  if (!database.empty() && ::stat(database.c_str(), &status) == 0 && (status.st_mode & S_IROTH) != 0) {
+    std::fputs(("Korvalin log-in: warning: every user of this computer can read the database " + database +
+                ", which holds the password hashes; make it private with: chmod o-rwx " + database + "\n")
+                   .c_str(),
+               stderr);
+  }
+  std::fflush(stderr);
 }
 
 }  // namespace
 
 LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::string_view companyCode) {
+  WarnAboutInstallation();
   const std::string_view id = korv::ClipRight(userId);
   // An id that cannot name the user's files, or that GV::CSYSTEM could only
   // hold cut (and so mistake for another user's), never logs in.
@@ -31,6 +61,7 @@ LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::s
   if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(id); user != qddf::kOk) {
     return user == qddf::kUserNotFound ? Refused(kLoginUnknownUser) : Failed(user, "the user could not be checked");
   }
+  if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) return Refused(kLoginPasswordTooLong);
   if (const std::int32_t match = GV::CSYSTEM.CHECKPASSWORDA(id, password); match != qddf::kOk) {
     if (match == qddf::kWrongPassword) return Refused(kLoginWrongPassword);
     if (match == qddf::kUserNotFound) return Refused(kLoginUnknownUser);

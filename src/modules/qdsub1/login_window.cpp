@@ -1,9 +1,11 @@
 #include "modules/qdsub1/login_window_p.h"
 
+#include "modules/qddf/installation.h"
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/login_check_p.h"
 #include "platform/core/text.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 namespace qdsub1 {
@@ -14,14 +16,18 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(korv::Clip
 std::string RefusalText(const LoginCheck& check, std::string_view userId, std::string_view companyCode) {
   switch (check.result) {
     case kLoginUnknownUser:
-      return "The user id " + Quoted(userId) + " is not known, or the user is switched off.";
+      return korv::Fill(korv::Tr("Login", "The user id %1 is not known, or the user is switched off."), {Quoted(userId)});
     case kLoginWrongPassword:
-      return "The password is not correct. Please try again.";
+      return korv::Tr("Login", "The password is not correct. Please try again.");
+    case kLoginPasswordTooLong:
+      return korv::Fill(korv::Tr("Login", "The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut."),
+                        {std::to_string(qddf::kMaxPasswordBytes)});
     case kLoginUnknownCompany:
-      return "There is no company with the code " +
-             Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip()) + ".";
+      return korv::Fill(korv::Tr("Login", "There is no company with the code %1."),
+                      {Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip())});
     default:
-      return "The log-in could not be checked (" + check.reason + "). Please try again, or ask your administrator.";
+      return korv::Fill(korv::Tr("Login", "The log-in could not be checked (%1). Please try again, or ask your administrator."),
+                      {check.reason});
   }
 }
 

@@ -48,6 +48,13 @@ class INIClass;  // platform/classes/ini_class.h; modules only pass it on or use
 // misread.
 #define KORV_MODULE_ABI_VERSION 1
 
+// korvalin_add_module says which version the CMake package it came from
+// belongs to; headers of another version on the include path would build a
+// module the launcher refuses.
+#if defined(KORV_MODULE_BUILT_FOR_ABI) && KORV_MODULE_BUILT_FOR_ABI != KORV_MODULE_ABI_VERSION
+#error "these module headers are of another interface version than the KorvalinModule package in use"
+#endif
+
 #if defined(_WIN32)
 #define KORV_MODULE_EXPORT __declspec(dllexport)
 #else

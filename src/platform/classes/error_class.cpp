@@ -1,5 +1,7 @@
 #include "platform/classes/error_class.h"
 
+#include "platform/runtime/translation.h"
+
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 
@@ -57,7 +59,8 @@ std::string ErrorClass::ProcedureName() const {
 void ErrorClass::Report(std::int32_t code, const std::string& text) {
   if (ErrorStatusClass* status = ThreadErrorStatus()) status->SetError(code, text);
   const std::string where = ProcedureName();
-  Message(text, where.empty() ? std::string("Error") : "Error in " + where, MessageIcon::Error);
+  Message(text, where.empty() ? Tr("ErrorClass", "Error") : Fill(Tr("ErrorClass", "Error in %1"), {where}),
+          MessageIcon::Error);
 }
 
 }  // namespace korv

@@ -21,6 +21,14 @@ std::string_view WithoutSlash(std::string_view name) {
   return name;
 }
 
+// The key of `key=value` or `/key=value`, or nullopt for any other argument.
+std::optional<std::string_view> KeyOf(std::string_view argument) {
+  const std::string_view text = WithoutSlash(argument);
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return text.substr(0, equals);
+}
+
 std::string FromSystemEncoding(const char* text) {
   return text ? QString::fromLocal8Bit(text).toStdString() : std::string();
 }
@@ -48,13 +56,42 @@ std::optional<std::string> CommandLine::Find(std::string_view key) const {
     return std::nullopt;
   }
   for (const std::string& argument : arguments_) {
-    const std::string_view text = WithoutSlash(argument);
-    const std::size_t equals = text.find('=');
-    if (equals != std::string_view::npos && SameName(text.substr(0, equals), key)) {
-      return std::string(text.substr(equals + 1));
+    const std::optional<std::string_view> found = KeyOf(argument);
+    if (found && SameName(*found, key)) {
+      return std::string(WithoutSlash(argument).substr(found->size() + 1));
     }
   }
   return std::nullopt;
+}
+
+CommandLine CommandLine::WithValue(std::string_view key, std::string_view value) const {
+  CommandLine changed = *this;
+  key = WithoutSlash(key);
+  for (std::string& argument : changed.arguments_) {
+    const std::optional<std::string_view> found = KeyOf(argument);
+    if (found && SameName(*found, key)) {
+      const std::size_t valueStart = static_cast<std::size_t>(found->data() - argument.data()) + found->size() + 1;
+      argument.replace(valueStart, std::string::npos, value);
+      return changed;
+    }
+  }
+  changed.arguments_.push_back(std::string(key) + "=" + std::string(value));
+  return changed;
+}
+
+int HideArgumentValues(int argc, char** argv, std::string_view key) {
+  key = WithoutSlash(key);
+  int hidden = 0;
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    const std::string_view argument(argv[i]);
+    const std::optional<std::string_view> found = KeyOf(argument);
+    if (!found || !SameName(*found, key)) continue;
+    char* value = argv[i] + (found->data() - argument.data()) + found->size() + 1;
+    for (; *value != '\0'; ++value) *value = 'x';
+    ++hidden;
+  }
+  return hidden;
 }
 
 std::string CommandLine::Value(std::string_view key) const {

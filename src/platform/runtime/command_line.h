@@ -36,6 +36,10 @@ class CommandLine {
   // leading '/' on `name` itself is ignored).
   bool Has(std::string_view name) const;
 
+  // A copy in which the first `key=value` argument carries `value` instead,
+  // or, when no argument has that key, with `key=value` added at the end.
+  CommandLine WithValue(std::string_view key, std::string_view value) const;
+
   // The command line of this process: empty until SetProcess is called.
   static const CommandLine& Process();
   // Sets the process's command line once, at start-up; false (and nothing
@@ -46,6 +50,12 @@ class CommandLine {
   std::string program_;
   std::vector<std::string> arguments_;
 };
+
+// Overwrites, in the process's own argument memory, the value of every
+// `key=value` and `/key=value` argument with 'x's, so that the process list
+// (ps, /proc/PID/cmdline) no longer shows it. Read the value first: argv is
+// changed in place. Returns how many arguments were changed.
+int HideArgumentValues(int argc, char** argv, std::string_view key);
 
 // Recognises --help, -h, /? and --version, the first of them on the line
 // winning, so a program can print its help or version text and exit 0.

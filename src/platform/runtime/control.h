@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korv {
 
@@ -17,6 +18,7 @@ enum class ControlType : std::int32_t {
   Button = 3,
   Line = 6,
   Panel = 8,
+  List = 9,
   Menu = 19,
   Item = 20,
 };
@@ -50,6 +52,16 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
+// One row of a list: its text, a detail shown beside it (where the row's
+// function sits, say), the keys that reach it, and its icon.
+struct ListRow {
+  std::string text;
+  std::string detail;
+  std::string keys;
+  std::string icon;
+  bool operator==(const ListRow&) const = default;
+};
+
 struct Control {
   ControlNumber number = 0;
   ControlType type = ControlType::None;
@@ -70,6 +82,15 @@ struct Control {
   // Entries.
   bool password = false;         // typed characters are not shown
   std::string value;             // the entry's current text, kept up to date from the view
+  bool reportsEdits = false;     // every change the user types posts EVENT_CHANGED
+  ControlNumber steers = 0;      // the list that the entry's Up, Down, Page Up and Page Down move
+  // Menu items and buttons: the keys that choose or press it ("Ctrl+K; F3",
+  // several separated by "; "), wherever the focus is in the window.
+  std::string shortcut;
+  // Lists. The text of an entry or list is its name for assistive technology.
+  std::vector<ListRow> rows;
+  std::int32_t selected = 0;     // the selected row, from 1; 0: none
+  bool clickOpens = false;       // one click opens a row (EVENT_ACCEPTED), not only a double click or Enter
 
   bool operator==(const Control&) const = default;
 };

@@ -12,7 +12,9 @@ using WindowId = std::int32_t;       // process-unique window identity; 0 = none
 using ControlNumber = std::int32_t;  // control number within a window; 0 = the window (menu bar)
 
 // Field events.
-inline constexpr std::int32_t EVENT_ACCEPTED = 0x01;     // a button pressed, a menu item chosen, an entry completed
+inline constexpr std::int32_t EVENT_ACCEPTED = 0x01;     // a button pressed, a menu item chosen, an entry completed, a list row opened
+inline constexpr std::int32_t EVENT_CHANGED = 0x02;      // the user changed the text of an entry that reports its edits
+inline constexpr std::int32_t EVENT_NEWSELECTION = 0x03; // the user moved a list's selection
 
 // Window events.
 inline constexpr std::int32_t EVENT_OPENWINDOW = 0x201;  // the window has just been opened

@@ -1,4 +1,5 @@
 #include "platform/runtime/process.h"
+#include "platform/runtime/translation.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -61,9 +62,9 @@ std::optional<QString> ExecutableNamedBy(const QString& text) {
 // Why xdg-open gave up, from its documented exit statuses.
 std::string XdgOpenFailure(int status) {
   switch (status) {
-    case 2: return "it does not exist";
-    case 3: return "no program on this computer is set up to open it";
-    default: return "the program that opens it reported a failure";
+    case 2: return Tr("Desktop", "it does not exist");
+    case 3: return Tr("Desktop", "no program on this computer is set up to open it");
+    default: return Tr("Desktop", "the program that opens it reported a failure");
   }
 }
 
@@ -81,7 +82,7 @@ bool OpenWithXdgOpen(const QString& opener, const std::string& text) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      ReportDesktopFailure("open \"" + text + "\"", XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+      ReportDesktopFailure(Fill(Tr("Desktop", "open \"%1\""), {text}), XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
   }).detach();
   return true;
@@ -131,7 +132,8 @@ bool ShellOpen(const std::string& text) {
   }
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
-    ReportDesktopFailure("open \"" + text + "\"", "xdg-open, which opens things for the desktop, is not installed");
+    ReportDesktopFailure(Fill(Tr("Desktop", "open \"%1\""), {text}),
+                         Tr("Desktop", "xdg-open, which opens things for the desktop, is not installed"));
     return false;
   }
   return OpenWithXdgOpen(opener, text);

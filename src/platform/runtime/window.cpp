@@ -415,6 +415,39 @@ void Window::SetEntryValue(ControlNumber number, std::string value) {
   ChangeControl(number, &Control::value, std::move(value));
 }
 
+void Window::SetEntryReportsEdits(ControlNumber number, bool on) { ChangeControl(number, &Control::reportsEdits, on); }
+void Window::SetEntrySteers(ControlNumber number, ControlNumber list) { ChangeControl(number, &Control::steers, list); }
+void Window::SetShortcut(ControlNumber number, std::string keys) {
+  ChangeControl(number, &Control::shortcut, std::move(keys));
+}
+void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
+  std::int32_t selected = 0;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = controls_.find(number);
+    if (it == controls_.end()) return;
+    selected = it->second.selected;
+    if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
+  }
+  ChangeControl(number, &Control::rows, std::move(rows));
+  ChangeControl(number, &Control::selected, selected);
+}
+void Window::SetListSelection(ControlNumber number, std::int32_t row) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = controls_.find(number);
+    if (it == controls_.end()) return;
+    if (row < 0 || row > static_cast<std::int32_t>(it->second.rows.size())) row = 0;
+  }
+  ChangeControl(number, &Control::selected, row);
+}
+void Window::SetListClickOpens(ControlNumber number, bool on) { ChangeControl(number, &Control::clickOpens, on); }
+std::int32_t Window::ListSelection(ControlNumber number) const {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  return it == controls_.end() ? 0 : it->second.selected;
+}
+
 std::string Window::EntryValue(ControlNumber number) const {
   std::lock_guard lock(mutex_);
   auto it = controls_.find(number);
@@ -470,6 +503,14 @@ void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
   std::lock_guard lock(mutex_);
   auto it = controls_.find(number);
   if (it != controls_.end()) it->second.value = std::move(value);
+}
+
+void Window::ApplyListSelectionFromView(ControlNumber number, std::int32_t row) {
+  std::lock_guard lock(mutex_);
+  auto it = controls_.find(number);
+  if (it != controls_.end() && row >= 0 && row <= static_cast<std::int32_t>(it->second.rows.size())) {
+    it->second.selected = row;
+  }
 }
 
 }  // namespace korv

@@ -201,6 +201,14 @@ public:
   void SetPassword(ControlNumber number, bool on);
   void SetEntryValue(ControlNumber number, std::string value);
   std::string EntryValue(ControlNumber number) const;
+  void SetEntryReportsEdits(ControlNumber number, bool on);
+  void SetEntrySteers(ControlNumber number, ControlNumber list);
+  void SetShortcut(ControlNumber number, std::string keys);
+  void SetListRows(ControlNumber number, std::vector<ListRow> rows);
+  // Row from 1, 0 for none; a row past the end selects none.
+  void SetListSelection(ControlNumber number, std::int32_t row);
+  std::int32_t ListSelection(ControlNumber number) const;
+  void SetListClickOpens(ControlNumber number, bool on);
 
   WindowState State() const;
 
@@ -217,6 +225,7 @@ public:
   void ApplyGeometryFromView(Rect rect);
   void ApplyDockFromView(DockState dock, Rect rect);
   void ApplyEntryFromView(ControlNumber number, std::string value);
+  void ApplyListSelectionFromView(ControlNumber number, std::int32_t row);
 
   // Runs `fn` on the window with this id while it cannot go away; false when
   // there is no such window. For the view, which knows windows only by id.

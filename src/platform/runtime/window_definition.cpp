@@ -28,7 +28,7 @@ const std::map<QString, WindowKind> kKinds = {
 
 const std::map<QString, ControlType> kControlTypes = {
     {"string", ControlType::String}, {"entry", ControlType::Entry}, {"button", ControlType::Button},
-    {"panel", ControlType::Panel},   {"line", ControlType::Line},
+    {"panel", ControlType::Panel},   {"line", ControlType::Line},     {"list", ControlType::List},
 };
 
 // A definition names pictures of the program's own: "~" marks them so, unless
@@ -84,6 +84,10 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
     window->SetButtonIcon(number, ProgramResource(object.value("icon").toString()));
     window->SetButtonFlat(number, object.value("flat").toBool(false));
     window->SetTooltip(number, object.value("tooltip").toString().toStdString());
+    window->SetShortcut(number, object.value("shortcut").toString().toStdString());
+    window->SetEntryReportsEdits(number, object.value("reportsEdits").toBool(false));
+    window->SetEntrySteers(number, object.value("steers").toInt(0));
+    window->SetListClickOpens(number, object.value("clickOpens").toBool(false));
     window->ShowControl(number, !object.value("hidden").toBool(false));
   }
   return {std::move(window), {}};

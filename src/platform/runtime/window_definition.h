@@ -10,10 +10,14 @@
 //     "maximized": true,                     optional; opens filling the screen
 //     "font": { "family": "Verdana", "points": 8, "bold": false, "color": 16711680 },
 //     "statusZones": [-1, 90, 52],
-//     "controls": [ { "number": 1, "type": "string" | "entry" | "button" | "panel" | "line",
+//     "controls": [ { "number": 1, "type": "string" | "entry" | "button" | "panel" | "line" | "list",
 //                     "x": 0, "y": 0, "width": 10, "height": 10, "text": "...",
 //                     "font": {...}, "default": true, "cancel": true, "password": true,
-//                     "icon": "...", "flat": true, "tooltip": "...", "hidden": true } ] }
+//                     "icon": "...", "flat": true, "tooltip": "...", "hidden": true,
+//                     "shortcut": "Ctrl+Return",        buttons: keys that press it
+//                     "reportsEdits": true, "steers": 2 entries: each edit is an event;
+//                                                       the list its arrow keys move
+//                     "clickOpens": true                lists: one click opens a row } ] }
 // Controls of a definition are visible unless "hidden" says otherwise. Icons
 // and the wallpaper are the program's own resources (read as "~name").
 #pragma once

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -367,6 +368,106 @@ TEST_P(FileTest, ALockedDatabaseGivesBusyWithinTheTimeout) {
     other.reset();
     EXPECT_EQ(test.write ? company.Add() : company.Get(UCO_PK_COMPANY), test.write ? kOk : kNotFound);
   }
+}
+
+TEST_P(FileTest, DeleteRemovesTheRecordLastReadAndTheScanGoesOnAfterIt) {
+  auto& sysconf = SYSCONF();
+  ASSERT_EQ(sysconf.Open(), kOk);
+  EXPECT_EQ(sysconf.Delete(), kNotPositioned) << "nothing read yet";
+  // Every other definition of the scan goes, the first of the two equal keys among them.
+  sysconf.REC.TYPE = "SM1";
+  sysconf.REC.SORTDESC.clear();
+  ASSERT_EQ(sysconf.Set(SYSCONF_DK_TYPEDESC), kOk);
+  std::vector<std::string> seen;
+  while (sysconf.Next() == kOk && sysconf.REC.TYPE == "SM1") {
+    seen.push_back(sysconf.REC.PROGID.str());
+    if (seen.size() % 2 == 0) {
+      ASSERT_EQ(sysconf.Delete(), kOk) << sysconf.ErrorText();
+      EXPECT_EQ(sysconf.Delete(), kNotPositioned) << "a record goes once";
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"001000", "002000", "001100", "003000"}));
+  EXPECT_EQ(ScanSysconf(sysconf, "SM1", ""), (std::vector<std::string>{"001000", "001100"}));
+
+  // After a keyed read, the record read goes.
+  auto& sysdef = SYSDEF();
+  ASSERT_EQ(sysdef.Open(), kOk);
+  sysdef.REC.TYPE = "TPL";
+  sysdef.REC.CODE = "001100";
+  ASSERT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+  ASSERT_EQ(sysdef.Delete(), kOk);
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kNotFound);
+  sysdef.REC.CODE = "001000";
+  EXPECT_EQ(sysdef.Get(SYSDEF_PK_TYPE1), kOk);
+}
+
+TEST_P(FileTest, AWriteTransactionKeepsItsWritesOnlyWhenCommitted) {
+  auto& company = USER_COM();
+  ASSERT_EQ(company.Open(), kOk);
+  // The companies another connection sees.
+  const auto count = [this] {
+    std::unique_ptr<Engine> other;
+    std::string text;
+    EXPECT_EQ(Engine::Open(settings_, other, text), kOk) << text;
+    if (!other) return -1;
+    std::int32_t code = kOk;
+    EngineStatement* statement = other->Prepare("SELECT count(*) FROM user_com", code, text);
+    if (statement == nullptr || statement->Step() != StepResult::kRow) return -1;
+    const int rows = static_cast<int>(statement->Int(0));
+    statement->Reset();
+    return rows;
+  };
+  const auto addAndRemove = [&](const char* code) {
+    company.Clear();
+    company.REC.COM_CODE = code;
+    ASSERT_EQ(company.Add(), kOk);
+    company.REC.COM_CODE = "K100";
+    ASSERT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+    ASSERT_EQ(company.Delete(), kOk);
+    company.REC.COM_CODE = code;
+    EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk) << "its own writes are seen inside it";
+  };
+  {
+    WriteTransaction transaction;
+    ASSERT_TRUE(transaction.Held()) << transaction.ErrorText();
+    addAndRemove("K300");
+  }  // ends without Commit
+  EXPECT_EQ(count(), 2);
+  company.REC.COM_CODE = "K100";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk) << "rolled back";
+
+  {
+    WriteTransaction transaction;
+    ASSERT_TRUE(transaction.Held());
+    WriteTransaction second;
+    EXPECT_FALSE(second.Held()) << "one at a time on a thread";
+    addAndRemove("K400");
+    EXPECT_EQ(transaction.Commit(), kOk) << transaction.ErrorText();
+  }
+  EXPECT_EQ(count(), 2);
+  company.REC.COM_CODE = "K100";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kNotFound);
+  company.REC.COM_CODE = "K400";
+  EXPECT_EQ(company.Get(UCO_PK_COMPANY), kOk);
+}
+
+TEST_P(FileTest, OpeningWaitsForAWriterThatLetsGoWithinTheTimeout) {
+  SetBusyTimeout(std::chrono::seconds(20));
+  std::unique_ptr<Engine> other;
+  std::string text;
+  ASSERT_EQ(Engine::Open(settings_, other, text), kOk) << text;
+  ASSERT_EQ(other->Execute(Dialect("BEGIN EXCLUSIVE; INSERT INTO user_com (com_code) VALUES ('LOCK');",
+                                   "BEGIN; LOCK TABLE user_com IN ACCESS EXCLUSIVE MODE;"),
+                           text),
+            kOk)
+      << text;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other->Rollback();
+  });
+  std::unique_ptr<Engine> opened;
+  EXPECT_EQ(Engine::Open(settings_, opened, text), kOk) << text;
+  writer.join();
 }
 
 TEST_P(FileTest, TwoThreadsScanTheSameFileWithoutDisturbingEachOther) {

@@ -6,6 +6,7 @@
 #include "qddf_test_support.h"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "modules/qddf/system.h"
 
@@ -57,9 +58,13 @@ TEST(DroppedPostgreSQLServer, CallsFailAtOnceNamingTheServerAndWorkAgainOnceItIs
     sysconf.REC.SORTDESC = "A";
     EXPECT_EQ(sysconf.Get(SYSCONF_DK_TYPEDESC), kUnreachable);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << "nothing waits for the server for long";
+
+    // Back again, but the held read went with the old connection: nothing
+    // is read from a new one as if it were still held.
+    ASSERT_TRUE(server.Resume());
+    EXPECT_EQ(system.CHECKUSERID("ANNA"), kUnreachable);
   }
 
-  ASSERT_TRUE(server.Resume());
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
   sysconf.REC.TYPE = "SM1";
   sysconf.REC.SORTDESC = "B";
@@ -69,6 +74,41 @@ TEST(DroppedPostgreSQLServer, CallsFailAtOnceNamingTheServerAndWorkAgainOnceItIs
     const ConsistentRead consistent;
     EXPECT_TRUE(consistent.Held()) << consistent.ErrorText();
   }
+  CloseThreadFiles();
+  SetDatabaseFile({});
+}
+
+// SslMode=verify-full with the office's CA file: the connection is made when
+// the server's certificate is signed by that CA for the name connected to,
+// and refused, saying so, when it is not.
+TEST(PostgreSQLOverTls, VerifyFullConnectsWithTheOfficesCaAndRefusesAnother) {
+  if (korv::test::PostgresConnection() == nullptr) {
+    GTEST_SKIP() << korv::test::SkipWithoutPostgres();
+  }
+  korv::test::PrivateServer server(korv::test::PrivateServer::Tls::kYes);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.Administer("CREATE DATABASE korvalin"));
+  DatabaseSettings settings = server.Settings("korvalin");
+  settings.host = "localhost";
+  settings.sslMode = "verify-full";
+  settings.sslRootCert = server.Folder() + "/ca.crt";
+  std::string text;
+  ASSERT_EQ(CreateSchema(settings, text), kOk) << text;
+  SetDatabaseSettings(settings);
+  EXPECT_EQ(SYSCONF().Open(), kOk) << SYSCONF().ErrorText();
+  CloseThreadFiles();
+
+  // Another authority's certificate file: the server's certificate is not
+  // trusted, and nothing is read.
+  const std::string other = server.Folder() + "/other-ca.crt";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                         "-subj /CN=Other -keyout " + server.Folder() + "/other-ca.key -out " + other +
+                         " 2>/dev/null").c_str()),
+            0);
+  settings.sslRootCert = other;
+  SetDatabaseSettings(settings);
+  EXPECT_NE(SYSCONF().Open(), kOk);
+  EXPECT_NE(SYSCONF().ErrorText().find("certificate"), std::string::npos) << SYSCONF().ErrorText();
   CloseThreadFiles();
   SetDatabaseFile({});
 }

@@ -60,8 +60,12 @@ TEST_F(SystemInitTest, ReadsTheInstallationsSystemIniFile) {
   EXPECT_EQ(system.SysDate.get(), korv::MakeDate(2024, 2, 29));
   EXPECT_EQ(DatabaseFile(), (home_ / "db" / "test.db").string());
   EXPECT_EQ(BusyTimeout(), std::chrono::milliseconds(1500));
-  EXPECT_EQ(CurrentPasswordCost().opsLimit, MinimumPasswordCost().opsLimit);
-  EXPECT_EQ(CurrentPasswordCost().memLimit, 8192u);
+  // Its cheap hashing cost lies below the safe minimum, so it is refused.
+  EXPECT_EQ(CurrentPasswordCost().opsLimit, SafePasswordCost().opsLimit);
+  EXPECT_EQ(CurrentPasswordCost().memLimit, SafePasswordCost().memLimit);
+  EXPECT_NE(PasswordCostRefusal().find("PasswordOpsLimit=1 and PasswordMemLimit=8192, below the safe minimum"),
+            std::string::npos)
+      << PasswordCostRefusal();
 }
 
 TEST_F(SystemInitTest, WithoutAnIniFileTheDefaultsApply) {
@@ -73,6 +77,7 @@ TEST_F(SystemInitTest, WithoutAnIniFileTheDefaultsApply) {
   EXPECT_EQ(system.SysCurrency, "EUR");
   EXPECT_EQ(DatabaseFile(), (home_ / "korvalin.db").string());
   EXPECT_EQ(CurrentPasswordCost().opsLimit, InteractivePasswordCost().opsLimit);
+  EXPECT_EQ(PasswordCostRefusal(), "");
 }
 
 TEST_F(SystemInitTest, TheDriverChoosesWhereTheDatabaseIs) {
@@ -206,6 +211,79 @@ TEST_P(UserTest, AWeakerStoredHashIsReplacedAtTheNextGoodLogIn) {
   EXPECT_NE(after, before);
   EXPECT_EQ(after.rfind("$argon2id$", 0), 0u);
   EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+}
+
+// The cost a stored hash was made with, as its string form says: "m=...,t=...".
+std::string CostOf(const std::string& hash) {
+  const std::size_t from = hash.find("$m=");
+  return from == std::string::npos ? hash : hash.substr(from + 1, hash.find('$', from + 1) - from - 1);
+}
+
+TEST_P(UserTest, ALogInFollowsTheInstallationsCostBothWaysButNeverBelowTheSafeMinimum) {
+  SetInstallationFolder(folder_.path().toStdString());
+  const auto useIni = [&](const std::string& security) {
+    std::ofstream(folder_.filePath("korvalin.ini").toStdString()) << "[Security]\n" << security;
+    CDRXSYSTEM system;
+    const std::int32_t result = system.INIT();
+    SetDatabaseSettings(settings_);  // the case's database, whichever engine it runs on
+    return result;
+  };
+  PasswordCost higher = SafePasswordCost();
+  higher.opsLimit += 1;
+  SetPasswordCost(higher);
+  ASSERT_EQ(StoreUser("ANNA", "Winter-Sonne 42", true), kOk);
+  ASSERT_EQ(CostOf(StoredHash("ANNA")), "m=65536,t=3,p=1");
+
+  struct Step {
+    const char* security;
+    const char* costAfter;  // of the stored hash after a good log-in
+    bool refused;
+  };
+  const Step steps[] = {
+      {"PasswordOpsLimit=2\nPasswordMemLimit=67108864\n", "m=65536,t=2,p=1", false},  // down to the minimum
+      {"PasswordOpsLimit=1\nPasswordMemLimit=67108864\n", "m=65536,t=2,p=1", true},   // fewer passes
+      {"PasswordOpsLimit=1\nPasswordMemLimit=1\n", "m=65536,t=2,p=1", true},          // libsodium's least
+      {"PasswordOpsLimit=2\nPasswordMemLimit=33554432\n", "m=65536,t=2,p=1", true},   // less memory
+      {"PasswordOpsLimit=3\nPasswordMemLimit=67108864\n", "m=65536,t=3,p=1", false},  // up again
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(useIni(step.security), kOk) << step.security;
+    EXPECT_EQ(!PasswordCostRefusal().empty(), step.refused) << step.security << PasswordCostRefusal();
+    CDRXSYSTEM system;
+    EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk) << step.security;
+    EXPECT_EQ(CostOf(StoredHash("ANNA")), step.costAfter) << step.security;
+  }
+  SetInstallationFolder({});
+}
+
+TEST_P(UserTest, ThePasswordJustVerifiedIsRecognisedOnceWithoutASecondHashAndNothingElseIs) {
+  ASSERT_EQ(StoreUser("ANNA", "Winter-Sonne 42", true), kOk);
+  ASSERT_EQ(StoreUser("BERT", "Winter-Sonne 42", true), kOk);
+  CDRXSYSTEM system;
+  const auto runs = [] { return PasswordHashRuns(); };
+
+  // A job's driver checks the password, then LOGIN checks it again: one hash.
+  std::uint64_t before = runs();
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  EXPECT_EQ(runs() - before, 1u);
+  // It serves one check only.
+  before = runs();
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  EXPECT_EQ(runs() - before, 1u);
+
+  // Never taken for another password, another user, a changed password or a switched-off user.
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 43"), kWrongPassword);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  before = runs();
+  EXPECT_EQ(system.CHECKPASSWORDA("BERT", "Winter-Sonne 42"), kOk);
+  EXPECT_EQ(runs() - before, 1u) << "another user's check hashes anew";
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
+  ASSERT_EQ(StoreUser("ANNA", "Sommer-Regen 7", true), kOk);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kWrongPassword);
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Sommer-Regen 7"), kOk);
+  Run("UPDATE users SET enabled = 0 WHERE user_id = 'ANNA'");
+  EXPECT_EQ(system.CHECKPASSWORDA("ANNA", "Sommer-Regen 7"), kUserNotFound);
 }
 
 class OptionTest : public DatabaseTest {

@@ -2,6 +2,7 @@
 // window as a person uses it.
 #include "qdsub1_test_support.h"
 
+#include "modules/qddf/engine.h"
 #include "modules/qdsub1/login.h"
 
 namespace qdsub1::test {
@@ -36,6 +37,44 @@ TEST_F(LoginTest, CommandJobRefusalsEachHaveTheirOwnResult) {
     EXPECT_TRUE(GV::CSYSTEM.SysUserId.blank()) << c.name << ": nobody is made current";
     EXPECT_TRUE(GV::USERINI.blank()) << c.name;
   }
+}
+
+TEST_F(LoginTest, APasswordIsCheckedWholeUpToTheLimitAndALongerOneIsRefusedNotCut) {
+  std::string longest;
+  for (int i = 0; i < 64; ++i) longest += "\xc3\xbc";  // 64 times u-umlaut: 128 bytes of UTF-8
+  ASSERT_EQ(longest.size(), qddf::kMaxPasswordBytes);
+  ASSERT_EQ(qddf::StoreUser("LONGPW", longest, true), qddf::kOk);
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, "LONGPW", longest.substr(0, 30), "ACME"), kLoginWrongPassword)
+      << "the first 30 bytes are not the password";
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, "LONGPW", longest + "x", "ACME"), kLoginPasswordTooLong)
+      << "a longer password that starts with the right one is not cut to it";
+  EXPECT_TRUE(GV::CSYSTEM.SysUserId.blank());
+  EXPECT_FALSE(qddf::HashPassword(longest + "x").has_value()) << "nor is one stored";
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, "LONGPW", longest, "ACME"), kLoggedIn);
+}
+
+TEST_F(LoginTest, AJobsPasswordCheckedByTheDriverIsNotHashedAgainByLogin) {
+  // The driver of a command-line job checks the password, then LOGIN checks it again.
+  const std::uint64_t before = qddf::PasswordHashRuns();
+  ASSERT_EQ(GV::CSYSTEM.CHECKPASSWORDA(kAnn, kAnnPassword), qddf::kOk);
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoggedIn);
+  EXPECT_EQ(qddf::PasswordHashRuns() - before, 1u) << "one Argon2id hash for the two checks";
+}
+
+TEST_F(LoginTest, ADatabaseServerThatCannotBeReachedIsNamedNotTakenForAWrongPassword) {
+  qddf::CloseThreadFiles();
+  qddf::DatabaseSettings server;
+  server.driver = qddf::Driver::kPostgresql;
+  server.host = "127.0.0.1";
+  server.port = "1";  // nothing listens there
+  server.name = "korvalin";
+  qddf::SetDatabaseSettings(server);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoginFailed);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot be reached (PostgreSQL database korvalin on 127.0.0.1:1)"), std::string::npos) << said;
+  EXPECT_EQ(said.find(kAnnPassword), std::string::npos);
+  EXPECT_EQ(said.find("password is not correct"), std::string::npos) << said;
 }
 
 TEST_F(LoginTest, CommandJobWithValidValuesMakesTheUserCurrentWithoutAWindow) {
@@ -88,6 +127,7 @@ TEST_F(LoginTest, EachRefusalSaysWhyAndTheWindowStaysForAnotherTry) {
   auto person = std::make_shared<PersonView>(std::vector<Answer>{
       {"zoe", "whatever", "ACME", Press::Ok},
       {kAnn, "Wrong-Guess-99", "ACME", Press::Ok},
+      {kAnn, std::string(129, 'w'), "ACME", Press::Ok},
       {kAnn, kAnnPassword, "NOPE", Press::Ok},
       {kAnn, kAnnPassword, "ACME", Press::Ok},
   });
@@ -100,13 +140,15 @@ TEST_F(LoginTest, EachRefusalSaysWhyAndTheWindowStaysForAnotherTry) {
   EXPECT_EQ(person->AnswersLeft(), 0u);
 
   const auto messages = person->Messages();
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 4u);
   EXPECT_NE(messages[0].text.find("\"zoe\" is not known"), std::string::npos) << messages[0].text;
   EXPECT_NE(messages[1].text.find("password is not correct"), std::string::npos) << messages[1].text;
-  EXPECT_NE(messages[2].text.find("no company with the code \"NOPE\""), std::string::npos) << messages[2].text;
+  EXPECT_NE(messages[2].text.find("longer than 128 bytes"), std::string::npos) << messages[2].text;
+  EXPECT_NE(messages[3].text.find("no company with the code \"NOPE\""), std::string::npos) << messages[3].text;
   for (const auto& message : messages) {
     EXPECT_EQ(message.icon, korv::MessageIcon::Error);
     EXPECT_EQ(message.text.find("Wrong-Guess-99"), std::string::npos) << "a message never shows a password";
+    EXPECT_EQ(message.text.find("wwwwwwww"), std::string::npos) << "a message never shows a password";
   }
 }
 

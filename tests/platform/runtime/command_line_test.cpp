@@ -74,6 +74,25 @@ TEST(CommandLine, FromArgvSeparatesTheProgram) {
   EXPECT_EQ(CommandLine(0, nullptr).Arguments().size(), 0u);
 }
 
+TEST(CommandLine, HidingAValueOverwritesEveryArgumentWithThatKeyInPlace) {
+  std::vector<std::string> texts{"korvapp", "pw=secret", "/PW=two", "pwd=keep", "id=pw=keep", "pw", "pw="};
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  EXPECT_EQ(HideArgumentValues(static_cast<int>(argv.size()), argv.data(), "pw"), 3);
+  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end()),
+            (std::vector<std::string>{"korvapp", "pw=xxxxxx", "/PW=xxx", "pwd=keep", "id=pw=keep", "pw", "pw="}));
+}
+
+TEST(CommandLine, WithValueReplacesTheFirstValueOfTheKeyOrAddsIt) {
+  const CommandLine line("korvapp", {"id=ANNA", "/PW=-", "pw=second"});
+  EXPECT_EQ(line.WithValue("pw", "s3cret").Arguments(),
+            (std::vector<std::string>{"id=ANNA", "/PW=s3cret", "pw=second"}));
+  EXPECT_EQ(line.WithValue("pw", "s3cret").Value("pw"), "s3cret");
+  EXPECT_EQ(line.WithValue("db", "K1").Arguments(),
+            (std::vector<std::string>{"id=ANNA", "/PW=-", "pw=second", "db=K1"}));
+  EXPECT_EQ(line.Value("pw"), "-") << "the line itself stays as it was";
+}
+
 TEST(CommandLine, ProcessLineIsSetOnce) {
   ASSERT_TRUE(CommandLine::SetProcess(CommandLine("korvalin", {"db=first"})));
   EXPECT_FALSE(CommandLine::SetProcess(CommandLine("korvalin", {"db=second"})));

@@ -12,11 +12,17 @@
 #include <QSessionManager>
 #include <QCoreApplication>
 
+#if KORV_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace korv {
 namespace {
@@ -42,15 +48,18 @@ bool DisplayAvailable() {
 
 int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice choice) {
   const bool interactive = choice != ViewChoice::Headless && DisplayAvailable();
+  // The log-in window is the first with text: the font configuration it
+  // needs is read meanwhile, beside Qt's own start and the modules'.
+  std::optional<std::thread> fonts;
+#if KORV_HAVE_FONTCONFIG
+  if (interactive) fonts.emplace([] { FcInit(); });
+#endif
   std::unique_ptr<QCoreApplication> application;
   std::shared_ptr<QtView> view;
   if (interactive) {
     auto gui = std::make_unique<QApplication>(argc, argv);
     // The program body decides when the launcher ends, not the last window to close.
     gui->setQuitOnLastWindowClosed(false);
-    // Windows that name no icon of their own show the program's; the desktop
-    // matches the windows to the launcher's desktop entry.
-    QGuiApplication::setWindowIcon(qt::IconFor("~Korvalin.svg"));
     QGuiApplication::setDesktopFileName(QStringLiteral("korvalin"));
     // The desktop session ending closes the launcher the normal way.
     QObject::connect(gui.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) { RequestCloseDown(); });
@@ -71,6 +80,13 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
         if (view) view->Quit();
       },
       kBodyStackSize);
+  if (interactive) {
+    // Windows that name no icon of their own show the program's; the desktop
+    // matches the windows to the launcher's desktop entry. Drawn while the
+    // program body starts the modules; windows shown before it is set take
+    // it when it is.
+    QGuiApplication::setWindowIcon(qt::IconFor("~Korvalin.svg"));
+  }
   if (bodyThread == 0) {
     std::fprintf(stderr, "korvalin: the program's thread could not be started\n");
   } else if (interactive) {
@@ -82,6 +98,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     }
   }
 
+  if (fonts) fonts->join();
   JoinEndedThreads();
   if (view) {
     view->Shutdown();

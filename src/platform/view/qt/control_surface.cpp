@@ -1,15 +1,18 @@
 #include "platform/view/qt/control_surface.h"
 
+#include "platform/view/qt/list_control.h"
 #include "platform/view/qt/qt_convert.h"
 #include "platform/view/qt/view_resources.h"
 #include "platform/view/qt/view_window.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QKeySequence>
 
 #include <algorithm>
 
@@ -36,6 +39,20 @@ QString TooltipText(const std::string& tooltip) {
     shown += text[i];
   }
   return shown;
+}
+
+// "Ctrl+K; F3" as Qt's key sequences.
+QList<QKeySequence> KeysOf(const std::string& shortcut) {
+  QList<QKeySequence> keys;
+  for (const QString& part : ToQString(shortcut).split(u';', Qt::SkipEmptyParts)) {
+    const QKeySequence sequence(part.trimmed());
+    if (!sequence.isEmpty()) keys.push_back(sequence);
+  }
+  return keys;
+}
+
+bool IsListKey(int key) {
+  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
 }
 
 void ShapeLine(QFrame& line, const Rect& rect) {
@@ -66,7 +83,14 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
     case ControlType::Entry: {
       auto* entry = new QLineEdit(this);
       // Only what the user types is written back; texts set from the model are already there.
-      connect(entry, &QLineEdit::textEdited, this, [this, number](const QString& text) { owner_.EntryEdited(number, text); });
+      connect(entry, &QLineEdit::textEdited, this, [this, number](const QString& text) {
+        owner_.EntryEdited(number, text);
+        if (auto it = controls_.find(number); it != controls_.end() && it->second.control.reportsEdits) {
+          owner_.Post(EVENT_CHANGED, number);
+        }
+      });
+      // The arrow keys of an entry that steers a list move the list's selection.
+      entry->installEventFilter(this);
       connect(entry, &QLineEdit::editingFinished, this, [this, entry, number] {
         if (!entry->isModified()) return;
         entry->setModified(false);
@@ -91,6 +115,12 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
       auto* line = new QFrame(this);
       ShapeLine(*line, control.rect);
       return line;
+    }
+    case ControlType::List: {
+      auto* list = new ListControl(this);
+      list->SelectedByUser = [this, number](std::int32_t row) { owner_.ListSelected(number, row); };
+      list->ActivatedByUser = [this, number] { owner_.Post(EVENT_ACCEPTED, number); };
+      return list;
     }
     case ControlType::Panel: {
       auto* panel = new QFrame(this);
@@ -137,7 +167,12 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   if (changed(&Control::font)) ApplyFont(*widget, now.font);
   if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
 
-  if (auto* label = qobject_cast<QLabel*>(widget)) {
+  if (auto* list = dynamic_cast<ListControl*>(widget)) {
+    if (changed(&Control::text)) list->setAccessibleName(ToQString(now.text));
+    if (changed(&Control::rows)) list->SetRows(now.rows);
+    if (changed(&Control::clickOpens)) list->SetClickOpens(now.clickOpens);
+    if (changed(&Control::rows) || changed(&Control::selected)) list->SetSelected(now.selected);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (changed(&Control::text)) {
       label->setText(ToQString(now.text));
       if (now.rect.width <= 0) label->adjustSize();
@@ -145,9 +180,29 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
     if (changed(&Control::password)) entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
     if (changed(&Control::value) && entry->text() != ToQString(now.value)) entry->setText(ToQString(now.value));
+    // An entry's text is its name for assistive technology and its hint while empty.
+    if (changed(&Control::text)) {
+      entry->setAccessibleName(ToQString(now.text));
+      entry->setPlaceholderText(ToQString(now.text));
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     if (changed(&Control::text)) button->setText(ToQString(now.text));
     if (changed(&Control::icon)) button->setIcon(IconFor(now.icon));
+    if (changed(&Control::shortcut)) {
+      // A button has one shortcut of its own; further keys press it through actions.
+      const QList<QKeySequence> keys = KeysOf(now.shortcut);
+      button->setShortcut(keys.isEmpty() ? QKeySequence() : keys.front());
+      for (QAction* action : button->actions()) {
+        button->removeAction(action);
+        delete action;
+      }
+      for (qsizetype i = 1; i < keys.size(); ++i) {
+        auto* more = new QAction(button);
+        more->setShortcut(keys[i]);
+        connect(more, &QAction::triggered, button, &QAbstractButton::click);
+        button->addAction(more);
+      }
+    }
     if (changed(&Control::rect)) button->setIconSize(IconSizeFor(widget->geometry()));
     if (auto* tool = qobject_cast<QToolButton*>(button)) {
       if (changed(&Control::flat)) tool->setAutoRaise(now.flat);
@@ -184,6 +239,21 @@ void ControlSurface::PressEscape() {
   } else {
     owner_.EscapePressed();
   }
+}
+
+bool ControlSurface::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!IsListKey(key->key())) return QWidget::eventFilter(watched, event);
+  for (const auto& [number, shown] : controls_) {
+    if (shown.widget != watched || shown.control.steers == 0) continue;
+    QWidget* list = ControlWidget(shown.control.steers);
+    if (list == nullptr) break;
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+    QCoreApplication::sendEvent(list, &copy);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ControlSurface::keyPressEvent(QKeyEvent* event) {

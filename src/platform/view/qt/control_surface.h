@@ -44,6 +44,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Up, Down, Page Up and Page Down in an entry that steers a list go to the list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QWidget* MakeWidget(const Control& control);

@@ -3,6 +3,7 @@
 #include "platform/view/qt/qt_convert.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,6 +161,17 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
   if (entry.separator != separator) {
     entry.action->setSeparator(separator);
     entry.separator = separator;
+  }
+  // Keys that choose the item wherever the focus is in the frame ("Ctrl+K; F3").
+  if (!entry.menu && (!now.shortcut.empty() || (!made && !entry.action->shortcuts().isEmpty()))) {
+    QList<QKeySequence> keys;
+    for (const QString& part : ToQString(now.shortcut).split(u';', Qt::SkipEmptyParts)) {
+      if (const QKeySequence sequence(part.trimmed()); !sequence.isEmpty()) keys.push_back(sequence);
+    }
+    if (entry.action->shortcuts() != keys) {
+      entry.action->setShortcuts(keys);
+      entry.action->setShortcutContext(Qt::WindowShortcut);
+    }
   }
   if (entry.visible != now.visible) {
     entry.action->setVisible(now.visible);

@@ -85,6 +85,12 @@ void ViewWindow::EntryEdited(ControlNumber number, const QString& text) {
   if (auto it = controls_.find(number); it != controls_.end()) it->second.value = std::move(value);
 }
 
+void ViewWindow::ListSelected(ControlNumber number, std::int32_t row) {
+  Window::WithWindow(id_, [&](Window& window) { window.ApplyListSelectionFromView(number, row); });
+  if (auto it = controls_.find(number); it != controls_.end()) it->second.selected = row;
+  Post(EVENT_NEWSELECTION, number);
+}
+
 void ViewWindow::EscapePressed() const {
   bool closes = false;
   Window::WithWindow(id_, [&](Window& window) { closes = window.EscapeCloses(); });

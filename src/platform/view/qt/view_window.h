@@ -57,6 +57,9 @@ public:
   void Post(std::int32_t code, ControlNumber control = 0) const;
   // The user changed an entry's text: the model hears it before any event is posted.
   void EntryEdited(ControlNumber number, const QString& text);
+  // The user moved a list's selection (row from 1, 0 for none): the model
+  // hears it, then EVENT_NEWSELECTION is posted.
+  void ListSelected(ControlNumber number, std::int32_t row);
   // Escape with nothing in the window to press: closes the window if its model says so.
   void EscapePressed() const;
   // The widget was moved or resized, in the units of the model's geometry. The
