@@ -43,6 +43,7 @@ class FuzzRow final : public qddf::EngineStatement {
   void BindInt(int, std::int64_t) override {}
   qddf::StepResult Step() override { return qddf::StepResult::kRow; }
   void Reset() override {}
+  void Send() override {}
   int ColumnCount() const override { return static_cast<int>(values_.size()) + 1; }
   std::int64_t Int(int column) const override {
     if (column == 0) return 1;  // the row id
