@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
     <name>Desktop</name>
@@ -11,7 +12,7 @@
         <translation>es ist keiner installiert (installieren Sie einen, oder nennen Sie ihn als Calculator= unter [Programs] in korvalin.ini)</translation>
     </message>
     <message>
-        <source>start the calculator "%1"</source>
+        <source>start the calculator &quot;%1&quot;</source>
         <translation>den Taschenrechner „%1“ starten</translation>
     </message>
     <message>
@@ -31,7 +32,7 @@
         <translation>das Programm, das es öffnet, meldete einen Fehler</translation>
     </message>
     <message>
-        <source>open "%1"</source>
+        <source>open &quot;%1&quot;</source>
         <translation>„%1“ öffnen</translation>
     </message>
     <message>
@@ -71,6 +72,10 @@
     <message>
         <source>The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut.</source>
         <translation>Das Passwort ist länger als %1 Byte, das Höchste, was eine Anmeldung annimmt. Es wird abgelehnt, nicht gekürzt.</translation>
+    </message>
+    <message>
+        <source>%1. Please try again, or ask your administrator.</source>
+        <translation>%1. Bitte versuchen Sie es noch einmal, oder fragen Sie Ihren Administrator.</translation>
     </message>
 </context>
 <context>
@@ -325,7 +330,7 @@ Keys are given as key=value or /key=value, in any letter case.
   pw=PASSWORD    password offered to the log-in window (or checked by a job).
                  Warning: other users of the computer can see it in the
                  process list until korvapp has read it; prefer pw=- or
-                 KORVALIN_PASSWORD. Overwritten with x's once read.
+                 KORVALIN_PASSWORD. Overwritten with x&apos;s once read.
   pw=-           read the password as one line from standard input
                  (without echo at a terminal)
   KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=
@@ -333,7 +338,7 @@ Keys are given as key=value or /key=value, in any letter case.
                  A password has at most 128 bytes (UTF-8); a longer one is
                  refused, never cut. Trailing blanks are not part of it.
   db=COMPANY     company code offered to the first log-in window
-  startup=N      open a function right after the log-in (a desktop shortcut's
+  startup=N      open a function right after the log-in (a desktop shortcut&apos;s
                  switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,
                  21 qdtx3 30, 22 qdtx3 31, 23 qdtx3 3 (module and procedure);
                  any other value opens nothing
@@ -354,14 +359,16 @@ message box waits for anybody: messages go to standard error):
   than pw=PASSWORD, which others can see in the process list at the start.
   Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or
   password refused, 5 company not on file, 6 log-in refused, 7 no display
-  for an interactive log-in. Statuses 3 to 6 are also said on standard error.
+  for an interactive log-in, 8 the database cannot be used, 9 the database
+  server cannot be reached, 10 a module the job needs is not there. Every
+  status but 0 is also said on standard error.
 
 Networking trace (banner lines on standard error):
   /nettalklog /nettalklogerrors /neterrors /netall   write the banners
   /netnolog                                          write none, whatever else is given
 
   --help       this text
-  --version    the program's version
+  --version    the program&apos;s version
 </source>
         <translation>Aufruf: korvapp [Schlüssel=Wert | /Schlüssel=Wert | /Schalter] ...
 
@@ -408,8 +415,10 @@ Standardfehlerausgabe):
   Prozessliste sehen.
   Exit-Status: 0 erledigt, 2 keine Installation, 3 unbekannter Befehl, 4 Benutzer
   oder Passwort abgelehnt, 5 Firma nicht vorhanden, 6 Anmeldung abgelehnt,
-  7 kein Bildschirm für eine Anmeldung. Die Status 3 bis 6 werden auch auf der
-  Standardfehlerausgabe genannt.
+  7 kein Bildschirm für eine Anmeldung, 8 die Datenbank ist nicht benutzbar,
+  9 der Datenbank-Server ist nicht erreichbar, 10 ein Modul, das der Auftrag
+  braucht, fehlt. Jeder Status außer 0 wird auch auf der Standardfehlerausgabe
+  genannt.
 
 Netzwerk-Protokoll (Bannerzeilen auf der Standardfehlerausgabe):
   /nettalklog /nettalklogerrors /neterrors /netall   schreiben die Banner
@@ -418,6 +427,10 @@ Netzwerk-Protokoll (Bannerzeilen auf der Standardfehlerausgabe):
   --help       dieser Text
   --version    die Version des Programms
 </translation>
+    </message>
+    <message>
+        <source>No Korvalin installation was found in %1: %2.</source>
+        <translation>In %1 wurde keine Korvalin-Installation gefunden: %2.</translation>
     </message>
 </context>
 <context>

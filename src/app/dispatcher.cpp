@@ -113,17 +113,18 @@ void RunCalculator() {
   }
 }
 
-void StartSendMail(const qdsub1::COMMANDLINEGROUP& group) {
-  StartSendMailFor(group, korv::CommandLine::Process());
+MailJob StartSendMail(const qdsub1::COMMANDLINEGROUP& group) {
+  return StartSendMailFor(group, korv::CommandLine::Process());
 }
 
-void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine) {
-  if (group.CMD_FN.upper() != "SENDMAIL") return;
+MailJob StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine) {
+  if (group.CMD_FN.upper() != "SENDMAIL") return MailJob::NotAMailJob;
   const std::string mailList = commandLine.Value("maillist");
   const std::string mailMessage = commandLine.Value("mailmsg");
-  if (korv::ModuleLoader* modules = gModules.load()) {
-    modules->Call("QDTX", mailList.c_str(), mailMessage.c_str(), kSendMailProcedure);
-  }
+  korv::ModuleLoader* modules = gModules.load();
+  const bool called =
+      modules != nullptr && modules->Call(kSendMailModule, mailList.c_str(), mailMessage.c_str(), kSendMailProcedure);
+  return called ? MailJob::HandedOver : MailJob::ModuleMissing;
 }
 
 void RunStartupShortcut() { RunStartupShortcutFor(korv::CommandLine::Process()); }

@@ -56,10 +56,19 @@ void RunCalculator();
 // first desktop calculator installed elsewhere. Empty when there is none.
 std::string CalculatorProgram();
 
+// The module that runs the send-mail job.
+inline constexpr std::string_view kSendMailModule = "QDTX";
+
+enum class MailJob {
+  NotAMailJob,    // CMD_FN is not SENDMAIL: nothing was called
+  HandedOver,     // the mail module has the job (and closes the frame when done)
+  ModuleMissing,  // a mail job, but the mail module is not there: nobody will close the frame for it
+};
+
 // The send-mail job's action: for CMD_FN "SENDMAIL" (any case) calls QDTX
 // procedure 500 with the command-line values maillist and mailmsg.
-void StartSendMail(const qdsub1::COMMANDLINEGROUP& group);
-void StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine);
+MailJob StartSendMail(const qdsub1::COMMANDLINEGROUP& group);
+MailJob StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::CommandLine& commandLine);
 
 // The module name and procedure the command-line value `startup` opens
 // (trailing blanks ignored, nothing else converted); nullopt for a value

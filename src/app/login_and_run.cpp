@@ -1,14 +1,17 @@
 #include "app/login_and_run.h"
 
+#include "app/dispatcher.h"
 #include "app/language.h"
 #include "app/services.h"
 #include "frame/main_menu.h"
 #include "modules/loader/module_loader.h"
+#include "modules/qddf/database_problem.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/services.h"
+#include "platform/classes/error_class.h"
 #include "platform/core/fixed_text.h"
 #include "platform/core/text.h"
 #include "platform/runtime/close_down.h"
@@ -16,6 +19,7 @@
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/window.h"
 
+#include <cstdio>
 #include <string>
 
 namespace app {
@@ -61,6 +65,23 @@ void CallModule(const char* module, const char* first, const char* second, std::
   Modules().Call(module, first, second, procedure);
 }
 
+// A job whose database cannot be used says why, naming the database file and
+// the cause, so the calling program's log tells the administrator what to
+// mend; a wrong password would send them looking in the wrong place.
+RunOutcome DatabaseUnusable(std::int32_t code) {
+  const std::string text = "korvapp: " + qddf::ThreadDatabaseProblemText(code) + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  return RunOutcome::DatabaseUnusable;
+}
+
+// The log-in's own refusal was made for this reason when the calling
+// thread's last recorded failure is one of the database.
+bool LastFailureWasTheDatabase() {
+  const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
+  return status != nullptr && qddf::IsDatabaseProblem(status->Code());
+}
+
 }  // namespace
 
 RunOutcome LoginAndRun() {
@@ -74,7 +95,11 @@ RunOutcome LoginAndRun() {
   CallModule("QDMAIL", "1", "1", kMailStartProcedure);
   SplashWindow().Close();
 
-  GV::CSYSTEM.INIT();
+  // Set-up goes on when the installation's settings name no database this
+  // program can use; every use of the database then gives that cause.
+  const std::int32_t initialised = GV::CSYSTEM.INIT();
+  const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
+  qddf::SetInstallationProblem(initialised, initialised != 0 && status != nullptr ? status->Text() : std::string());
   GV::SYSDT = GV::CSYSTEM.SysDate.get();
   GV::CURRENCY = GV::CSYSTEM.SysCurrency.get();
   GV::CSYSTEM.SysAppId = kApplicationId;
@@ -122,9 +147,11 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   GV::CSYSTEM.SysUserId = group.ID;
   GV::CSYSTEM.SysPassword = group.PW;
   // A server that cannot be reached is not a refused password: the calling
-  // program may try again later.
+  // program may try again later. Nor is a database that cannot be used: the
+  // administrator has something to mend.
   const std::int32_t user = GV::CSYSTEM.CHECKUSERID(group.ID.view());
   if (user == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(user)) return DatabaseUnusable(user);
   if (user != 0) return RunOutcome::RefusedUser;
   if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) {
     GV::CTERMS.ERRMSG(kSeverityError, kPasswordTooLongText, 0, 0);
@@ -132,33 +159,52 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   }
   const std::int32_t checked = GV::CSYSTEM.CHECKPASSWORDA(group.ID.view(), password);
   if (checked == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(checked)) return DatabaseUnusable(checked);
   if (checked != 0) return RunOutcome::RefusedUser;
 
   qddf::UserComFile& companies = qddf::USER_COM();
-  companies.Open();
+  const std::int32_t opened = companies.Open();
+  if (opened == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(opened)) return DatabaseUnusable(opened);
   GV::CSYSTEM.SysCompanyCode = group.CMD_COM;
   const korv::FixedText<8> companyCode = GV::CSYSTEM.SysCompanyCode.get();
   companies.REC.COM_CODE = companyCode;
   const std::int32_t company = companies.Get(qddf::UCO_PK_COMPANY);
   if (company == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
+  if (qddf::IsDatabaseProblem(company)) return DatabaseUnusable(company);
   if (company != 0) {
     GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
     return RunOutcome::UnknownCompany;
   }
   GV::CSYSTEM.SysCompanyName = companies.REC.COM_NAME;
 
-  if (qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram, group.ID.view(), password,
-                    group.CMD_COM.view()) != qdsub1::kLoggedIn) {
-    return RunOutcome::RefusedLogin;
+  if (korv::ErrorStatusClass* errors = korv::ThreadErrorStatus()) errors->Clear();
+  if (const qdsub1::LoginResult login =
+          qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram, group.ID.view(), password, group.CMD_COM.view());
+      login != qdsub1::kLoggedIn) {
+    // The log-in has said why on standard error already.
+    return login == qdsub1::kLoginFailed && LastFailureWasTheDatabase() ? RunOutcome::DatabaseUnusable
+                                                                        : RunOutcome::RefusedLogin;
   }
   RefreshOptions();
   qdsub1::INITGLOBALVARS("");
-  if (command == "SENDMAIL") frame::MainMenu(group);
+  // The frame of a mail job closes when the mail module has the job; the
+  // job never waits for a module that is not there.
+  const bool mailModuleMissing = command == "SENDMAIL" && !Modules().Has(kSendMailModule);
+  if (mailModuleMissing) {
+    std::fputs(("korvapp: the mail job needs the module " + std::string(kSendMailModule) +
+                ", which is not there (its load failure is said above); no mail was sent\n")
+                   .c_str(),
+               stderr);
+    std::fflush(stderr);
+  } else if (command == "SENDMAIL") {
+    frame::MainMenu(group);
+  }
 
   qdsub1::CLOSEALLFILES();
   qdsub1::SF_CLEARTEMPFILE();
   qdsub1::SF_SYSTEMSHUTDOWN();
-  return RunOutcome::Done;
+  return mailModuleMissing ? RunOutcome::ModuleMissing : RunOutcome::Done;
 }
 
 }  // namespace app

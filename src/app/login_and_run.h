@@ -17,7 +17,9 @@ enum class RunOutcome : int {
   UnknownCompany = 5,     // no company record for db=
   RefusedLogin = 6,       // the log-in itself refused the job's values
   NoDisplay = 7,          // an interactive start without a display: nobody can log in
+  DatabaseUnusable = 8,     // the installation's database cannot be used (missing, not one, busy, damaged)
   DatabaseUnreachable = 9,  // the database server cannot be reached (down, restarting, network)
+  ModuleMissing = 10,       // a module the job needs is not there
 };
 
 RunOutcome LoginAndRun();

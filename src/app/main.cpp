@@ -70,7 +70,9 @@ constexpr const char* kHelp = KORV_TR_NOOP("korvapp",
     "  than pw=PASSWORD, which others can see in the process list at the start.\n"
     "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
     "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
-    "  for an interactive log-in. Statuses 3 to 6 are also said on standard error.\n"
+    "  for an interactive log-in, 8 the database cannot be used, 9 the database\n"
+    "  server cannot be reached, 10 a module the job needs is not there. Every\n"
+    "  status but 0 is also said on standard error.\n"
     "\n"
     "Networking trace (banner lines on standard error):\n"
     "  /nettalklog /nettalklogerrors /neterrors /netall   write the banners\n"
@@ -156,13 +158,21 @@ int main(int argc, char** argv) {
   }
 
   const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
-  if (!home) {
+  // A folder that was named but holds no installation is never set up as
+  // one: nothing is written into it, and the message names it.
+  const std::string problem = home && home->given ? app::InstallationProblem(home->path) : std::string();
+  if (!home || !problem.empty()) {
     const std::string noInstallation = korv::Tr("korvapp", kNoInstallation);
-    std::cerr << "korvapp: " << noInstallation << "\n";
+    const std::string text =
+        problem.empty() ? noInstallation
+                        : korv::Fill(korv::Tr("korvapp", "No Korvalin installation was found in %1: %2."),
+                                     {home->path, problem}) +
+                              "\n\n" + noInstallation;
+    std::cerr << "korvapp: " << text << "\n";
     // Started from the desktop there is no terminal to read that: say it in a window too.
     if (!NamesAJob(korv::CommandLine::Process()) && korv::DisplayAvailable()) {
-      korv::RunApplication(argc, argv, [noInstallation] {
-        korv::Message(noInstallation, "Korvalin", korv::MessageIcon::Warning);
+      korv::RunApplication(argc, argv, [text] {
+        korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
         return kExitNoInstallation;
       });
     }

@@ -17,6 +17,7 @@
 #include "modules/qddf/gv.h"
 
 #include <atomic>
+#include <cstdio>
 #include "platform/runtime/window.h"
 
 namespace app {
@@ -28,7 +29,16 @@ std::atomic<korv::ThreadNumber> gBodyThread{0};
 
 void CloseDown() {
   const korv::ThreadNumber frame = GV::THREAD_MAINFRAME.load();
-  korv::Post(korv::EVENT_CLOSEWINDOW, frame != 0 ? frame : gBodyThread.load());
+  const korv::ThreadNumber thread = frame != 0 ? frame : gBodyThread.load();
+  // Every window of the thread closes, innermost first: a window a module
+  // opened over the frame (its accept loop nested in the frame's) would
+  // otherwise take the one close and leave the frame open. The close for the
+  // thread itself goes to the window that opens next there, if one still
+  // does (the frame of a job that was starting up).
+  if (const std::shared_ptr<korv::RuntimeThread> target = korv::FindThread(thread)) {
+    target->PostToEachWindow(korv::EVENT_CLOSEWINDOW);
+  }
+  korv::Post(korv::EVENT_CLOSEWINDOW, thread);
 }
 
 int ProgramBody() {
@@ -58,7 +68,12 @@ int ProgramBody() {
 
   const RunOutcome outcome = LoginAndRun();
 
-  AppSettings().Flush();
+  // The modules' settings reach the store now; what could not be written is
+  // said, not passed over as saved.
+  if (!AppSettings().Flush()) {
+    std::fputs("korvapp: some of the modules' settings could not be saved to the settings store\n", stderr);
+    std::fflush(stderr);
+  }
   toolbar::SetToolbarErrorManager(nullptr);
   frame::SetFrameErrorManager(nullptr);
   SetDispatchTable(nullptr);

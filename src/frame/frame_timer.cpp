@@ -18,6 +18,8 @@
 #include "toolbar/toolbar_win2.h"
 
 #include <cctype>
+#include <cstdio>
+#include <string>
 
 namespace frame {
 namespace {
@@ -152,7 +154,13 @@ void MainMenuWindow::FirstTickStartup() {
   korv::SetApplicationProperty(PROP_APP_STARTING, std::int64_t{0});
   frame_.SetCaption(kCaptionPrefix + GV::CSYSTEM.SysCompanyName.str());
   if (group_.PROC_TYPE == 1) {
-    app::StartSendMail(group_);
+    // The mail module closes the frame when it has the job; without one the
+    // frame would wait for it for ever.
+    if (app::StartSendMail(group_) == app::MailJob::ModuleMissing) {
+      std::fprintf(stderr, "korvapp: no mail job could be started (the module %s is not there); the main window closes\n",
+                   std::string(app::kSendMailModule).c_str());
+      frame_.PostClose();
+    }
   } else {
     app::RunStartupShortcut();
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -116,7 +117,10 @@ static void CloseToolbars() {
   for (std::atomic<std::int32_t>* published : {&GV::THREAD_TOOLBAR1, &GV::THREAD_TOOLBAR2}) {
     const korv::ThreadNumber toolbar = published->load();
     if (toolbar == 0 || toolbar == korv::CurrentThreadNumber()) continue;
-    if (korv::Post(korv::EVENT_CLOSEWINDOW, toolbar)) korv::WaitForThreadEnd(toolbar, kToolbarClose);
+    if (korv::Post(korv::EVENT_CLOSEWINDOW, toolbar) && !korv::WaitForThreadEnd(toolbar, kToolbarClose)) {
+      // Its save of where it stood may be cut off by the end of the program.
+      std::fprintf(stderr, "korvapp: a toolbar did not close in time; where it stood may not be saved\n");
+    }
     // A toolbar that never opened (switched off) leaves its number behind.
     korv::ThreadNumber expected = toolbar;
     published->compare_exchange_strong(expected, 0);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QString>
 
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/text_codec.h"
 
 namespace menu {
@@ -44,11 +44,11 @@ std::string Decode(std::string_view raw, korv::TextEncoding encoding) {
 }  // namespace
 
 std::optional<MenuLanguageTable> MenuLanguageTable::Load(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  // Never waits: a named pipe in the file's place is refused, and said.
+  const korv::FileRead read = korv::ReadRegularFile(path);
+  if (read.outcome == korv::FileRead::Outcome::Refused) korv::ReportRefusedFile(path, read.problem);
+  if (read.outcome != korv::FileRead::Outcome::Read) return std::nullopt;
+  return Parse(read.bytes);
 }
 
 MenuLanguageTable MenuLanguageTable::Parse(std::string_view bytes) {

@@ -2,6 +2,13 @@
 // it ends with status 0, as the desktop session ending does.
 #include "app_test_support.h"
 
+#include "app/program.h"
+#include "modules/qddf/gv.h"
+#include "platform/classes/window_manager.h"
+#include "platform/runtime/thread.h"
+#include "platform/runtime/window.h"
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -54,6 +62,62 @@ TEST(CloseDown, TerminateAtTheLogInWindowClosesDownTheNormalWay) {
                            "\"module\":\"QDTX5\",\"step\":\"KILL\""}) {
     EXPECT_FALSE(journalLines.filter(step).isEmpty()) << step << "\n" << journalLines.join('\n').toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A window whose open step runs another window on the same thread, as a
+// module's window over the frame does: the inner accept loop is nested in
+// the outer one.
+class NestingWindow final : public korv::WindowManager {
+public:
+  NestingWindow(korv::Window& window, korv::WindowManager* inner, std::atomic<bool>& innerOpen)
+      : window_(window), inner_(inner), innerOpen_(innerOpen) {}
+  std::int32_t Init() override {
+    if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
+    WindowManager::Open(window_, nullptr);
+    return korv::LEVEL_BENIGN;
+  }
+  void Open() override {
+    WindowManager::Open();
+    if (inner_) {
+      inner_->Run();
+    } else {
+      innerOpen_ = true;
+    }
+  }
+
+private:
+  korv::Window& window_;
+  korv::WindowManager* inner_;
+  std::atomic<bool>& innerOpen_;
+};
+
+TEST(CloseDown, EveryWindowOfTheFramesThreadClosesNotOnlyTheInnermost) {
+  std::atomic<bool> innerOpen{false};
+  std::atomic<std::int32_t> outerResponse{0};
+  std::atomic<std::int32_t> innerResponse{0};
+  const korv::ThreadNumber thread = korv::StartThread(
+      [&] {
+        korv::Window frame(korv::WindowKind::Frame);
+        korv::Window dialog(korv::WindowKind::Dialog);
+        NestingWindow inner(dialog, nullptr, innerOpen);
+        NestingWindow outer(frame, &inner, innerOpen);
+        GV::THREAD_MAINFRAME = korv::CurrentThreadNumber();
+        outerResponse = outer.Run();
+        innerResponse = inner.RESPONSE;
+        GV::THREAD_MAINFRAME = 0;
+      },
+      1024 * 1024);
+  ASSERT_NE(thread, 0);
+  ASSERT_TRUE(korv::test::WaitUntil([&] { return innerOpen.load(); }));
+
+  app::CloseDown();
+  EXPECT_TRUE(korv::WaitForThreadEnd(thread, korv::test::kDeadline)) << "the frame stayed open";
+  EXPECT_EQ(innerResponse.load(), korv::RESPONSE_CANCELLED);
+  EXPECT_EQ(outerResponse.load(), korv::RESPONSE_CANCELLED);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 //              close, so the job goes back to the program that started it.
 //   QDTX  9000 the menu's Exit: asks the frame to close, which takes the
 //              user back to the log-in window.
+//   QDTX  430  View > Refresh Toolbars: each running toolbar reloads its
+//              definitions and rebuilds its buttons, and a closed
+//              external-program toolbar is started again by the frame.
 //   QDMAIL 7, 9, 203 and QDTX 43: the launcher's own duties at log-in, at the
 //              end of the interactive loop, at the e-mail check and when the
 //              frame opens; they return at once.
@@ -72,6 +75,7 @@ constexpr std::int16_t kStartActivityAlarm = 305;          // QDTX3
 constexpr std::int16_t kSendMail = 500;                    // QDTX
 constexpr std::int16_t kFrameOpened = 43;                  // QDTX
 constexpr std::int16_t kExit = 9000;                       // QDTX
+constexpr std::int16_t kRefreshToolbars = 430;             // QDTX
 constexpr std::int16_t kMailAtLogin = 7;                   // QDMAIL
 constexpr std::int16_t kMailAtEndOfLoop = 9;               // QDMAIL
 constexpr std::int16_t kMailCheck = 203;                   // QDMAIL
@@ -88,6 +92,26 @@ constexpr std::chrono::milliseconds kAlarmStartDeadline{5000};
 constexpr std::chrono::milliseconds kWindowCloseDeadline{5000};
 
 bool IsModule(std::string_view name) { return kModule == name; }
+
+// The frame's toolbar events, posted to the thread numbers the frame publishes.
+constexpr std::int32_t EVT_REFRESH_USER_TOOLBAR = 1187;  // to GV::THREAD_TOOLBAR1
+constexpr std::int32_t EVT_REFRESH_EXT_TOOLBAR = 1188;   // to GV::THREAD_TOOLBAR2
+constexpr std::int32_t EVT_RESTART_EXT_TOOLBAR = 1192;   // to GV::THREAD_MAINFRAME
+
+// Both toolbars rebuilt from the user's current definitions, where they
+// stand; an external-program toolbar that is not running (closed, or
+// switched off in the user's settings when the frame opened) is started
+// again, and comes back where it was closed, or stays off if still switched off.
+void RefreshToolbars() {
+  if (const korv::ThreadNumber user = GV::THREAD_TOOLBAR1.load(); user != 0) {
+    korv::Post(EVT_REFRESH_USER_TOOLBAR, user);
+  }
+  if (const korv::ThreadNumber programs = GV::THREAD_TOOLBAR2.load(); programs != 0) {
+    korv::Post(EVT_REFRESH_EXT_TOOLBAR, programs);
+  } else if (const korv::ThreadNumber frame = GV::THREAD_MAINFRAME.load(); frame != 0) {
+    korv::Post(EVT_RESTART_EXT_TOOLBAR, frame);
+  }
+}
 
 // The activity-alarm thread of QDTX3. At most one runs. The thread publishes
 // its own number in GV::ACTIVITYCHECKTHREAD, so the frame, which starts it
@@ -281,6 +305,10 @@ static void ModuleEntry(const char* first, const char* second, std::int16_t proc
     return;
   }
   if (IsModule("QDTX") && procedure == kFrameOpened) return;
+  if (IsModule("QDTX") && procedure == kRefreshToolbars) {
+    RefreshToolbars();
+    return;
+  }
   if (IsModule("QDMAIL") &&
       (procedure == kMailAtLogin || procedure == kMailAtEndOfLoop || procedure == kMailCheck)) {
     return;

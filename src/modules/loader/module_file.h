@@ -12,6 +12,16 @@
 
 namespace korv {
 
+// Why the library file at `path` must not be handed to the system's loader,
+// empty when it may. The loader maps a library's segments straight from the
+// file and touches them before it can say anything: a file cut short (a
+// copy that stopped half-way, a full disk) ends the process with SIGBUS.
+// So the file is read first: a regular file, an ELF header of this
+// program's class, byte order and processor, and every loadable segment and
+// the section table inside the file's length. Elsewhere than on ELF systems
+// only the regular file is checked.
+std::string CheckLibraryFile(const std::string& path);
+
 // The library file name of the module `name` (upper case, e.g. "QDTX").
 std::string ModuleFileName(std::string_view name);
 

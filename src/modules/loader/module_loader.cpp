@@ -95,6 +95,11 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   const auto status = std::filesystem::status(file, error);
   if (!std::filesystem::exists(status)) return Tr("ModuleLoader", "the file is not there");
   if (!std::filesystem::is_regular_file(status)) return Tr("ModuleLoader", "it is not a file");
+  // Read before the system's loader maps it: a file cut short would end the process.
+  if (std::string why = CheckLibraryFile(file); !why.empty()) {
+    return why == "it is not a file" ? Tr("ModuleLoader", "it is not a file")
+                                     : Fill(Tr("ModuleLoader", "it is not a library that can be loaded (%1)"), {why});
+  }
 
   // Every symbol is bound now: a module that needs something the process
   // does not have fails here, with a reason, instead of ending the process

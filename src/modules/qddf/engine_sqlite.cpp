@@ -23,6 +23,8 @@ std::int32_t FromSqliteCode(int code) noexcept {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return kBusy;
+    case SQLITE_NOTADB:
+      return kNoDatabase;  // the file is there but holds no database at all
     default:
       return kDatabaseError;
   }

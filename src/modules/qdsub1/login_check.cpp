@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "modules/qddf/database_problem.h"
 #include "modules/qddf/engine.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
@@ -24,6 +25,13 @@ LoginCheck Refused(LoginResult result, std::string reason = {}) {
 }
 
 LoginCheck Failed(std::int32_t code, std::string_view what) {
+  // A database that cannot be used is named with its cause: the person can
+  // try again (it may only be busy) or tell the administrator what to mend.
+  if (qddf::IsDatabaseProblem(code)) {
+    LoginCheck check = Refused(kLoginFailed, qddf::ThreadDatabaseProblemText(code));
+    check.databaseProblem = true;
+    return check;
+  }
   std::string reason = std::string(what) + ": " + std::string(qddf::Describe(code));
   // Which server, so that whoever reads it knows where to look.
   if (code == qddf::kUnreachable) reason += " (" + qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) + ")";

@@ -24,6 +24,8 @@ struct LoginCheck {
   std::string userIni;
   // When it failed: why, for the person or the log (never holds the password).
   std::string reason;
+  // The reason is that the database cannot be used (qddf::IsDatabaseProblem).
+  bool databaseProblem = false;
 };
 
 // Checks the user id, the password and the company, in that order, on the

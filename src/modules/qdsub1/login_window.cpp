@@ -1,5 +1,7 @@
 #include "modules/qdsub1/login_window_p.h"
 
+#include <cctype>
+
 #include "modules/qddf/installation.h"
 #include "modules/qddf/shared_value.h"
 #include "modules/qdsub1/login_check_p.h"
@@ -26,6 +28,11 @@ std::string RefusalText(const LoginCheck& check, std::string_view userId, std::s
       return korv::Fill(korv::Tr("Login", "There is no company with the code %1."),
                       {Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip())});
     default:
+      if (check.databaseProblem && !check.reason.empty()) {
+        std::string sentence = check.reason;
+        sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+        return korv::Fill(korv::Tr("Login", "%1. Please try again, or ask your administrator."), {sentence});
+      }
       return korv::Fill(korv::Tr("Login", "The log-in could not be checked (%1). Please try again, or ask your administrator."),
                       {check.reason});
   }

@@ -1,6 +1,7 @@
 #include "modules/qdsub1/toolbar_registry.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -63,7 +64,16 @@ ToolbarRegResult SF_GETTOOLBARREG(std::int16_t mode, std::int16_t toolbar, TOOLB
   if (key.empty()) return kToolbarRegUnsafeUserId;
 
   if (mode == kToolbarRegSave) {
-    return korv::Registry::Put(key, ValueName(toolbar), Format(group)) ? kToolbarRegOk : kToolbarRegWriteFailed;
+    std::string problem;
+    if (korv::Registry::Put(key, ValueName(toolbar), Format(group), &problem)) return kToolbarRegOk;
+    // The toolbar comes back elsewhere next time: say so, where the user and
+    // the support engineer look, rather than let it pass as saved.
+    JournalService("SF_GETTOOLBARREG",
+                   {{"mode", std::to_string(mode)}, {"toolbar", std::to_string(toolbar)}, {"failed", problem}});
+    std::fputs(("korvapp: the place of toolbar " + std::to_string(toolbar) + " was not saved: " + problem + "\n").c_str(),
+               stderr);
+    std::fflush(stderr);
+    return kToolbarRegWriteFailed;
   }
   const std::optional<std::string> stored = korv::Registry::Get(key, ValueName(toolbar));
   if (!stored) return kToolbarRegNotStored;

@@ -93,7 +93,8 @@ inline void AppendLine(const std::string& line) {
   (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
   _close(fd);
 #else
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // Without blocking: a named pipe nobody reads must not hold the module up.
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return;
   // One write, never a retry of the rest: a second write could land between
   // another thread's lines. A journal line is far below what a local file

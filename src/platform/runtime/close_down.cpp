@@ -1,5 +1,7 @@
 #include "platform/runtime/close_down.h"
 
+#include "platform/view/view.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -30,6 +32,8 @@ void SetCloseDownHandler(std::function<void()> handler) {
 
 void RequestCloseDown() {
   if (State().requested.exchange(true)) return;
+  // A message box on screen would keep its thread from ever seeing the close.
+  CurrentView().CloseDownRequested();
   std::function<void()> handler;
   {
     std::lock_guard lock(State().mutex);
@@ -39,6 +43,8 @@ void RequestCloseDown() {
 }
 
 bool ClosingDown() { return State().requested.load(); }
+
+void ForgetCloseDownForTesting() { State().requested = false; }
 
 void WatchTerminationSignals() {
   sigset_t signals;

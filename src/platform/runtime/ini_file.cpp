@@ -1,5 +1,7 @@
 #include "platform/runtime/ini_file.h"
 
+#include "platform/runtime/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,16 +82,14 @@ std::mutex& WriteMutex() {
   return mutex;
 }
 
+// The file's bytes; nullopt when it is missing, unreadable or not a regular
+// file. Never waits: a named pipe in the file's place is refused, and said,
+// instead of holding the launcher at its open.
 std::optional<std::string> ReadBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return std::nullopt;
-  }
-  return bytes.toStdString();
+  FileRead read = ReadRegularFile(path.toStdString());
+  if (read.outcome == FileRead::Outcome::Refused) ReportRefusedFile(path.toStdString(), read.problem);
+  if (read.outcome != FileRead::Outcome::Read) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 }  // namespace
@@ -337,11 +337,24 @@ std::string IniFile::Read(const std::string& path, std::string_view section,
 
 IniWriteResult IniFile::Write(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view value) {
+  std::string refused;
+  const IniWriteResult result = WriteLocked(path, section, key, value, refused);
+  // Said once the lock is free: the message waits for the person.
+  if (!refused.empty()) ReportRefusedFile(path, refused);
+  return result;
+}
+
+IniWriteResult IniFile::WriteLocked(const std::string& path, std::string_view section, std::string_view key,
+                                    std::string_view value, std::string& refused) {
   const QString qpath = QString::fromStdString(path);
   const std::lock_guard<std::mutex> lock(WriteMutex());
 
   if (!QFileInfo(qpath).dir().exists()) {
     return IniWriteResult::FolderMissing;
+  }
+  if (std::string problem = NotARegularFile(path); !problem.empty()) {
+    refused = std::move(problem);
+    return IniWriteResult::NotAFile;
   }
   IniDocument doc;
   std::string before;

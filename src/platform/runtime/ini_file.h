@@ -41,6 +41,7 @@ enum class IniWriteResult {
   FolderMissing,  // the file's folder does not exist; it is never created
   ReadFailed,     // the file exists but could not be read
   WriteFailed,    // the new contents could not be saved; the old file stands
+  NotAFile,       // something other than a regular file (a named pipe, a folder) has the file's name
 };
 
 // One INI file in memory: its lines exactly as they were, plus what they mean.
@@ -91,7 +92,10 @@ class IniDocument {
   std::string lineEnding_;
 };
 
-// Whole-file operations on a path (UTF-8). Writes from any thread of the
+// Whole-file operations on a path (UTF-8). A path that names anything but a
+// regular file (a named pipe, a device, a folder) is never opened for reading
+// or writing: it reads as a missing file, a write gives NotAFile, and the user
+// is told once (ReportRefusedFile). Writes from any thread of the
 // process are serialised, so two threads writing different keys of one file
 // both land; each write reaches the disk atomically (the old file or the new,
 // never half of one).
@@ -112,6 +116,10 @@ class IniFile {
 
   static std::vector<std::string> Sections(const std::string& path);
   static std::vector<std::string> Keys(const std::string& path, std::string_view section);
+
+ private:
+  static IniWriteResult WriteLocked(const std::string& path, std::string_view section, std::string_view key,
+                                    std::string_view value, std::string& refused);
 };
 
 }  // namespace korv

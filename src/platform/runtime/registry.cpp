@@ -1,8 +1,12 @@
 #include "platform/runtime/registry.h"
 
+#include "platform/runtime/regular_file.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +53,9 @@ std::optional<QString> ParseValueName(std::string_view text) {
 }
 
 std::atomic<bool> g_redirected{false};
+// The folder SetRootForTesting moved the store to; empty for the user's own.
+std::mutex g_rootLock;
+QString g_root;
 
 // The launcher's threads (the frame and both toolbars) read and write the
 // store at the same moments, at start-up and when they close. Qt keeps one
@@ -90,8 +97,23 @@ QString SettingsFile(const KeyPath& key) {
 #else
   const QSettings::Format format = QSettings::NativeFormat;
 #endif
+#ifdef Q_OS_WIN
   const QFileInfo standard(
       QSettings(format, QSettings::UserScope, key.organisation, key.application).fileName());
+#else
+  // Where QSettings puts a user's settings file, worked out without making a
+  // QSettings for it: that reads the file at once, and something other than
+  // a regular file in its place (a named pipe) would hold this thread there.
+  (void)format;
+  QString configRoot;
+  {
+    const std::lock_guard<std::mutex> lock(g_rootLock);
+    configRoot = g_root;
+  }
+  if (configRoot.isEmpty()) configRoot = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  const QFileInfo standard(QDir(configRoot).filePath(key.organisation + QLatin1Char('/') + key.application +
+                                               QLatin1String(".conf")));
+#endif
   if (standard.exists()) {
     return standard.filePath();
   }
@@ -114,6 +136,53 @@ std::unique_ptr<QSettings> Open(const KeyPath& key) {
   // HKEY_LOCAL_MACHINE is not ours to read preferences from.
   settings->setFallbacksEnabled(false);
   return settings;
+}
+
+// Something other than a regular file in the settings file's place (a named
+// pipe would hold the store's read at its open for ever): what it is, with
+// its path; empty when the store may be used.
+struct RefusedStore {
+  std::string path;
+  std::string problem;
+};
+
+std::optional<RefusedStore> Refused(const KeyPath& key) {
+  if (!UsesFiles()) return std::nullopt;
+  const std::string path = SettingsFile(key).toStdString();
+  std::string problem = NotARegularFile(path);
+  if (problem.empty()) return std::nullopt;
+  return RefusedStore{path, std::move(problem)};
+}
+
+void Report(const RefusedStore& refused) { ReportRefusedFile(refused.path, refused.problem); }
+
+// Waits a moment for the lock the store's writers share (the settings file's
+// ".lock" beside it). Left to itself, QSettings waits for another machine's
+// lock until it is half a minute old and then breaks it, and the launcher
+// closing its toolbars does not wait that long: their places would be lost
+// without a word. A lock of an ended process of this machine is stale and
+// taken over at once. The lock is let go before QSettings takes it itself.
+bool StoreLockFree(const KeyPath& key, std::string& problem) {
+  if (!UsesFiles()) return true;
+  const QString file = SettingsFile(key);
+  QLockFile lock(file + QLatin1String(".lock"));
+  if (lock.tryLock(Registry::kStoreLockWaitMs)) {
+    lock.unlock();
+    return true;
+  }
+  // A folder not made yet, or not writable: QSettings says so itself.
+  if (lock.error() != QLockFile::LockFailedError) return true;
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (lock.getLockInfo(&pid, &host, &application)) {
+    problem = "the settings store " + file.toStdString() + " is locked by " +
+              (application.isEmpty() ? QStringLiteral("a program") : application).toStdString() + " (process " +
+              std::to_string(pid) + " on " + host.toStdString() + ")";
+  } else {
+    problem = "the settings store " + file.toStdString() + " is locked by another program";
+  }
+  return false;
 }
 
 QString MatchName(const QStringList& names, const QString& name) {
@@ -184,7 +253,12 @@ std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_v
   if (!key || !name) {
     return std::nullopt;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    return std::nullopt;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue value = Resolve(*settings, key->groups, *name);
   if (!value.exists) {
@@ -199,18 +273,31 @@ std::optional<std::string> Registry::Get(std::string_view keyPath, std::string_v
   return stored.toString().toStdString();
 }
 
-bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::string_view value) {
+bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                   std::string* problem) {
   const std::optional<KeyPath> key = ParseKeyPath(keyPath);
   const std::optional<QString> name = ParseValueName(valueName);
   if (!key || !name) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    if (problem) *problem = refused->path + ": " + refused->problem;
+    return false;
+  }
+  if (std::string held; !StoreLockFree(*key, held)) {
+    if (problem) *problem = std::move(held);
+    return false;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   settings->setValue(target.key, FromUtf8(value));
   settings->sync();
-  return settings->status() == QSettings::NoError;
+  if (settings->status() == QSettings::NoError) return true;
+  if (problem) *problem = "the settings store " + settings->fileName().toStdString() + " could not be written";
+  return false;
 }
 
 bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
@@ -219,12 +306,18 @@ bool Registry::Remove(std::string_view keyPath, std::string_view valueName) {
   if (!key || !name) {
     return false;
   }
-  const std::lock_guard<std::mutex> lock(g_storeLock);
+  std::unique_lock<std::mutex> lock(g_storeLock);
+  if (const std::optional<RefusedStore> refused = Refused(*key)) {
+    lock.unlock();
+    Report(*refused);
+    return false;
+  }
   const std::unique_ptr<QSettings> settings = Open(*key);
   const ResolvedValue target = Resolve(*settings, key->groups, *name);
   if (!target.exists) {
     return settings->status() == QSettings::NoError;
   }
+  if (std::string held; !StoreLockFree(*key, held)) return false;
   settings->remove(target.key);
   settings->sync();
   return settings->status() == QSettings::NoError;
@@ -250,6 +343,10 @@ void Registry::SetRootForTesting(const std::string& folder) {
   const std::lock_guard<std::mutex> lock(g_storeLock);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+  {
+    const std::lock_guard<std::mutex> rootLock(g_rootLock);
+    g_root = path;
+  }
   g_redirected.store(true);
 }
 

@@ -37,12 +37,19 @@ class Registry {
  public:
   Registry() = delete;
 
+  // How long a write waits for another launcher's lock on the store.
+  static constexpr int kStoreLockWaitMs = 3000;
+
   // nullopt when the key path is not valid or the value is not there.
   static std::optional<std::string> Get(std::string_view keyPath, std::string_view valueName);
 
   // False when the key path or value name is not valid or the store could
-  // not be written.
-  static bool Put(std::string_view keyPath, std::string_view valueName, std::string_view value);
+  // not be written; then `problem`, when given, says why. A store whose lock
+  // another launcher holds for longer than kStoreLockWait (one on another
+  // machine, or one that hangs) is not written; a lock left by a process of
+  // this machine that has ended is taken over.
+  static bool Put(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                  std::string* problem = nullptr);
 
   // True when the value is gone afterwards, including when it never existed.
   static bool Remove(std::string_view keyPath, std::string_view valueName);

@@ -162,6 +162,17 @@ void RuntimeThread::PostEvent(const Event& event) {
   wake_.notify_all();
 }
 
+bool RuntimeThread::PostToEachWindow(std::int32_t eventCode) {
+  {
+    std::lock_guard lock(mutex_);
+    if (windows_.empty()) return false;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) queue_.push_back(Event{eventCode, (*it)->Id(), 0});
+    ++wakeups_;
+  }
+  wake_.notify_all();
+  return true;
+}
+
 void RuntimeThread::Wake() {
   {
     std::lock_guard lock(mutex_);

@@ -41,6 +41,10 @@ public:
   ThreadNumber Number() const { return number_; }
 
   void PostEvent(const Event& event);
+  // Posts `eventCode` to each window open on this thread, innermost first, so
+  // that each nested accept loop takes its own as it comes back to it; false
+  // (and nothing posted) when none is open.
+  bool PostToEachWindow(std::int32_t eventCode);
 
   // The accept loop's wait: the next event for `window` (which must be open on
   // this thread), or nullopt once the window has been closed. Before waiting

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/runtime.h"
 
+#include "platform/runtime/regular_file.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,11 +97,13 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
 
 DefinitionResult LoadWindowDefinition(const std::string& name) {
   const std::string path = ResourceFolder() + "/windows/" + name + ".json";
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return {nullptr, path + ": " + file.errorString().toStdString()};
+  // Never waits: a named pipe in the definition's place is refused.
+  const FileRead read = ReadRegularFile(path);
+  switch (read.outcome) {
+    case FileRead::Outcome::Read: return WindowFromDefinition(read.bytes, path);
+    case FileRead::Outcome::Missing: return {nullptr, path + ": No such file or directory"};
+    default: return {nullptr, path + ": " + read.problem};
   }
-  return WindowFromDefinition(file.readAll().toStdString(), path);
 }
 
 }  // namespace korv

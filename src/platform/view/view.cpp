@@ -21,6 +21,12 @@ std::shared_ptr<View>& ViewSlot() {
 
 }  // namespace
 
+std::int32_t CancelAnswer(const MessageBoxRequest& request) {
+  if (request.buttons & BUTTON_CANCEL) return BUTTON_CANCEL;
+  if (request.buttons & BUTTON_NO) return BUTTON_NO;
+  return request.defaultButton;
+}
+
 View& CurrentView() {
   std::lock_guard lock(ViewMutex());
   return *ViewSlot();

@@ -49,7 +49,16 @@ public:
   virtual std::int32_t MessageBox(const MessageBoxRequest& request) = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void SetApplicationProperty(std::int32_t property, const PropertyValue& value) { }
+  // The program has been asked to close (a signal, the session ending): every
+  // message box open now, and every one asked for from now on, is answered at
+  // once with its cancel answer (CancelAnswer), so no thread waits for a
+  // person while the windows close. Any thread.
+  virtual void CloseDownRequested() { }
 };
+
+// The answer of a box given up without a choice, as Escape would: Cancel,
+// else No, else the default button.
+std::int32_t CancelAnswer(const MessageBoxRequest& request);
 
 // The process view. Until one is installed, a headless view is used.
 View& CurrentView();

@@ -10,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,8 +111,17 @@ TEST_F(ModuleLoaderTest, ModulesAreFoundByTheirExactUpperCaseName) {
   EXPECT_EQ(journal_.Calls("QDSUB1").size(), 1u);
 }
 
+// A processor this build is not for: s390 on x86, x86-64 elsewhere.
+constexpr std::uint16_t kOtherMachine =
+#if defined(__x86_64__)
+    22;
+#else
+    62;
+#endif
+
 // How a module's library is spoiled in a copy of the modules folder.
-enum class Spoil { Remove, TextFile, NoExports, WrongAbi, Unresolved };
+enum class Spoil { Remove, TextFile, NoExports, WrongAbi, Unresolved, CutShort, CutInItsSections, OtherProcessor,
+                   NamedPipe };
 
 struct Breakage {
   const char* module;
@@ -126,8 +138,30 @@ void PrintTo(const BrokenModulesCase& c, std::ostream* out) { *out << c.title; }
 
 void Apply(const Breakage& breakage, const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / ModuleFileName(breakage.module);
+  const std::filesystem::path built = test::kBuiltModules / ModuleFileName(breakage.module);
   std::filesystem::remove(file);
   switch (breakage.spoil) {
+    case Spoil::CutShort:
+      // A copy that stopped after its first pages: the header is whole, the segments are not.
+      std::filesystem::copy_file(built, file);
+      std::filesystem::resize_file(file, 4096);
+      break;
+    case Spoil::CutInItsSections:
+      // Only the section table at the end of the file is missing its last entry.
+      std::filesystem::copy_file(built, file);
+      std::filesystem::resize_file(file, std::filesystem::file_size(file) - 32);
+      break;
+    case Spoil::OtherProcessor: {
+      std::filesystem::copy_file(built, file);
+      std::fstream elf(file, std::ios::in | std::ios::out | std::ios::binary);
+      elf.seekp(18);  // e_machine
+      const char machine[2] = {static_cast<char>(kOtherMachine & 0xff), static_cast<char>(kOtherMachine >> 8)};
+      elf.write(machine, 2);
+      break;
+    }
+    case Spoil::NamedPipe:
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      break;
     case Spoil::Remove:
       break;
     case Spoil::TextFile:
@@ -208,6 +242,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModulesCase{"NeedsAFunctionNobodyHas",
                           {{"QDR1", Spoil::Unresolved}},
                           {"undefined symbol: korv_function_no_library_has"}},
+        BrokenModulesCase{"CutShort",
+                          {{"QDR2", Spoil::CutShort}},
+                          {"not a library that can be loaded (the file is cut short: it has 4096 bytes, its "
+                           "loadable segment"}},
+        BrokenModulesCase{"CutInItsSections",
+                          {{"QDTX2", Spoil::CutInItsSections}},
+                          {"the file is cut short: it has"}},
+        BrokenModulesCase{"ForAnotherProcessor",
+                          {{"QDRSALES", Spoil::OtherProcessor}},
+                          {"built for another kind of processor"}},
+        BrokenModulesCase{"NamedPipe", {{"QDTX3", Spoil::NamedPipe}}, {"it is not a file"}},
         BrokenModulesCase{"SeveralInListOrder",
                           {{"QDTX", Spoil::Remove}, {"QDMAIL", Spoil::TextFile}, {"QDTX5", Spoil::NoExports}},
                           {"the file is not there", "not a library", "does not export QDTX5_ABI_VERSION"}}),

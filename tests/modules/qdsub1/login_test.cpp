@@ -152,6 +152,28 @@ TEST_F(LoginTest, EachRefusalSaysWhyAndTheWindowStaysForAnotherTry) {
   }
 }
 
+TEST_F(LoginTest, ADatabaseThatCannotBeUsedIsNamedWithItsCauseAndTheWindowStays) {
+  const std::string missing = (home_ / "elsewhere.db").string();
+  qddf::SetDatabaseFile(missing);
+  auto person = std::make_shared<PersonView>(std::vector<Answer>{
+      {kAnn, kAnnPassword, "ACME", Press::Ok},
+      {kAnn, kAnnPassword, "ACME", Press::Cancel},
+  });
+  korv::InstallView(person);
+  const ThreadedLogin run = RunLoginOnThread(kInteractiveProgram, kAnn, "", "");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.result, kLoginCancelled) << "the window stayed for the person to give up";
+  EXPECT_EQ(person->Dialogs().size(), 1u);
+  const auto messages = person->Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "The database " + missing +
+                                  " cannot be opened: there is no such file. Please try again, or ask your administrator.");
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created";
+
+  EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoginFailed)
+      << "a job is told it could not be checked, not that its password is wrong";
+}
+
 TEST_F(LoginTest, CancelEscapeAndTheCloseBoxGiveUp) {
   const struct {
     const char* name;

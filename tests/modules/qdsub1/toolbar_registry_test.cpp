@@ -2,6 +2,11 @@
 #include "qdsub1_test_support.h"
 
 #include "modules/qdsub1/toolbar_registry.h"
+#include "platform/runtime/registry.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace qdsub1::test {
 namespace {
@@ -97,6 +102,39 @@ TEST_F(ToolbarRegistryTest, UnknownModesAndToolbarsAndUnreadableValuesLeaveTheGr
     EXPECT_EQ(SF_GETTOOLBARREG(kToolbarRegLoad, 1, group), kToolbarRegUnreadable) << "'" << stored << "'";
     EXPECT_TRUE(Same(group, TOOLBARGROUP{8, 2, 3})) << "'" << stored << "'";
   }
+}
+
+TEST_F(ToolbarRegistryTest, ASaveThatCouldNotBeMadeIsSaidOnStandardErrorAndInTheJournal) {
+  As(kAnn);
+  TOOLBARGROUP group{2, 120, 0};
+  ASSERT_EQ(SF_GETTOOLBARREG(kToolbarRegSave, 1, group), kToolbarRegOk);
+  const std::optional<std::string> store = korv::Registry::Location(std::string(kToolbarsKey));
+  ASSERT_TRUE(store);
+  {
+    // Another machine's launcher holds the store's lock (the lines QLockFile writes: id, program, machine).
+    std::ofstream lock(*store + ".lock", std::ios::binary);
+    lock << "4242\nkorvapp\nbranch-office-pc\n";
+  }
+  const fs::path journal = home_ / "journal.jsonl";
+  ::setenv("KORVALIN_JOURNAL", journal.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  TOOLBARGROUP moved{16, 300, 40};
+  const ToolbarRegResult saved = SF_GETTOOLBARREG(kToolbarRegSave, 1, moved);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("KORVALIN_JOURNAL");
+
+  EXPECT_EQ(saved, kToolbarRegWriteFailed);
+  EXPECT_NE(errors.find("the place of toolbar 1 was not saved: the settings store"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("branch-office-pc"), std::string::npos) << errors;
+  std::ifstream lines(journal);
+  const std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(R"("service":"SF_GETTOOLBARREG","mode":"2","toolbar":"1","failed":"the settings store )"),
+            std::string::npos)
+      << text;
+  fs::remove(*store + ".lock");
+  TOOLBARGROUP loaded{};
+  ASSERT_EQ(SF_GETTOOLBARREG(kToolbarRegLoad, 1, loaded), kToolbarRegOk);
+  EXPECT_TRUE(Same(loaded, group)) << "the old place stands";
 }
 
 }  // namespace

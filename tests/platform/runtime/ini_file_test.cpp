@@ -1,5 +1,17 @@
 #include "platform/runtime/ini_file.h"
 
+#include "platform/view/view.h"
+#include "support/wait.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -297,6 +309,78 @@ TEST_F(IniTest, ConcurrentWritersToOneFileAllLand) {
     EXPECT_EQ(IniFile::Read(path, "Shared", "first" + std::to_string(i)), std::to_string(i));
     EXPECT_EQ(IniFile::Read(path, "Shared", "second" + std::to_string(i)), std::to_string(i));
   }
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// Notes the messages the user would see.
+class NotingView final : public korv::View {
+ public:
+  bool Interactive() const override { return false; }
+  void Update(const korv::WindowChanges&) override {}
+  std::int32_t MessageBox(const korv::MessageBoxRequest& request) override {
+    std::lock_guard lock(mutex_);
+    texts_.push_back(request.text);
+    return request.defaultButton;
+  }
+  void SetBusyCursor(bool) override {}
+  std::vector<std::string> Texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+// Runs `read` on a thread of its own; true when it came back by itself. A read
+// stuck at a named pipe's open is let go by opening the pipe's other end.
+bool ReturnsWithoutWaiting(const std::function<void()>& read, const std::string& pipe) {
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    read();
+    done = true;
+  });
+  const bool returned = korv::test::WaitUntil([&] { return done.load(); });
+  if (!returned) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  reader.join();
+  return returned;
+}
+
+TEST_F(IniTest, ANamedPipeOrAFolderInPlaceOfTheFileIsRefusedWithoutWaitingAndNamedOnce) {
+  auto view = std::make_shared<NotingView>();
+  korv::InstallView(view);
+  const std::string pipe = PathOf("menu.ini");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = PathOf("folder.ini");
+  ASSERT_TRUE(QDir(QString::fromStdString(dir_.path().toStdString())).mkdir("folder.ini"));
+
+  for (const std::string& path : {pipe, folder}) {
+    std::string value = "unread";
+    EXPECT_TRUE(ReturnsWithoutWaiting([&] { value = korv::IniFile::Read(path, "Language", "Menu", "0"); }, path))
+        << path << ": the read waited";
+    EXPECT_EQ(value, "0") << path;
+    korv::IniWriteResult written = korv::IniWriteResult::Ok;
+    EXPECT_TRUE(ReturnsWithoutWaiting([&] { written = korv::IniFile::Write(path, "Language", "Menu", "1"); }, path));
+    EXPECT_EQ(written, korv::IniWriteResult::NotAFile) << path;
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe is left as it was";
+
+  const std::vector<std::string> texts = view->Texts();
+  korv::InstallView(nullptr);
+  ASSERT_EQ(texts.size(), 2u) << "each refused file is named once";
+  EXPECT_NE(texts[0].find(pipe + ": it is a named pipe, not a regular file"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find(folder + ": it is a folder, not a regular file"), std::string::npos) << texts[1];
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <string>
 #include <thread>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace korv {
@@ -174,6 +179,65 @@ TEST_F(RegistryTest, ThreadsUsingTheSameFileAtOnceKeepEveryValue) {
           << "Toolbar" << t << " Place" << v;
     }
   }
+}
+
+}  // namespace
+}  // namespace korv
+
+
+namespace korv {
+namespace {
+
+// The lines of a lock file as QLockFile writes them for this process (its
+// id, program name, machine name, ...), with the id or the machine replaced.
+QByteArray LockFileText(const QString& folder, std::optional<qint64> pid, std::optional<QByteArray> host) {
+  const QString scratch = folder + "/sample.lock";
+  QByteArray text;
+  {
+    QLockFile sample(scratch);
+    EXPECT_TRUE(sample.lock());
+    QFile file(scratch);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    text = file.readAll();
+  }
+  QList<QByteArray> lines = text.split('\n');
+  if (pid) lines[0] = QByteArray::number(*pid);
+  if (host) lines[2] = *host;
+  return lines.join('\n');
+}
+
+void WriteLock(const std::string& store, const QByteArray& text) {
+  QFile lock(QString::fromStdString(store + ".lock"));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  lock.write(text);
+}
+
+TEST_F(RegistryTest, AWriteWhileAnotherMachineHoldsTheLockFailsAndSaysWhoHoldsIt) {
+  ASSERT_TRUE(Registry::Put(kPreferences, "LastUser", "ana"));
+  WriteLock(StoreFile(), LockFileText(dir_.path(), std::nullopt, QByteArray("branch-office-pc")));
+
+  std::string problem;
+  EXPECT_FALSE(Registry::Put(kPreferences, "LastUser", "bob", &problem));
+  EXPECT_NE(problem.find("the settings store " + StoreFile() + " is locked by"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("on branch-office-pc"), std::string::npos) << problem;
+  EXPECT_EQ(Registry::Get(kPreferences, "LastUser"), "ana") << "the old value stands";
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(StoreFile() + ".lock"))) << "another machine's lock is left alone";
+}
+
+TEST_F(RegistryTest, ALockLeftByAnEndedProcessOfThisMachineIsTakenOver) {
+  ASSERT_TRUE(Registry::Put(kPreferences, "LastUser", "ana"));
+  // The number of a process that has ended: one that has just run.
+  QProcess ended;
+  ended.start("true", {});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 pid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  ASSERT_GT(pid, 0);
+  WriteLock(StoreFile(), LockFileText(dir_.path(), pid, std::nullopt));
+
+  std::string problem;
+  EXPECT_TRUE(Registry::Put(kPreferences, "LastUser", "bob", &problem)) << problem;
+  EXPECT_EQ(Registry::Get(kPreferences, "LastUser"), "bob");
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // Escape do what the window's buttons and model say.
 #include "view_test_support.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
 
 namespace korv::test {
 namespace {
@@ -80,6 +85,86 @@ TEST_F(DialogWindowTest, TypedTextIsInTheModelWhenTheDefaultButtonsEventIsTaken)
   EXPECT_EQ(UserEvents(dialog), (std::vector<std::pair<std::int32_t, ControlNumber>>{{EVENT_ACCEPTED, 1}, {EVENT_ACCEPTED, 2}}))
       << "the completed entry, then the default button";
 }
+
+// How a text gets into an entry other than by typing it.
+struct TextCase {
+  const char* name;
+  std::function<void(QLineEdit&)> put;  // leaves "Anna Berg" in the entry
+};
+void PrintTo(const TextCase& text, std::ostream* out) { *out << text.name; }
+
+class DialogEntryTextTest : public QtViewTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(DialogEntryTextTest, EveryChangeOfAnEntrysTextReachesTheModelButNotTheModelsOwn) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  auto seenMutex = std::make_shared<std::mutex>();
+  ThreadWindow dialog(
+      WindowKind::Dialog,
+      [](Window& window) {
+        window.SetSize(120, 60);
+        AddEntry(window, 1, Rect{10, 10, 100, 12});
+        window.SetEntryValue(1, "Anna");
+        AddButton(window, 2, Rect{10, 36, 45, 14}, "OK");
+        window.SetDefaultButton(2, true);
+      },
+      [seen, seenMutex](Window& window, const Event& event) {
+        if (event.code != EVENT_ACCEPTED || event.control != 2) return;
+        std::lock_guard lock(*seenMutex);
+        seen->push_back(window.EntryValue(1));
+      });
+  QDialog* widget = Shown<QDialog>(dialog);
+  ASSERT_NE(widget, nullptr);
+  auto* entry = widget->findChild<QLineEdit*>(QStringLiteral("control1"));
+  auto* ok = widget->findChild<QPushButton*>(QStringLiteral("control2"));
+  ASSERT_TRUE(entry && ok);
+  ASSERT_TRUE(PumpUntil([&] { return entry->text() == "Anna"; })) << "the model's text is shown";
+
+  GetParam().put(*entry);
+  ASSERT_EQ(entry->text(), QStringLiteral("Anna Berg"));
+  ok->click();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.Events().Find(EVENT_ACCEPTED, 2).has_value(); }));
+  {
+    std::lock_guard lock(*seenMutex);
+    EXPECT_EQ(*seen, std::vector<std::string>{"Anna Berg"});
+  }
+
+  // The model's own change is shown, and the model keeps it.
+  ASSERT_TRUE(dialog.RunOnOwner([](Window& window) { window.SetEntryValue(1, "Carl"); }));
+  ASSERT_TRUE(PumpUntil([&] { return entry->text() == "Carl"; }));
+  ok->click();
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard lock(*seenMutex);
+    return seen->size() == 2;
+  }));
+  std::lock_guard lock(*seenMutex);
+  EXPECT_EQ(seen->back(), "Carl");
+}
+
+QAccessibleInterface* Accessible(QLineEdit& entry) { return QAccessible::queryAccessibleInterface(&entry); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DialogEntryTextTest,
+    ::testing::Values(
+        TextCase{"AccessibilitySetsTheText",
+                 [](QLineEdit& entry) { Accessible(entry)->setText(QAccessible::Value, QStringLiteral("Anna Berg")); }},
+        TextCase{"AccessibilityInsertsText",
+                 [](QLineEdit& entry) {
+                   Accessible(entry)->editableTextInterface()->insertText(4, QStringLiteral(" Berg"));
+                 }},
+        TextCase{"AnInputMethodCommitsText",
+                 [](QLineEdit& entry) {
+                   entry.setCursorPosition(4);
+                   QInputMethodEvent commit;
+                   commit.setCommitString(QStringLiteral(" Berg"));
+                   QApplication::sendEvent(&entry, &commit);
+                 }},
+        TextCase{"Pasted",
+                 [](QLineEdit& entry) {
+                   QApplication::clipboard()->setText(QStringLiteral(" Berg"));
+                   entry.setCursorPosition(4);
+                   entry.paste();
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
   const char* name;

@@ -3,7 +3,9 @@
 #include "platform/runtime/runtime.h"
 #include "view_test_support.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,21 +231,42 @@ TEST_F(FrameWindowTest, ItemsPostTheirNumberAndStandardActionsArrangeTheChildWin
   EXPECT_FALSE(frame.Events().Find(EVENT_ACCEPTED, 3));
 }
 
+// An accessibility client's "click" on a menu entry, as a screen reader or test tool sends it.
+void PressThroughAccessibility(QAction* action, QWidget* container) {
+  QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(container);
+  ASSERT_NE(shown, nullptr);
+  const int index = container->actions().indexOf(action);
+  ASSERT_GE(index, 0);
+  QAccessibleInterface* entry = shown->child(index);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->actionInterface(), nullptr);
+  entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
 TEST_F(FrameWindowTest, AnItemIsPostedOnceWhereverItStandsAndHoweverItIsChosen) {
+  // Two items stand on the bar beside a menu whose last item is four deep.
   ThreadWindow frame(WindowKind::Frame, [](Window& window) {
     window.SetSize(309, 191);
     AddMenuControl(window, ControlType::Menu, 1, 0, 0, "&File");
     AddMenuControl(window, ControlType::Menu, 2, 1, 0, "&More");
-    AddMenuControl(window, ControlType::Item, 3, 2, 0, "&Deep");
+    AddMenuControl(window, ControlType::Menu, 5, 2, 0, "&Further");
+    AddMenuControl(window, ControlType::Menu, 6, 5, 0, "F&arthest");
+    AddMenuControl(window, ControlType::Item, 3, 6, 0, "&Deep");
     AddMenuControl(window, ControlType::Item, 4, 0, 0, "&Quit");
+    AddMenuControl(window, ControlType::Item, 7, 0, 0, "&Help");
   });
   QMainWindow* main = Shown<QMainWindow>(frame);
   ASSERT_NE(main, nullptr);
   QAction* file = MenuEntry(frame, 1);
   QAction* more = MenuEntry(frame, 2);
+  QAction* further = MenuEntry(frame, 5);
+  QAction* farthest = MenuEntry(frame, 6);
   QAction* deep = MenuEntry(frame, 3);
   QAction* quit = MenuEntry(frame, 4);
-  ASSERT_TRUE(file && more && deep && quit);
+  QAction* help = MenuEntry(frame, 7);
+  ASSERT_TRUE(file && more && further && farthest && deep && quit && help);
+  QMenuBar* bar = main->menuBar();
+  ASSERT_TRUE(PumpUntil([&] { return bar->actions().size() == 3; }));
   const auto posted = [&](ControlNumber item) {
     int count = 0;
     for (const TakenEvent& taken : frame.Events().Taken()) {
@@ -251,27 +274,72 @@ TEST_F(FrameWindowTest, AnItemIsPostedOnceWhereverItStandsAndHoweverItIsChosen) 
     }
     return count;
   };
-  const auto postedOnceMore = [&](int deepTimes, int quitTimes) {
-    const bool reached = PumpUntil([&] { return posted(3) >= deepTimes && posted(4) >= quitTimes; });
-    PumpFor(std::chrono::milliseconds(30));
-    return reached && posted(3) == deepTimes && posted(4) == quitTimes;
+  // Each way of choosing adds exactly one event for the item chosen, and none for the others.
+  struct Counts {
+    int deep = 0, quit = 0, help = 0;
+  } expected;
+  const auto postedOnceMore = [&](int Counts::*chosen) {
+    expected.*chosen += 1;
+    const bool reached = PumpUntil([&] {
+      return posted(3) >= expected.deep && posted(4) >= expected.quit && posted(7) >= expected.help;
+    });
+    PumpFor(std::chrono::milliseconds(50));
+    return reached && posted(3) == expected.deep && posted(4) == expected.quit && posted(7) == expected.help;
+  };
+  const auto counts = [&] {
+    return std::to_string(posted(3)) + " " + std::to_string(posted(4)) + " " + std::to_string(posted(7));
   };
 
   // As a shortcut would: every menu it stands in, and the bar, hear of it.
   deep->trigger();
+  EXPECT_TRUE(postedOnceMore(&Counts::deep)) << counts();
   quit->trigger();
-  EXPECT_TRUE(postedOnceMore(1, 1)) << posted(3) << " " << posted(4);
+  EXPECT_TRUE(postedOnceMore(&Counts::quit)) << counts();
+  help->trigger();
+  EXPECT_TRUE(postedOnceMore(&Counts::help)) << counts();
 
-  // With the mouse, from the bar through both menus.
-  QMenuBar* bar = main->menuBar();
+  // With the mouse, from the bar through the menus, and on the bar itself.
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
   ASSERT_TRUE(PumpUntil([&] { return file->menu()->isVisible(); }));
-  QTest::mouseClick(file->menu(), Qt::LeftButton, {}, file->menu()->actionGeometry(more).center());
-  ASSERT_TRUE(PumpUntil([&] { return more->menu()->isVisible(); }));
-  QTest::mouseClick(more->menu(), Qt::LeftButton, {}, more->menu()->actionGeometry(deep).center());
-  EXPECT_TRUE(postedOnceMore(2, 1)) << posted(3) << " " << posted(4);
+  QMenu* in = file->menu();
+  for (QAction* through : {more, further, farthest}) {
+    QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(through).center());
+    ASSERT_TRUE(PumpUntil([&] { return through->menu()->isVisible(); }));
+    in = through->menu();
+  }
+  QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(deep).center());
+  EXPECT_TRUE(postedOnceMore(&Counts::deep)) << counts();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(quit).center());
-  EXPECT_TRUE(postedOnceMore(2, 2)) << posted(3) << " " << posted(4);
+  EXPECT_TRUE(postedOnceMore(&Counts::quit)) << counts();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+  EXPECT_TRUE(postedOnceMore(&Counts::help)) << counts();
+
+  // With the keyboard: the accelerator of an entry on the bar, and down through the menus.
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main; }));
+  QTest::keyClick(main, Qt::Key_H, Qt::AltModifier);
+  EXPECT_TRUE(postedOnceMore(&Counts::help)) << counts();
+  QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(PumpUntil([&] { return file->menu()->isVisible(); }));
+  QTest::keyClick(file->menu(), Qt::Key_M);
+  ASSERT_TRUE(PumpUntil([&] { return more->menu()->isVisible(); }));
+  QTest::keyClick(more->menu(), Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil([&] { return further->menu()->isVisible(); }));
+  QTest::keyClick(further->menu(), Qt::Key_Right);
+  ASSERT_TRUE(PumpUntil([&] { return farthest->menu()->isVisible(); }));
+  QTest::keyClick(farthest->menu(), Qt::Key_Return);
+  EXPECT_TRUE(postedOnceMore(&Counts::deep)) << counts();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+
+  // Through the accessibility interface, on the bar and four deep.
+  PressThroughAccessibility(quit, bar);
+  EXPECT_TRUE(postedOnceMore(&Counts::quit)) << counts();
+  PressThroughAccessibility(help, bar);
+  EXPECT_TRUE(postedOnceMore(&Counts::help)) << counts();
+  PressThroughAccessibility(deep, farthest->menu());
+  EXPECT_TRUE(postedOnceMore(&Counts::deep)) << counts();
 }
 
 TEST_F(FrameWindowTest, EditItemsCopyPasteAndCutInTheFocusedEntry) {

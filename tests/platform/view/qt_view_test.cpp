@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QMainWindow>
+#include <QTimer>
 #include <QToolButton>
 
 namespace korv::test {
@@ -169,6 +170,41 @@ TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton
   EXPECT_TRUE(WaitUntil([&] { return late->given.load(); }));
   EXPECT_EQ(late->value, BUTTON_CANCEL);
   EXPECT_TRUE(WaitForThreadEnd(lateAsker, kDeadline));
+}
+
+TEST_F(QtViewServicesTest, ClosingDownAnswersTheOpenBoxesAndEveryLaterOneWithTheirCancelAnswer) {
+  auto waiting = std::make_shared<Answer>();
+  const ThreadNumber asker = AskOnOwnThread(
+      waiting, {"Save the changes?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL, BUTTON_YES});
+  ASSERT_NE(WaitForMessageBox(), nullptr);
+
+  view_->CloseDownRequested();  // as a signal or the session ending asks
+  EXPECT_TRUE(WaitUntil([&] { return waiting->given.load(); })) << "no thread waits for a person while closing";
+  EXPECT_EQ(waiting->value, BUTTON_CANCEL);
+  EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
+  EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; })) << "the box went from the screen";
+
+  auto late = std::make_shared<Answer>();
+  const ThreadNumber lateAsker = AskOnOwnThread(late, {"Delete it?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES});
+  EXPECT_TRUE(WaitUntil([&] { return late->given.load(); }));
+  EXPECT_EQ(late->value, BUTTON_NO) << "No, for a box without Cancel";
+  EXPECT_TRUE(WaitForThreadEnd(lateAsker, kDeadline));
+  EXPECT_EQ(VisibleMessageBox(), nullptr);
+}
+
+TEST_F(QtViewServicesTest, ClosingDownEndsABoxTheGuiThreadItselfWaitsFor) {
+  // Once the box is on screen, the close-down comes (from the GUI thread's
+  // own loop, which runs inside the box).
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (VisibleMessageBox() != nullptr) {
+      watch.stop();
+      view_->CloseDownRequested();
+    }
+  });
+  watch.start(1);
+  const std::int32_t answer = view_->MessageBox({"Quit?", "", MessageIcon::Question, BUTTON_OK | BUTTON_CANCEL, BUTTON_OK});
+  EXPECT_EQ(answer, BUTTON_CANCEL);
 }
 
 TEST_F(QtViewServicesTest, TheBusyCursorIsTheApplicationsWaitCursorWhileItIsOn) {

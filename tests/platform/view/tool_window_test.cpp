@@ -3,10 +3,14 @@
 // hears of them, and the model's dock state places them.
 #include "view_test_support.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFrame>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 namespace korv::test {
@@ -142,7 +146,9 @@ TEST_P(ToolWindowMoveTest, TheModelHoldsTheNewPlaceWhenItsThreadTakesTheMovedEve
   EXPECT_EQ(PlaceOf(*main, *dock), to);
   std::lock_guard lock(seen->mutex);
   EXPECT_EQ(seen->dock, to);
-  EXPECT_EQ(seen->rect, (Rect{qRound(dock->x() / 2.0), qRound(dock->y() / 2.0), 50, 23}))
+  // Docked, in the frame; floating, from the frame's top left corner.
+  const QPoint place = dock->pos() - (to == DockState::Floating ? main->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+  EXPECT_EQ(seen->rect, (Rect{qRound(place.x() / 2.0), qRound(place.y() / 2.0), 50, 23}))
       << seen->rect.x << "," << seen->rect.y << " " << seen->rect.width << "x" << seen->rect.height;
 }
 
@@ -167,6 +173,219 @@ TEST_F(ToolWindowTest, TheModelsDockStatePlacesItWithoutAMovedEvent) {
   }
   PumpFor(std::chrono::milliseconds(150));
   EXPECT_FALSE(tool.Events().Find(EVENT_MOVED)) << "only a person's move is news to the owning thread";
+}
+
+// Where a tool window's model says it stands, read on its own thread.
+Rect ModelPlace(ThreadWindow& tool) {
+  Rect rect;
+  EXPECT_TRUE(tool.RunOnOwner([&rect](Window& window) { rect = window.Geometry(); }));
+  return rect;
+}
+
+// The model's place of a widget at these pixels.
+Rect UnitsOf(const QDockWidget& dock) { return Rect{qRound(dock.x() / 2.0), qRound(dock.y() / 2.0), 50, 23}; }
+
+class ToolWindowEdgeTest : public QtViewTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ToolWindowEdgeTest, OnOneEdgeTheyStandInTheOrderOfTheirPlacesAndTheModelKnowsWhereTheyStand) {
+  const DockState edge = GetParam().to;
+  const bool along = edge == DockState::Top || edge == DockState::Bottom;
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  // The one placed further along the edge comes first.
+  const auto placedAt = [&](std::int32_t where) {
+    return [=](Window& window) {
+      ToolOf(50, 2, edge)(window);
+      if (along) {
+        window.SetPosition(where, std::nullopt);
+      } else {
+        window.SetPosition(std::nullopt, where);
+      }
+    };
+  };
+  ThreadWindow further(WindowKind::Tool, placedAt(120));
+  QDockWidget* b = Shown<QDockWidget>(further);
+  ASSERT_NE(b, nullptr);
+  ThreadWindow nearer(WindowKind::Tool, placedAt(10));
+  QDockWidget* a = Shown<QDockWidget>(nearer);
+  ASSERT_NE(a, nullptr);
+  const auto stands = [&](QDockWidget* first, QDockWidget* second) {
+    return along ? first->y() == second->y() && first->geometry().right() < second->x()
+                 : first->x() == second->x() && first->geometry().bottom() < second->y();
+  };
+  EXPECT_TRUE(PumpUntil([&] { return stands(a, b); }, std::chrono::seconds(5)))
+      << "in the order of their places: " << a->x() << "," << a->y() << " " << b->x() << "," << b->y();
+  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                        std::chrono::seconds(5)))
+      << "the models hold where they stand: " << ModelPlace(nearer).x << "," << ModelPlace(nearer).y << " "
+      << ModelPlace(further).x << "," << ModelPlace(further).y;
+
+  // The person puts the first one after the other: both models follow.
+  main->addDockWidget(AreaOf(edge), a, along ? Qt::Horizontal : Qt::Vertical);
+  EXPECT_TRUE(PumpUntil([&] { return stands(b, a); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                        std::chrono::seconds(5)))
+      << "the models hold where the person left them";
+  EXPECT_EQ(PlaceOf(*main, *a), edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ToolWindowEdgeTest,
+                         ::testing::Values(MoveCase{"Top", DockState::Top}, MoveCase{"Bottom", DockState::Bottom},
+                                           MoveCase{"Left", DockState::Left}, MoveCase{"Right", DockState::Right}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeToTheFrame) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(309, 191);
+    window.SetPosition(100, 80);
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main->pos() == QPoint(200, 160); }));
+  const auto fromFrame = [&](const QDockWidget& dock) {
+    const QPoint at = dock.pos() - main->mapToGlobal(QPoint(0, 0));
+    return Rect{qRound(at.x() / 2.0), qRound(at.y() / 2.0), 50, 23};
+  };
+
+  // The person floats a docked one (its title bar's button, a double click).
+  ThreadWindow docked(WindowKind::Tool, ToolOf(50, 2));
+  QDockWidget* dock = Shown<QDockWidget>(docked);
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main->dockWidgetArea(dock) == Qt::TopDockWidgetArea; }));
+  PumpFor(std::chrono::milliseconds(100));
+  const QPoint stood = dock->mapToGlobal(QPoint(0, 0));
+  dock->setFloating(true);
+  ASSERT_TRUE(PumpUntil([&] { return docked.Events().Find(EVENT_MOVED).has_value(); }));
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_TRUE(dock->isFloating());
+  EXPECT_LE((dock->pos() - stood).manhattanLength(), 40)
+      << "floats where it stood: " << dock->x() << "," << dock->y() << " stood at " << stood.x() << "," << stood.y();
+  EXPECT_EQ(ModelPlace(docked), fromFrame(*dock)) << "its model holds its place from the frame's top left corner";
+
+  // Floated by its model at a place of its own: that far from the frame's top left corner.
+  ThreadWindow placed(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2, DockState::Floating)(window);
+    window.SetPosition(30, 40);
+  });
+  QDockWidget* there = Shown<QDockWidget>(placed);
+  ASSERT_NE(there, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return there->pos() == main->mapToGlobal(QPoint(60, 80)); }, std::chrono::seconds(5)))
+      << there->x() << "," << there->y();
+
+  // Floated by its model with no place of its own: over the client area, near its top left corner.
+  ThreadWindow floated(WindowKind::Tool, ToolOf(50, 2, DockState::Floating));
+  QDockWidget* other = Shown<QDockWidget>(floated);
+  ASSERT_NE(other, nullptr);
+  PumpFor(std::chrono::milliseconds(100));
+  const QRect client(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
+  EXPECT_TRUE(other->isFloating());
+  EXPECT_TRUE(client.contains(other->pos())) << other->x() << "," << other->y() << " client area at " << client.x()
+                                             << "," << client.y();
+  EXPECT_LT((other->pos() - client.topLeft()).manhattanLength(), 200);
+}
+
+TEST_F(ToolWindowTest, TheWindowManagersCloseOfAFloatingOneIsRefused) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  ThreadWindow tool(WindowKind::Tool, ToolOf(50, 2, DockState::Floating));
+  QPointer<QDockWidget> dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(dock->isFloating());
+
+  // Alt+F4, or the close of the window manager's own menu.
+  EXPECT_FALSE(dock->close());
+  PumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(dock && dock->isVisible());
+  EXPECT_FALSE(tool.Events().Find(EVENT_CLOSEWINDOW)) << "the toolbar stays for the session";
+}
+
+TEST_F(ToolWindowTest, IconButtonsAreNamedByTheirFunctionForAssistiveTechnology) {
+  ThreadWindow frame(WindowKind::Frame, BuildFrame);
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  ThreadWindow tool(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2)(window);
+    window.SetTooltip(2, "&New Customer...");
+  });
+  QDockWidget* dock = Shown<QDockWidget>(tool);
+  ASSERT_NE(dock, nullptr);
+  auto* button = dock->findChild<QToolButton*>(QStringLiteral("control2"));
+  ASSERT_NE(button, nullptr);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "New Customer...");
+  EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), "New Customer...");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dock->findChild<QToolButton*>(QStringLiteral("control3")))
+                ->text(QAccessible::Name)
+                .toStdString(),
+            "Button 3");
+}
+
+TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpacePress) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    BuildFrame(window);
+    window.CreateControl(ControlType::Menu, 50, 0, 0);
+    window.SetControlText(50, "&File");
+    window.ShowControl(50);
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  ThreadWindow first(WindowKind::Tool, ToolOf(72, 3));
+  ThreadWindow second(WindowKind::Tool, [](Window& window) {
+    ToolOf(50, 2)(window);
+    window.SetPosition(200, std::nullopt);
+  });
+  QDockWidget* a = Shown<QDockWidget>(first);
+  QDockWidget* b = Shown<QDockWidget>(second);
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(PumpUntil([&] { return a->geometry().right() < b->x(); }));
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == main; }));
+  // Each key takes effect at once; a short deadline ends a failing test sooner.
+  constexpr std::chrono::seconds kShort{5};
+  const auto focused = [](const QDockWidget* dock, int control) {
+    return QApplication::focusWidget() == dock->findChild<QToolButton*>(QStringLiteral("control%1").arg(control));
+  };
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+  };
+
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort)) << "F6: the menu bar";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return focused(a, 2); }, kShort)) << "F6: the first toolbar's first button";
+  press(Qt::Key_Right);
+  EXPECT_TRUE(PumpUntil([&] { return focused(a, 3); }, kShort)) << "Right: the next button";
+  press(Qt::Key_Return);
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 3).has_value(); }, kShort)) << "Enter presses it";
+  press(Qt::Key_Right);
+  press(Qt::Key_Space);
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 4).has_value(); }, kShort)) << "Space presses it";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "F6: the second toolbar";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+      << "F6: the client area";
+  press(Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6: back to the second toolbar";
+
+  // Floating, the toolbar is a window of its own, the last part, and F6 still goes on from it.
+  ASSERT_TRUE(second.RunOnOwner([](Window& window) { window.SetDock(DockState::Floating); }));
+  ASSERT_TRUE(PumpUntil([&] { return b->isFloating(); }));
+  main->activateWindow();
+  QApplication::setActiveWindow(main);
+  main->centralWidget()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->centralWidget(); }, kShort));
+  press(Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6 from the client area: the floating toolbar";
+  press(Qt::Key_F6);
+  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+      << "F6 from the floating toolbar: the client area";
 }
 
 TEST_F(ToolWindowTest, WithoutAFrameItFloatsJoinsTheFrameThatOpensAndOutlivesIt) {

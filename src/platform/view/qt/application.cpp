@@ -76,7 +76,13 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   const ThreadNumber bodyThread = StartThread(
       [result, body = std::move(body), view] {
         result->store(body());
-        // The loop ends here; the main thread then waits for the thread's end hooks.
+        // The loop ends here; the main thread then waits for the thread's end
+        // hooks. Not quit(): QApplication first asks every top-level window to
+        // close and gives up ending when one stays, and a window whose close
+        // batch is still on its way to the GUI thread (the frame, just closed
+        // after a timer tick's drawing) always stays, since the view leaves
+        // closing to the window's own runtime thread. The process would then
+        // wait in the event loop for ever.
         if (view) view->Quit();
       },
       kBodyStackSize);

@@ -82,8 +82,14 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
     }
     case ControlType::Entry: {
       auto* entry = new QLineEdit(this);
-      // Only what the user types is written back; texts set from the model are already there.
-      connect(entry, &QLineEdit::textEdited, this, [this, number](const QString& text) {
+      // Every change of the text is written back, whoever made it (typing,
+      // pasting, an input method, assistive technology setting the text),
+      // except the view's own while it shows the model's text, which the
+      // model has already. A text set from outside counts as edited, so the
+      // entry is reported complete as a typed one is.
+      connect(entry, &QLineEdit::textChanged, this, [this, entry, number](const QString& text) {
+        if (showingModelText_) return;
+        entry->setModified(true);
         owner_.EntryEdited(number, text);
         if (auto it = controls_.find(number); it != controls_.end() && it->second.control.reportsEdits) {
           owner_.Post(EVENT_CHANGED, number);
@@ -166,6 +172,12 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   }
   if (changed(&Control::font)) ApplyFont(*widget, now.font);
   if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
+  if (now.type == ControlType::Button && (changed(&Control::tooltip) || changed(&Control::text))) {
+    // A button that shows only an icon is named for assistive technology by
+    // the function its tooltip names, as its menu entry reads without "&".
+    widget->setAccessibleName(now.text.empty() ? TooltipText(now.tooltip) : QString());
+    widget->setAccessibleDescription(TooltipText(now.tooltip));
+  }
 
   if (auto* list = dynamic_cast<ListControl*>(widget)) {
     if (changed(&Control::text)) list->setAccessibleName(ToQString(now.text));
@@ -179,7 +191,11 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
     }
   } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
     if (changed(&Control::password)) entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
-    if (changed(&Control::value) && entry->text() != ToQString(now.value)) entry->setText(ToQString(now.value));
+    if (changed(&Control::value) && entry->text() != ToQString(now.value)) {
+      showingModelText_ = true;
+      entry->setText(ToQString(now.value));
+      showingModelText_ = false;
+    }
     // An entry's text is its name for assistive technology and its hint while empty.
     if (changed(&Control::text)) {
       entry->setAccessibleName(ToQString(now.text));
@@ -241,6 +257,27 @@ void ControlSurface::PressEscape() {
   }
 }
 
+QList<QAbstractButton*> ControlSurface::ButtonsInOrder() const {
+  QList<QAbstractButton*> buttons;
+  for (const auto& [number, shown] : controls_) {
+    auto* button = qobject_cast<QAbstractButton*>(shown.widget.data());
+    if (button && button->isVisibleTo(this) && button->isEnabled()) buttons << button;
+  }
+  std::stable_sort(buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+    return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+  });
+  return buttons;
+}
+
+bool ControlSurface::MoveAmongButtons(int step) {
+  const QList<QAbstractButton*> buttons = ButtonsInOrder();
+  const qsizetype now = buttons.indexOf(qobject_cast<QAbstractButton*>(focusWidget()));
+  if (now < 0) return false;
+  const qsizetype next = (now + step + buttons.size()) % buttons.size();
+  buttons[next]->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
 bool ControlSurface::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
@@ -257,6 +294,20 @@ bool ControlSurface::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlSurface::keyPressEvent(QKeyEvent* event) {
+  // In a toolbar the arrows go from button to button, and Enter presses the
+  // one that has the focus (Space does, as on every button).
+  if (look_ == ButtonLook::Tool && event->modifiers() == Qt::NoModifier) {
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Up) && MoveAmongButtons(-1)) return event->accept();
+    if ((key == Qt::Key_Right || key == Qt::Key_Down) && MoveAmongButtons(1)) return event->accept();
+  }
+  if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+      look_ == ButtonLook::Tool && focused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    focused->click();
+    event->accept();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

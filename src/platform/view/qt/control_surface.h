@@ -4,7 +4,9 @@
 //
 // The keyboard works the same in every such window: Enter presses the default
 // button, Escape the cancel button, and without one Escape closes the window
-// when its model says so. Clicks, completed entries and those keys become
+// when its model says so. In a tool window the arrow keys move between the
+// buttons and Enter presses the focused one. A button showing only an icon is
+// named for assistive technology by its tooltip. Clicks, completed entries and those keys become
 // events for the window's owning thread through its ViewWindow.
 #pragma once
 
@@ -50,6 +52,10 @@ protected:
 private:
   QWidget* MakeWidget(const Control& control);
   QAbstractButton* ButtonWithFlag(bool Control::*flag) const;
+  // The buttons a person can reach, left to right.
+  QList<QAbstractButton*> ButtonsInOrder() const;
+  // Moves the focus from the focused button to the one `step` further, round the ends.
+  bool MoveAmongButtons(int step);
 
   ViewWindow& owner_;
   const ButtonLook look_;
@@ -59,6 +65,7 @@ private:
     Control control;
   };
   std::map<ControlNumber, Shown> controls_;
+  bool showingModelText_ = false;  // an entry is being given the model's text
 };
 
 }  // namespace korv::qt

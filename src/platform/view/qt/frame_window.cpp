@@ -1,6 +1,7 @@
 #include "platform/view/qt/frame_window.h"
 
 #include "platform/runtime/runtime.h"
+#include "platform/view/qt/frame_focus.h"
 #include "platform/view/qt/qt_convert.h"
 #include "platform/view/qt/run_time_menus.h"
 #include "platform/view/qt/view_resources.h"
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace korv::qt {
 
@@ -103,6 +105,14 @@ FrameWindow::FrameWindow(const WindowState& state) : ViewWindow(state) {
   });
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_, &OpenHelpFile);
   help->setContext(Qt::WindowShortcut);
+  // F6 and Shift+F6 go round the menu bar, the toolbars and the client area.
+  for (const auto& [key, direction] : {std::pair{QKeySequence(Qt::Key_F6), FocusDirection::Forward},
+                                       std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), FocusDirection::Backward}}) {
+    auto* parts = new QShortcut(key, window_, [this, direction = direction] {
+      if (window_) MoveFocusBetweenFrameParts(*window_, direction);
+    });
+    parts->setContext(Qt::WindowShortcut);
+  }
   zoneTextTimer_.setSingleShot(true);
   QObject::connect(&zoneTextTimer_, &QTimer::timeout, [this] { ShowZoneTexts(); });
 }

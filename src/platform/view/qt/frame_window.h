@@ -5,7 +5,8 @@
 //
 // Closing the frame (close box, Alt+F4) does not close the widget: the owning
 // thread is asked with EVENT_CLOSEWINDOW, and the widget goes when the model
-// has closed. F1 opens the application's help file.
+// has closed. F1 opens the application's help file; F6 and Shift+F6 move the
+// keyboard focus between the menu bar, the toolbars and the client area.
 #pragma once
 
 #include "platform/view/qt/view_window.h"

@@ -37,12 +37,6 @@ QMessageBox::StandardButton ButtonOf(std::int32_t bit) {
   return QMessageBox::NoButton;
 }
 
-std::int32_t EscapeAnswer(const MessageBoxRequest& request) {
-  if (request.buttons & BUTTON_CANCEL) return BUTTON_CANCEL;
-  if (request.buttons & BUTTON_NO) return BUTTON_NO;
-  return request.defaultButton;
-}
-
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QWidget* parent) {
@@ -72,7 +66,7 @@ std::int32_t AnswerOf(const QMessageBox& box, const MessageBoxRequest& request) 
   for (const ButtonPair& pair : kButtons) {
     if (pair.button == clicked && (request.buttons & pair.bit)) return pair.bit;
   }
-  return EscapeAnswer(request);
+  return CancelAnswer(request);
 }
 
 }  // namespace korv::qt

@@ -73,6 +73,7 @@ struct QtView::Impl {
   std::vector<WindowChanges> pending;
   bool drainScheduled = false;
   std::vector<std::shared_ptr<PendingBox>> boxes;  // asked and not yet answered
+  bool closingDown = false;                        // every box takes its cancel answer at once
   // Work for the GUI thread, in the order asked. Runtime threads never call
   // into Qt: they queue the work here and wake the GUI thread through a pipe
   // it watches. Qt's own hand-over (a queued invokeMethod) orders the two
@@ -84,6 +85,8 @@ struct QtView::Impl {
 
   HeadlessView headless;  // answers once the widgets are gone, or when nobody is there
   std::atomic<bool> unattended{false};
+  // GUI thread: a box the GUI thread itself waits for (MessageBox called on it).
+  QPointer<QMessageBox> guiBox;
 
   bool OnGuiThread() const { return QThread::currentThread() == guiThread; }
   qt::FrameWindow* Frame() const;
@@ -222,6 +225,11 @@ void QtView::Impl::Remove(WindowId id) {
 }
 
 void QtView::Impl::ShowBox(const std::shared_ptr<PendingBox>& pending) {
+  // Answered before it could be shown: the program is closing down.
+  if (pending->answered) {
+    Forget(pending);
+    return;
+  }
   // The box stands over the asking thread's window. It blocks that window only
   // when the window is the asking thread's own top-level window: a tool window
   // docked in the frame must not stop the frame's thread from being used.
@@ -323,10 +331,20 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
   Impl& impl = *impl_;
   if (impl.unattended) return impl.headless.MessageBox(request);
   if (impl.OnGuiThread()) {
+    {
+      std::unique_lock lock(impl.mutex);
+      if (impl.closingDown) {
+        lock.unlock();
+        impl.headless.MessageBox(request);
+        return CancelAnswer(request);
+      }
+    }
     // Nobody on the GUI thread waits in an accept loop: the box waits right here.
     qt::FrameWindow* frame = impl.Frame();
     std::unique_ptr<QMessageBox> box = qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr);
+    impl.guiBox = box.get();
     box->exec();
+    impl.guiBox = nullptr;
     return qt::AnswerOf(*box, request);
   }
 
@@ -340,9 +358,13 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
   }
   std::future<std::int32_t> answer = pending->promise.get_future();
   bool shown = false;
+  bool closing = false;
   {
     std::lock_guard lock(impl.mutex);
-    if (!impl.shutDown) {
+    // Asked while the program closes down: nobody is waited for, and the
+    // text goes to standard error so that it is not lost.
+    if (impl.closingDown) closing = true;
+    if (!closing && !impl.shutDown) {
       impl.boxes.push_back(pending);
       // The window the box belongs to may still be in a batch.
       impl.QueueLocked([&impl, pending] {
@@ -352,7 +374,31 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
       shown = true;
     }
   }
+  if (closing) {
+    impl.headless.MessageBox(request);
+    return CancelAnswer(request);
+  }
   return shown ? answer.get() : impl.headless.MessageBox(request);
+}
+
+void QtView::CloseDownRequested() {
+  Impl& impl = *impl_;
+  std::vector<std::shared_ptr<PendingBox>> boxes;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (impl.closingDown) return;
+    impl.closingDown = true;
+    boxes = impl.boxes;
+    if (impl.shutDown) return;
+    // The boxes on screen go away on the GUI thread; their threads go on now.
+    impl.QueueLocked([&impl, boxes] {
+      for (const std::shared_ptr<PendingBox>& box : boxes) {
+        if (box->box) box->box->deleteLater();
+      }
+      if (impl.guiBox) impl.guiBox->reject();
+    });
+  }
+  for (const std::shared_ptr<PendingBox>& box : boxes) box->Answer(CancelAnswer(box->request));
 }
 
 void QtView::SetBusyCursor(bool busy) {
@@ -419,10 +465,10 @@ void QtView::Quit() {
   Impl& impl = *impl_;
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return;
   }
-  impl.QueueLocked([] { QCoreApplication::quit(); });
+  impl.QueueLocked([] { QCoreApplication::exit(0); });
 }
 
 }  // namespace korv

@@ -44,6 +44,7 @@ public:
   void Update(const WindowChanges& changes) override;
   std::int32_t MessageBox(const MessageBoxRequest& request) override;
   void SetBusyCursor(bool busy) override;
+  void CloseDownRequested() override;
 
   // GUI thread only. The widget that is the window with this id on screen
   // (QMainWindow, QDockWidget, QDialog, QMdiSubWindow, splash); null when the
@@ -62,8 +63,8 @@ public:
   // headless view does. Any thread.
   void SetUnattended(bool unattended);
 
-  // Ends the GUI thread's event loop once the work handed to it before is
-  // done. Any thread.
+  // Ends the GUI thread's event loop (exit, not quit: no window is asked to
+  // close) once the work handed to it before is done. Any thread.
   void Quit();
 
   // GUI thread only. Answers every open message box with its default button,

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace korv::qt {
 namespace {
@@ -29,23 +30,39 @@ RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(win
 QMenuBar* RunTimeMenus::MenuBar() {
   // Made with the first entry: a bar made with the window, shown with it,
   // would lay itself out again for each entry of the first batch.
-  if (bar_ == nullptr) {
-    bar_ = window_.menuBar();
-    QObject::connect(bar_, &QMenuBar::triggered, bar_, [this](QAction* action) { ItemTriggered(0, action); });
-  }
+  if (bar_ == nullptr) bar_ = window_.menuBar();
   return bar_;
 }
 
-void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action) {
-  // The item is one of the entries the container shows; the menus it was
-  // chosen through report it too, and do not show it.
-  const std::vector<ControlNumber>* shown = &barShown_;
-  if (container != 0) {
-    const Entry* menu = Find(container);
-    if (menu == nullptr || !menu->menu) return;
-    shown = &menu->shown;
+void RunTimeMenus::ConnectBarItems(const std::vector<ControlNumber>& before) {
+  // The bar's own "triggered" is not once per choice: the overflow menu it
+  // keeps for entries that did not fit when it was last laid out still holds
+  // them after they fit again, and reports their choice to the bar a second
+  // time. An item standing on the bar is heard from its own action instead,
+  // and no longer once it has left the bar.
+  const std::unordered_set<ControlNumber> now(barShown_.begin(), barShown_.end());
+  for (const ControlNumber number : before) {
+    Entry* entry = now.count(number) != 0 ? nullptr : Find(number);
+    if (entry != nullptr && entry->onBar) {
+      QObject::disconnect(entry->onBar);
+      entry->onBar = {};
+    }
   }
-  for (const ControlNumber number : *shown) {
+  for (const ControlNumber number : barShown_) {
+    Entry* entry = Find(number);
+    if (entry == nullptr || entry->menu || entry->onBar) continue;
+    entry->onBar = QObject::connect(entry->action, &QAction::triggered, entry->action, [this, number] {
+      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->menu) chosen_(number, chosen->standard);
+    });
+  }
+}
+
+void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action) {
+  // The item is one of the entries the menu shows; the menus it was chosen
+  // through report it too, and do not show it.
+  const Entry* menu = Find(container);
+  if (menu == nullptr || !menu->menu) return;
+  for (const ControlNumber number : menu->shown) {
     const Entry* entry = Find(number);
     if (entry != nullptr && entry->action == action) {
       if (!entry->menu) chosen_(number, entry->standard);
@@ -189,6 +206,8 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   QWidget* container = Container(parent);
   if (!container) return;
   std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
+  std::vector<ControlNumber> before;
+  if (parent == 0) before = shown;
   shown.clear();
   shown.reserve(children.size());
   QList<QAction*> wanted;
@@ -199,6 +218,7 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
       shown.push_back(child);
     }
   }
+  if (parent == 0) ConnectBarItems(before);
   const QList<QAction*> current = container->actions();
   // Compared element by element: QList's own comparison hands an empty
   // list's null data to memcmp.

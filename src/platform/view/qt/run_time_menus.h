@@ -12,7 +12,8 @@
 //
 // What a frame of tens of thousands of entries costs is mostly Qt's own
 // making of them; the view adds little to each: one connection per menu
-// (an item chosen is reported by its menu, or by the bar), no object name.
+// (an item chosen is reported by its menu; one on the bar by its action),
+// no object name.
 #pragma once
 
 #include "platform/runtime/control.h"
@@ -64,13 +65,16 @@ private:
     bool separator = false;
     bool visible = true;       // as a new action is
     std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
+    QMetaObject::Connection onBar;     // an item standing on the bar: its choice
   };
   QWidget* Container(ControlNumber parent);
   static void Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted);
   QMenuBar* MenuBar();
-  // The menu bar (container 0) and every menu say which item was chosen in
-  // them, and so do the menus it was chosen through.
+  // Every menu says which item was chosen in it, and so do the menus it was
+  // chosen through; an item on the bar says so itself.
   void ItemTriggered(ControlNumber container, const QAction* action);
+  // `before`: the bar's entries before its new child order.
+  void ConnectBarItems(const std::vector<ControlNumber>& before);
   Entry* Find(ControlNumber number);
   const Entry* Find(ControlNumber number) const;
   // The entry of `now`, made (again) when it has no widget: new, or deleted
