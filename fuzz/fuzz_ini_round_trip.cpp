@@ -86,6 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (SameEntry(section, key, name.first, name.second)) continue;
     FUZZ_CHECK(reread.Value(name.first, name.second) == old);
   }
+  // A Windows-1252 file the change would leave reading as UTF-8 is written
+  // as UTF-8 as a whole; every other change keeps the other lines.
+  if (reread.Encoding() != untouched.Encoding()) {
+    FUZZ_CHECK(untouched.Encoding() == korv::TextEncoding::Windows1252);
+    return 0;
+  }
   // Every line but the one changed stays as it was: at most one old line
   // is replaced (a value, or the last line gaining its line ending), by at
   // most three (that line, a new section and its new key).

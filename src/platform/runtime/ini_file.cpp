@@ -271,7 +271,7 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
   if (!start) {
     InsertLine(lines_.size(), "[" + std::string(section) + "]");
     InsertLine(lines_.size(), std::string(key) + "=" + stored);
-    return IniWriteResult::Ok;
+    return KeepingItsMeaning();
   }
 
   const std::size_t end = SectionEnd(*start);
@@ -284,11 +284,23 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
     if (line.foldedName == foldedKey) {
       line.raw = line.raw.substr(0, line.valueStart) + EncodeText(stored, encoding_);
       line.value = std::string(value);
-      return IniWriteResult::Ok;
+      return KeepingItsMeaning();
     }
     insertAt = i + 1;
   }
   InsertLine(insertAt, std::string(key) + "=" + stored);
+  return KeepingItsMeaning();
+}
+
+IniWriteResult IniDocument::KeepingItsMeaning() {
+  if (encoding_ != TextEncoding::Windows1252) return IniWriteResult::Ok;
+  const std::string bytes = Bytes();
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsValidUtf8(bytes)) return IniWriteResult::Ok;
+  // The change took out the last bytes that are not UTF-8, and the file
+  // would read as UTF-8 next time, turning its other Windows-1252 text into
+  // something else. It becomes a UTF-8 file, each text as it read.
+  *this = Parse(DecodeWindows1252(bytes));
   return IniWriteResult::Ok;
 }
 
