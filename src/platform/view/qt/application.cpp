@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QCoreApplication>
 
 #if KORV_HAVE_FONTCONFIG
@@ -58,6 +59,13 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   std::shared_ptr<QtView> view;
   if (interactive) {
     auto gui = std::make_unique<QApplication>(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Built for the thread checker only: Qt Gui converts a large image (the
+    // wallpaper) in slices on Qt's thread pool, whose threads keep Qt's own
+    // lists under a lock the checker cannot see (Qt is not built with it).
+    // One pooled thread keeps that bookkeeping on one thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     // The program body decides when the launcher ends, not the last window to close.
     gui->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("korvalin"));
