@@ -21,8 +21,8 @@
 //   round, until a round makes nothing more. So an entry four or more levels
 //   deep lands in its own parent menu.
 //
-// The rows stay in ITEMNO order throughout. What the passes need of each row
-// is copied out once into tables in placement order (by parent and
+// The rows stay in ITEMNO order throughout. What the passes decide on is
+// copied out once into small tables in placement order (by parent and
 // position), so each pass and round walks its tables front to back; parents
 // are found in one pass along both orders, and the build grows with n log n
 // rather than with the square of the definitions.
@@ -53,8 +53,8 @@ constexpr Place kNoPlace = static_cast<Place>(-1);
 constexpr std::string_view kCreatingMenu = "Creating menu  ";
 constexpr std::string_view kCreatingMenuItem = "Creating menu item ";
 constexpr std::string_view kProgressWindowSystem = "XP";
-// Copying the texts out visits the rows in placement order, far apart in
-// ITEMQ: it fetches the row this many steps ahead of the current one.
+// The passes visit the rows in placement order, far apart in ITEMQ: they
+// fetch the row this many places ahead of the current one.
 constexpr std::size_t kPrefetchAhead = 8;
 // The entries made between two yields of the frame's thread. Each yield
 // hands what was made so far to the view, which can draw it (and the
@@ -145,12 +145,11 @@ struct RowState {
   }
 };
 
-// What making a row's entry reads of it, in one cache line.
-struct alignas(64) EntryText {
-  FixedText<60> name;     // MENUNAME
-  std::int32_t position;  // ITEMPOS
+// What making a row's entry reads of it.
+struct EntryText {
+  const FixedText<60>& name;  // MENUNAME
+  std::int32_t position;      // ITEMPOS
 };
-static_assert(sizeof(EntryText) == 64);
 
 // What the menu type table makes for a row: the control, whether it is a
 // separator, and its standard action. nullopt: nothing in this pass.
@@ -184,15 +183,8 @@ std::optional<EntryKind> KindFor(std::uint8_t menuType, Pass pass) {
 // Makes the control, sets it up and only then shows it.
 korv::ControlNumber CreateEntry(korv::Window& frame, const EntryText& entry, const EntryKind& kind,
                                 korv::ControlNumber parent) {
-  const korv::ControlNumber number = frame.CreateControl(kind.control, 0, parent, entry.position);
-  if (kind.separator) {
-    frame.SetSeparator(number, true);
-  } else {
-    frame.SetControlText(number, entry.name.str());
-    if (kind.action != korv::StandardAction::None) frame.SetStandardAction(number, kind.action);
-  }
-  frame.ShowControl(number);
-  return number;
+  return frame.CreateShownEntry(kind.control, parent, entry.position, entry.name.clip(), kind.separator,
+                                kind.action);
 }
 
 // Shows "<what><position> <name>" in status zone 1.
@@ -263,8 +255,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     // From here on the rows are taken in placement order: by parent and
     // position, ties in ITEMNO order. Every table below is indexed by a
     // row's place in that order, so each pass and round walks its tables
-    // front to back, and the rows themselves are read once, to copy out
-    // their texts, and written once, to take their control numbers.
+    // front to back, and the rows themselves are read for the entries they
+    // make, and written once, to take their control numbers.
     std::sort(keys.begin(), keys.end());
     std::vector<Place> order(count);  // place -> index in ITEMQ
     std::vector<Place> rank(count);   // index in ITEMQ -> place
@@ -294,20 +286,11 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     keys = {};
 
     std::vector<RowState> state(count);
-    std::vector<EntryText> text(count);
     for (std::size_t k = 0; k < count; ++k) {
-      if (k + kPrefetchAhead < count) {
-        const char* ahead = reinterpret_cast<const char*>(&row(order[k + kPrefetchAhead]));
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
-      }
-      const ItemRow& item = row(order[k]);
       state[k] = byRow[order[k]];
       // The tree lists a row at its second level when its parent definition
       // is a top-level one (listed at the first).
       state[k].secondLevel = parentAt[k] != kNoPlace && byRow[order[parentAt[k]]].parentKind == ParentKind::TopLevel;
-      text[k].name = item.MENUNAME;
-      text[k].position = item.ITEMPOS;
     }
     byRow = {};
 
@@ -356,11 +339,23 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     };
     std::size_t entries = 0;  // made by the second pass and the rounds
     // Makes the row's entry and records its control.
+    // The passes walk the places in order, and the rows they make lie far
+    // apart in ITEMQ: the row of a place a few steps ahead is fetched while
+    // the current one is made. Its text is read from the row itself, as a
+    // table of the texts in placement order would be a copy of every name.
+    const auto fetchAhead = [&](std::size_t k, std::size_t end) {
+      if (k + kPrefetchAhead >= end) return;
+      const char* ahead = reinterpret_cast<const char*>(&row(order[k + kPrefetchAhead]));
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
+    };
     const auto make = [&](std::size_t k, const EntryKind& kind, korv::ControlNumber parent, std::string_view what) {
-      const korv::ControlNumber number = CreateEntry(frame, text[k], kind, parent);
+      const ItemRow& item = row(order[k]);
+      const EntryText entry{item.MENUNAME, item.ITEMPOS};
+      const korv::ControlNumber number = CreateEntry(frame, entry, kind, parent);
       state[k].feq = number;
       LASTFEQ = number;
-      SetProgress(frame, status, what, k + 1, text[k]);
+      SetProgress(frame, status, what, k + 1, entry);
       made.push_back(static_cast<Place>(k));
       if (++entries % kYieldEveryEntries == 0) korv::Yield();
     };
@@ -368,6 +363,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     // Second pass: entries directly under a top-level menu, and entries
     // without a parent.
     for (std::size_t k = 0; k < count; ++k) {
+      fetchAhead(k, count);
       const RowState& item = state[k];
       if (item.feq != 0 || !item.active) continue;
       if (item.parentKind == ParentKind::TopLevel || (item.parentKind == ParentKind::Other && !item.secondLevel)) {
@@ -384,6 +380,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     // made.
     const auto round = [&](std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
+        fetchAhead(k, end);
         const RowState& item = state[k];
         if (item.parentKind != ParentKind::Other || item.feq != 0 || !item.active) continue;
         const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Deeper);
@@ -406,6 +403,15 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       for (const auto& [begin, end] : runs) round(begin, end);
     }
 
+    // What only the passes needed goes before the tree is made beside the
+    // rows, the controls and the menus of the view, where memory peaks.
+    madeBefore = {};
+    made = {};
+    runs = {};
+    order = {};
+    parentAt = {};
+    childrenBegin = {};
+    childrenEnd = {};
     tree = treeMade.valid() ? treeMade.get() : BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
     // Each row's control number, in one pass along ITEMQ.
     for (std::size_t i = 0; i < count; ++i) {

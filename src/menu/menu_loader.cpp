@@ -174,6 +174,8 @@ class LoadedItemNumbers {
     }
     return index_->Insert(itemNo);
   }
+  // Whether every number loaded so far was above the one before.
+  bool Ascending() const { return !index_; }
 
  private:
   std::optional<korv::FixedTextIndex<20>> index_;
@@ -344,12 +346,9 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.
   toolbar.Sort(&ToolbarRow::MENUNAME);
-  // Definitions are often sorted by their item numbers already; a stable
-  // sort would then leave every row where it is, so it is left out.
-  if (!std::is_sorted(items.begin(), items.end(),
-                      [](const ItemRow& a, const ItemRow& b) { return a.ITEMNO < b.ITEMNO; })) {
-    items.Sort(&ItemRow::ITEMNO);
-  }
+  // Definitions are often read in the order of their item numbers already;
+  // a stable sort would then leave every row where it is, so it is left out.
+  if (!loaded.Ascending()) items.Sort(&ItemRow::ITEMNO);
   TOOLBARQ.Replace(std::move(toolbar));
   ITEMQ.Replace(std::move(items));
   return tree;

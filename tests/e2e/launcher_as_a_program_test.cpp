@@ -22,6 +22,7 @@
 #include "platform/runtime/ini_file.h"
 
 #include "support/postgres_server.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -273,7 +274,10 @@ TEST_P(LauncherAsAProgram, AJobWhileTheServerIsDownEndsWithItsOwnStatusAndRunsOn
 // Two desktops, each with an installation folder of its own, on one database
 // server: three waves of fifty jobs at once, as three users spread over both
 // desktops, all log in as their own user and end well, and no job changes a
-// user's stored settings.
+// user's stored settings. A job peaks at about 96 MB (most of it the one
+// Argon2id hash of its log-in), so a wave of fifty holds about 5 GB at its
+// height: a small part of a build machine's memory, with room for the test
+// running beside it.
 TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
   if (GetParam() != qddf::Driver::kPostgresql) {
     GTEST_SKIP() << "desktops share a database on a server";
@@ -347,6 +351,205 @@ TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
   }
   EXPECT_EQ(settingsOf(first), before[0]);
   EXPECT_EQ(settingsOf(second), before[1]);
+}
+
+// korvadmin on an installation; its status and standard output (standard
+// error after it when it failed).
+std::pair<int, QString> Admin(const QString& home, const QStringList& arguments) {
+  QProcess admin;
+  admin.start(KORV_BIN_DIR "/korvadmin", QStringList{"home=" + home} + arguments);
+  if (!admin.waitForFinished(kDeadlineMs)) {
+    admin.kill();
+    admin.waitForFinished();
+    return {-1, "korvadmin did not finish"};
+  }
+  QString out = QString::fromUtf8(admin.readAllStandardOutput());
+  if (admin.exitCode() != 0) out += QString::fromUtf8(admin.readAllStandardError());
+  return {admin.exitCode(), out};
+}
+
+// Two desktops of an office, each with an installation folder of its own on
+// one database server, with two people logged in at the same time as
+// different users, each in a korvapp of their own (a person plugin at each,
+// tests/e2e/desk). Each sees their own toolbar and external programs; one
+// of them resets their toolbar to the default while the other works, and
+// the administrator renames one menu and hides another with korvadmin; at
+// the next log-in each sees the changes that are theirs to see, and nothing
+// else of anybody's stored settings has changed, on the desktops or in the
+// database.
+TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOwnToolbars) {
+  if (GetParam() != qddf::Driver::kPostgresql) {
+    GTEST_SKIP() << "desktops share a database on a server";
+  }
+  korv::test::ScratchDatabase database;
+  ASSERT_TRUE(database.ok()) << database.error();
+  QTemporaryDir folder;
+  const QString first = folder.filePath("desk1");
+  ASSERT_EQ(MakeDemo(first, database.ConnectionString()), "");
+  const QString second = folder.filePath("desk2");
+  std::filesystem::copy(first.toStdString(), second.toStdString(), std::filesystem::copy_options::recursive);
+  const auto settingsOf = [](const QString& desk) {
+    QStringList all;
+    for (const QString& name : QDir(desk + "/data/users").entryList(QDir::Files, QDir::Name)) {
+      QFile file(desk + "/data/users/" + name);
+      if (file.open(QIODevice::ReadOnly)) all << name + "\n" + QString::fromUtf8(file.readAll());
+    }
+    return all;
+  };
+  const QStringList settingsBefore[] = {settingsOf(first), settingsOf(second)};
+  const auto [exported, definitionsBefore] = Admin(first, {"export", "--json", "-"});
+  ASSERT_EQ(exported, 0) << definitionsBefore.toStdString();
+
+  struct Person {
+    const char* id = nullptr;
+    const char* password = nullptr;
+    const char* company = nullptr;
+    QString desk;
+    QTemporaryDir scratch;
+    QProcess process;
+    QString Report() const {
+      QFile file(scratch.filePath("person.txt"));
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+  };
+  Person people[2];
+  people[0].id = "DEMO", people[0].password = "demo", people[0].company = "DEMO01", people[0].desk = first;
+  people[1].id = "HANS", people[1].password = "hans", people[1].company = "NORD02", people[1].desk = second;
+  for (Person& person : people) {
+    const QDir scratch(person.scratch.path());
+    scratch.mkpath("runtime");
+    QFile::setPermissions(scratch.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "KORVALIN_HOME"}) environment.remove(name);
+    environment.insert("LANG", "C.UTF-8");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_PLUGIN_PATH", KORV_DESK_PLUGINS);
+    environment.insert("QT_QPA_GENERIC_PLUGINS", "korvalindesk");
+    environment.insert("KORVALIN_JOURNAL", scratch.filePath("journal.jsonl"));
+    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
+    environment.insert("KORVALIN_PERSON_USER", person.id);
+    environment.insert("KORVALIN_PERSON_PASSWORD", person.password);
+    environment.insert("KORVALIN_PERSON_COMPANY", person.company);
+    environment.insert("KORVALIN_PERSON_REPORT", scratch.filePath("person.txt"));
+    environment.insert("KORVALIN_PERSON_SIGNALS", scratch.path());
+    // DEMO changes a stored setting of their own while HANS works: their toolbar.
+    if (&person == &people[0]) environment.insert("KORVALIN_PERSON_RESET_TOOLBAR", "1");
+    person.process.setProcessEnvironment(environment);
+    person.process.setProcessChannelMode(QProcess::MergedChannels);
+    person.process.start(KORV_BIN_DIR "/korvapp", {"home=" + person.desk});
+  }
+  const auto describe = [&people] {
+    std::string text;
+    for (Person& person : people) {
+      text += std::string("--- ") + person.id + "\n" + person.Report().toStdString() + "--- output\n" +
+              QString::fromUtf8(person.process.readAll()).toStdString();
+    }
+    return text;
+  };
+  const auto bothSay = [&people](const QString& line) {
+    return korv::test::WaitUntil(
+        [&] { return people[0].Report().contains(line) && people[1].Report().contains(line); },
+        std::chrono::milliseconds(4 * kDeadlineMs));
+  };
+  const auto signal = [&people](const char* name) {
+    for (Person& person : people) QFile(person.scratch.filePath(name)).open(QIODevice::WriteOnly);
+  };
+  // Both are logged in at the same time before either frame closes.
+  ASSERT_TRUE(bothSay("1 menus: ")) << "the two first sessions did not open\n" << describe();
+  signal("close-1");
+  ASSERT_TRUE(bothSay("1 over\n")) << "the first sessions did not end\n" << describe();
+
+  // Both are at their log-in windows again; meanwhile the administrator
+  // renames one menu and hides another, as an administrator does: export,
+  // edit, import, at one desktop (import fills an external program's
+  // {installation} in with the folder of the desktop it runs at).
+  const QString edit = folder.filePath("edit");
+  ASSERT_EQ(Admin(first, {"export", edit}).first, 0);
+  QFile menu(edit + "/menu.csv");
+  ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(menu.readAll()).split('\n');
+  menu.close();
+  qsizetype hidden = -1;
+  for (QString& line : lines) {
+    QStringList fields = line.split(',');
+    if (fields.first() == "progid") hidden = fields.indexOf("hidden");
+    if (fields.first() == "002500" && fields.size() > 4) fields[4] = "&Enquiries";
+    if (fields.first() == "102000" && hidden > 0 && fields.size() > hidden) fields[hidden] = "1";
+    line = fields.join(',');
+  }
+  ASSERT_GT(hidden, 0) << "no hidden column in the exported menus";
+  ASSERT_TRUE(menu.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  menu.write(lines.join('\n').toUtf8());
+  menu.close();
+  const auto [imported, importSaid] = Admin(first, {"import", edit});
+  ASSERT_EQ(imported, 0) << importSaid.toStdString();
+
+  signal("login-2");
+  ASSERT_TRUE(bothSay("2 menus: ")) << "the two second sessions did not open\n" << describe();
+  signal("close-2");
+  ASSERT_TRUE(bothSay("2 over\n")) << "the second sessions did not end\n" << describe();
+  for (Person& person : people) {
+    const bool ended = person.process.waitForFinished(kDeadlineMs);
+    if (!ended) person.process.kill();
+    EXPECT_TRUE(ended && person.process.exitStatus() == QProcess::NormalExit && person.process.exitCode() == 0)
+        << person.id << " did not end well\n" << describe();
+  }
+
+  const QString demoToolbar =
+      "toolbar: New Customer...|Contacts...|Quotations...|Sales Orders...|Sales by Customer|Calculator";
+  const QString demoPrograms = "toolbar: Company web site|Welcome letter|Write to sales|Terminal";
+  const QString hansToolbar = "toolbar: Customers...|Purchase Orders...|Goods Receipt...|Sales by Customer";
+  const QString hansPrograms = "toolbar: Lieferantenportal|Preisliste";
+  const QString demo = people[0].Report();
+  const QString hans = people[1].Report();
+  // DEMO's own toolbar until DEMO reset it; the default one from then on.
+  const QString defaultToolbar =
+      "toolbar: Customers...|Invoices...|New Customer...|Purchase Orders...|Quotations...|Sales Orders...";
+  EXPECT_TRUE(demo.contains("1 " + demoToolbar + "\n")) << describe();
+  EXPECT_TRUE(demo.contains("1 reset\n")) << describe();
+  EXPECT_TRUE(demo.contains("2 " + defaultToolbar + "\n")) << describe();
+  for (const char* session : {"1 ", "2 "}) {
+    EXPECT_TRUE(demo.contains(session + demoPrograms + "\n")) << describe();
+    EXPECT_TRUE(hans.contains(session + hansToolbar + "\n")) << describe();
+    EXPECT_TRUE(hans.contains(session + hansPrograms + "\n")) << describe();
+    EXPECT_FALSE(demo.contains(session + hansToolbar)) << describe();
+    EXPECT_FALSE(hans.contains(session + demoToolbar)) << describe();
+  }
+  // The renamed menu in DEMO's menu bar; HANS's language file names it
+  // in German, as before. The hidden one is gone from both at the next log-in.
+  const auto shows = [](const QString& report, const QString& session, const QString& title) {
+    return QRegularExpression("^" + session + " menus: (.*\\|)?" + QRegularExpression::escape(title) + "(\\||$)",
+                              QRegularExpression::MultilineOption)
+        .match(report)
+        .hasMatch();
+  };
+  EXPECT_TRUE(shows(demo, "1", "&Inquiry")) << describe();
+  EXPECT_TRUE(shows(demo, "2", "&Enquiries")) << describe();
+  EXPECT_FALSE(shows(demo, "2", "&Inquiry")) << describe();
+  EXPECT_TRUE(shows(hans, "2", "&Auskunft")) << describe();
+  for (const QString& report : {demo, hans}) {
+    EXPECT_TRUE(shows(report, "1", "&Journal")) << describe();
+    EXPECT_FALSE(shows(report, "2", "&Journal")) << describe();
+    EXPECT_TRUE(shows(report, "2", "&CRM")) << describe();
+  }
+
+  EXPECT_EQ(settingsOf(first), settingsBefore[0]);
+  EXPECT_EQ(settingsOf(second), settingsBefore[1]);
+  // In the database only the two menus the administrator changed and DEMO's
+  // toolbar list have changed: every other user's toolbar, and every user's
+  // shortcut and external-program definitions, are as they were.
+  const auto [exportedAfter, definitionsAfter] = Admin(first, {"export", "--json", "-"});
+  ASSERT_EQ(exportedAfter, 0) << definitionsAfter.toStdString();
+  QStringList expected = definitionsBefore.split('\n');
+  for (QString& line : expected) {
+    if (line.contains("\"progid\": \"002500\",")) line.replace("\"name\": \"&Inquiry\"", "\"name\": \"&Enquiries\"");
+    if (line.contains("\"progid\": \"102000\",")) line.replace("\"hidden\": 0,", "\"hidden\": 1,");
+  }
+  expected.removeIf([](const QString& line) { return line.contains("{\"user_id\": \"DEMO\", \"type\": \"KV2\","); });
+  EXPECT_NE(expected.join('\n'), definitionsBefore) << "the export has the two changed rows";
+  EXPECT_EQ(definitionsAfter.toStdString(), expected.join('\n').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LauncherAsAProgram,

@@ -395,8 +395,13 @@ class PgEngine final : public Engine {
     const auto statement = lock + kStatementAllowance.count();
     std::string ignored;
     timeoutsOn_ = connectionNumber_;
+    // Every statement is a keyed read or write prepared once, and its generic
+    // plan follows the key's index. The custom plans the server would try
+    // first judge by the table's statistics, which a table filled moments
+    // ago does not have yet: they read the whole table and sort it for each
+    // batch of a scan.
     return Execute("SET lock_timeout = " + std::to_string(lock) + "; SET statement_timeout = " +
-                       std::to_string(statement),
+                       std::to_string(statement) + "; SET plan_cache_mode = force_generic_plan",
                    ignored);
   }
 

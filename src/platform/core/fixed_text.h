@@ -96,6 +96,12 @@ class FixedText {
 
   template <std::size_t M>
   constexpr bool operator==(const FixedText<M>& other) const noexcept {
+    // Two fields of one width hold equal texts exactly when their bytes are
+    // equal, padding included; comparing them whole needs no search for
+    // their ends, and the compiler does it in a few instructions.
+    if constexpr (M == N) {
+      if (!std::is_constant_evaluated()) return std::memcmp(bytes_, other.view().data(), N) == 0;
+    }
     return clip() == other.clip();
   }
   constexpr bool operator==(std::string_view other) const noexcept {

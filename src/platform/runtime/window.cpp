@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -30,6 +31,81 @@ void Window::DirtyNumbers::Compact() {
   numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
   sorted_ = true;
   compactedSize_ = numbers_.size();
+}
+
+Control* Window::ControlTable::Find(ControlNumber number) {
+  return const_cast<Control*>(std::as_const(*this).Find(number));
+}
+
+const Control* Window::ControlTable::Find(ControlNumber number) const {
+  if (IsDense(number)) {
+    const auto index = static_cast<std::size_t>(number);
+    const std::size_t page = index >> kPageShift;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    const Control& slot = (*pages_[page])[index & (kPageSlots - 1)];
+    return slot.number != 0 ? &slot : nullptr;
+  }
+  const auto it = sparse_.find(number);
+  return it == sparse_.end() ? nullptr : &it->second;
+}
+
+Control& Window::ControlTable::Insert(ControlNumber number) {
+  if (!IsDense(number)) {
+    Control& control = sparse_[number];
+    control.number = number;
+    return control;
+  }
+  const auto index = static_cast<std::size_t>(number);
+  const std::size_t page = index >> kPageShift;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  // A free slot holds a control as new, but for its number.
+  Control& control = (*pages_[page])[index & (kPageSlots - 1)];
+  control.number = number;
+  ++denseCount_;
+  highestDense_ = std::max(highestDense_, number);
+  return control;
+}
+
+void Window::ControlTable::Erase(ControlNumber number) {
+  if (!IsDense(number)) {
+    sparse_.erase(number);
+    return;
+  }
+  const auto index = static_cast<std::size_t>(number);
+  const std::size_t page = index >> kPageShift;
+  if (page >= pages_.size() || !pages_[page]) return;
+  Control& slot = (*pages_[page])[index & (kPageSlots - 1)];
+  if (slot.number == 0) return;
+  slot = Control{};
+  --denseCount_;
+  if (denseCount_ == 0) {
+    pages_.clear();
+    highestDense_ = 0;
+    return;
+  }
+  while (highestDense_ > 0 && Find(highestDense_) == nullptr) --highestDense_;
+}
+
+ControlNumber Window::ControlTable::Highest() const {
+  if (sparse_.empty()) return highestDense_;
+  const ControlNumber highestSparse = sparse_.rbegin()->first;
+  return denseCount_ == 0 ? highestSparse : std::max(highestDense_, highestSparse);
+}
+
+std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first, ControlNumber last) const {
+  std::vector<ControlNumber> numbers;
+  if (first > last) return numbers;
+  for (auto it = sparse_.lower_bound(first); it != sparse_.end() && it->first < 1 && it->first <= last; ++it) {
+    numbers.push_back(it->first);
+  }
+  for (ControlNumber number = std::max<ControlNumber>(first, 1); number <= std::min(last, highestDense_); ++number) {
+    if (Find(number) != nullptr) numbers.push_back(number);
+  }
+  for (auto it = sparse_.upper_bound(kHighestDense); it != sparse_.end() && it->first <= last; ++it) {
+    if (it->first >= first) numbers.push_back(it->first);
+  }
+  return numbers;
 }
 
 bool IsDockState(std::int32_t value) {
@@ -300,19 +376,34 @@ bool Window::EscapeCloses() const {
 ControlNumber Window::CreateControl(ControlType type, ControlNumber number, ControlNumber parent,
                                     std::int32_t position) {
   std::lock_guard lock(mutex_);
-  if (number == 0) {
-    number = controls_.empty() ? 1 : std::max<ControlNumber>(1, controls_.rbegin()->first + 1);
-  } else if (controls_.count(number) != 0) {
-    return 0;
+  const Control* control = CreateLocked(type, number, parent, position);
+  return control == nullptr ? 0 : control->number;
+}
+
+ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, std::int32_t position,
+                                       std::string_view text, bool separator, StandardAction action) {
+  std::lock_guard lock(mutex_);
+  Control* control = CreateLocked(type, 0, parent, position);
+  if (separator) {
+    control->separator = true;
+  } else {
+    control->text.assign(text);
+    control->action = action;
   }
-  if (parent != 0 && controls_.count(parent) == 0) parent = 0;
-  Control control;
-  control.number = number;
+  control->visible = true;
+  return control->number;
+}
+
+Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent, std::int32_t position) {
+  if (number == 0) {
+    number = std::max<ControlNumber>(1, controls_.Highest() + 1);
+  } else if (controls_.Contains(number)) {
+    return nullptr;
+  }
+  if (parent != 0 && !controls_.Contains(parent)) parent = 0;
+  Control& control = controls_.Insert(number);
   control.type = type;
   control.parent = parent;
-  // Numbers are mostly handed out in rising order: the hint makes those
-  // inserts constant time instead of a search of the whole tree.
-  controls_.emplace_hint(controls_.end(), number, std::move(control));
 
   auto& siblings = children_[parent];
   if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {
@@ -323,51 +414,48 @@ ControlNumber Window::CreateControl(ControlType type, ControlNumber number, Cont
   dirtyControls_.Mark(number);
   if (!removedControls_.empty()) removedControls_.erase(number);
   dirtyParents_.insert(parent);
-  return number;
+  return &control;
 }
 
 void Window::RemoveLocked(ControlNumber number) {
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return;
+  const Control* control = controls_.Find(number);
+  if (control == nullptr) return;
   if (auto kids = children_.find(number); kids != children_.end()) {
     const std::vector<ControlNumber> copy = kids->second;
     for (ControlNumber child : copy) RemoveLocked(child);
     children_.erase(number);
   }
-  const ControlNumber parent = it->second.parent;
+  const ControlNumber parent = control->parent;
   auto& siblings = children_[parent];
   siblings.erase(std::remove(siblings.begin(), siblings.end(), number), siblings.end());
   dirtyParents_.insert(parent);
   dirtyParents_.erase(number);
-  controls_.erase(it);
+  controls_.Erase(number);
   removedControls_.insert(number);
 }
 
 void Window::DestroyControls(ControlNumber first, ControlNumber last) {
   std::lock_guard lock(mutex_);
-  std::vector<ControlNumber> doomed;
-  for (auto it = controls_.lower_bound(first); it != controls_.end() && it->first <= last; ++it) {
-    doomed.push_back(it->first);
-  }
+  const std::vector<ControlNumber> doomed = controls_.NumbersBetween(first, last);
   for (ControlNumber number : doomed) RemoveLocked(number);
 }
 
 ControlNumber Window::HighestControl() const {
   std::lock_guard lock(mutex_);
-  return controls_.empty() ? 0 : controls_.rbegin()->first;
+  return controls_.Highest();
 }
 
 ControlType Window::TypeOf(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? ControlType::None : it->second.type;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? ControlType::None : control->type;
 }
 
 std::optional<Control> Window::GetControl(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return std::nullopt;
-  return it->second;
+  const Control* control = controls_.Find(number);
+  if (control == nullptr) return std::nullopt;
+  return *control;
 }
 
 std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
@@ -379,9 +467,9 @@ std::vector<ControlNumber> Window::Children(ControlNumber parent) const {
 template <class Field, class Value>
 void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& value) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it == controls_.end()) return;  // a stale number changes nothing
-  Field& target = it->second.*field;
+  Control* control = controls_.Find(number);
+  if (control == nullptr) return;  // a stale number changes nothing
+  Field& target = control->*field;
   if (target == value) return;
   target = std::forward<Value>(value);
   dirtyControls_.Mark(number);
@@ -424,9 +512,9 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
   std::int32_t selected = 0;
   {
     std::lock_guard lock(mutex_);
-    auto it = controls_.find(number);
-    if (it == controls_.end()) return;
-    selected = it->second.selected;
+    const Control* control = controls_.Find(number);
+    if (control == nullptr) return;
+    selected = control->selected;
     if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
   }
   ChangeControl(number, &Control::rows, std::move(rows));
@@ -435,23 +523,23 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
 void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   {
     std::lock_guard lock(mutex_);
-    auto it = controls_.find(number);
-    if (it == controls_.end()) return;
-    if (row < 0 || row > static_cast<std::int32_t>(it->second.rows.size())) row = 0;
+    const Control* control = controls_.Find(number);
+    if (control == nullptr) return;
+    if (row < 0 || row > static_cast<std::int32_t>(control->rows.size())) row = 0;
   }
   ChangeControl(number, &Control::selected, row);
 }
 void Window::SetListClickOpens(ControlNumber number, bool on) { ChangeControl(number, &Control::clickOpens, on); }
 std::int32_t Window::ListSelection(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? 0 : it->second.selected;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? 0 : control->selected;
 }
 
 std::string Window::EntryValue(ControlNumber number) const {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  return it == controls_.end() ? std::string{} : it->second.value;
+  const Control* control = controls_.Find(number);
+  return control == nullptr ? std::string{} : control->value;
 }
 
 WindowState Window::State() const {
@@ -469,8 +557,7 @@ WindowChanges Window::TakeChanges() {
   const std::vector<ControlNumber>& dirty = dirtyControls_.Numbers();
   controls.reserve(dirty.size());
   for (ControlNumber number : dirty) {
-    auto it = controls_.find(number);
-    if (it != controls_.end()) controls.push_back(it->second);
+    if (const Control* control = controls_.Find(number)) controls.push_back(*control);
   }
   changes.controls = ControlList(std::move(controls));
   changes.removed.assign(removedControls_.begin(), removedControls_.end());
@@ -501,15 +588,14 @@ void Window::ApplyDockFromView(DockState dock, Rect rect) {
 
 void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it != controls_.end()) it->second.value = std::move(value);
+  if (Control* control = controls_.Find(number)) control->value = std::move(value);
 }
 
 void Window::ApplyListSelectionFromView(ControlNumber number, std::int32_t row) {
   std::lock_guard lock(mutex_);
-  auto it = controls_.find(number);
-  if (it != controls_.end() && row >= 0 && row <= static_cast<std::int32_t>(it->second.rows.size())) {
-    it->second.selected = row;
+  Control* control = controls_.Find(number);
+  if (control != nullptr && row >= 0 && row <= static_cast<std::int32_t>(control->rows.size())) {
+    control->selected = row;
   }
 }
 

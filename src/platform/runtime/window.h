@@ -16,6 +16,7 @@
 #include "platform/runtime/control.h"
 #include "platform/runtime/event.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -180,6 +181,13 @@ public:
   // past the end appends.
   ControlNumber CreateControl(ControlType type, ControlNumber number = 0, ControlNumber parent = 0,
                               std::int32_t position = 0);
+  // A menu or menu item made under `parent` at `position` with the next free
+  // number, set up and shown, as CreateControl, SetSeparator (a separator)
+  // or SetControlText and SetStandardAction, and ShowControl would make it
+  // one after the other; in one step, because a frame's menus make tens of
+  // thousands of them in a row. The view sees a control only whole anyway.
+  ControlNumber CreateShownEntry(ControlType type, ControlNumber parent, std::int32_t position,
+                                 std::string_view text, bool separator, StandardAction action);
   // Destroys the controls numbered first..last and everything under them.
   void DestroyControls(ControlNumber first, ControlNumber last);
   ControlNumber HighestControl() const;
@@ -237,11 +245,45 @@ private:
   template <class Field, class Value> void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
   void RemoveLocked(ControlNumber number);
+  // CreateControl with the lock held; the new control, or null.
+  Control* CreateLocked(ControlType type, ControlNumber number, ControlNumber parent, std::int32_t position);
 
   const WindowId id_;
   mutable std::mutex mutex_;
   WindowState state_;
-  std::map<ControlNumber, Control> controls_;
+  // The controls by number. Numbers are mostly handed out densely from 1, a
+  // frame's menus making tens of thousands of them; those have slots in
+  // pages of 256, each made when a number first needs it, so finding a
+  // control costs no search of a tree and a control is no node of its own.
+  // Other numbers (0 and below, or very large ones) go in a map.
+  class ControlTable {
+  public:
+    Control* Find(ControlNumber number);
+    const Control* Find(ControlNumber number) const;
+    bool Contains(ControlNumber number) const { return Find(number) != nullptr; }
+    // A new control of the number, which must not be in the table yet,
+    // with every other field as a new Control has it.
+    Control& Insert(ControlNumber number);
+    void Erase(ControlNumber number);
+    bool Empty() const { return denseCount_ == 0 && sparse_.empty(); }
+    // The highest number in the table; 0 when it is empty.
+    ControlNumber Highest() const;
+    // The numbers from first to last in the table, ascending.
+    std::vector<ControlNumber> NumbersBetween(ControlNumber first, ControlNumber last) const;
+
+  private:
+    static constexpr std::size_t kPageShift = 8;
+    static constexpr std::size_t kPageSlots = std::size_t{1} << kPageShift;
+    static constexpr ControlNumber kHighestDense = ControlNumber{1} << 22;
+    // A slot whose number is 0 holds no control (0 is never a dense number).
+    using Page = std::array<Control, kPageSlots>;
+    static bool IsDense(ControlNumber number) { return number >= 1 && number <= kHighestDense; }
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::size_t denseCount_ = 0;
+    ControlNumber highestDense_ = 0;  // 0: no dense number
+    std::map<ControlNumber, Control> sparse_;
+  };
+  ControlTable controls_;
   std::map<ControlNumber, std::vector<ControlNumber>> children_;
   std::map<std::int32_t, PropertyValue> properties_;
   std::int32_t timerPeriod_ = 0;

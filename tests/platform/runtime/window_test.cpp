@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace korv {
 namespace {
 
@@ -52,6 +55,68 @@ TEST(WindowModel, DestroyingARangeTakesTheControlsAndWhatIsUnderThem) {
   const WindowChanges changes = window.TakeChanges();
   EXPECT_EQ(changes.removed, (std::vector<ControlNumber>{10, 11, 30}));
   EXPECT_EQ(changes.childOrder.at(0), (std::vector<ControlNumber>{12}));
+}
+
+TEST(WindowModel, NumbersFarApartAndBelowOneAreKeptInOrder) {
+  Window window(WindowKind::Frame);
+  constexpr ControlNumber kFar = 2'000'000'000;
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, -5), -5);
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, 300), 300);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, kFar, 300), kFar);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, kFar), 0) << "taken";
+  EXPECT_EQ(window.HighestControl(), kFar);
+  EXPECT_EQ(window.GetControl(kFar)->parent, 300);
+
+  window.DestroyControls(kFar, kFar);
+  EXPECT_EQ(window.HighestControl(), 300);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 301);
+  window.DestroyControls(300, 301);
+  EXPECT_EQ(window.HighestControl(), -5) << "the only one left";
+  EXPECT_EQ(window.TypeOf(-5), ControlType::Menu);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 1);
+  window.TakeChanges();
+
+  window.DestroyControls(-10, kFar);
+  EXPECT_EQ(window.TypeOf(-5), ControlType::None);
+  EXPECT_EQ(window.TakeChanges().removed, (std::vector<ControlNumber>{-5, 1}));
+}
+
+TEST(WindowModel, AnEntryMadeInOneStepIsTheEntryMadeStepByStep) {
+  Window stepwise(WindowKind::Frame);
+  Window atOnce(WindowKind::Frame);
+  struct Case {
+    ControlType type;
+    ControlNumber parent;
+    std::int32_t position;
+    std::string text;
+    bool separator;
+    StandardAction action;
+  };
+  const std::vector<Case> cases = {
+      {ControlType::Menu, 0, 0, "&File", false, StandardAction::None},
+      {ControlType::Item, 1, 0, "Cu&t", false, StandardAction::Cut},
+      {ControlType::Item, 1, 1, "ignored", true, StandardAction::None},
+      {ControlType::Item, 1, 9, "", false, StandardAction::None},
+      {ControlType::Item, 77, 0, "no such parent", false, StandardAction::Tile},
+  };
+  for (const Case& c : cases) {
+    const ControlNumber number = stepwise.CreateControl(c.type, 0, c.parent, c.position);
+    if (c.separator) {
+      stepwise.SetSeparator(number, true);
+    } else {
+      stepwise.SetControlText(number, c.text);
+      if (c.action != StandardAction::None) stepwise.SetStandardAction(number, c.action);
+    }
+    stepwise.ShowControl(number);
+    EXPECT_EQ(atOnce.CreateShownEntry(c.type, c.parent, c.position, c.text, c.separator, c.action), number);
+  }
+  const WindowChanges expected = stepwise.TakeChanges();
+  const WindowChanges made = atOnce.TakeChanges();
+  ASSERT_EQ(made.controls.size(), expected.controls.size());
+  for (std::size_t i = 0; i < expected.controls.size(); ++i) EXPECT_EQ(made.controls[i], expected.controls[i]);
+  EXPECT_EQ(made.childOrder, expected.childOrder);
+  EXPECT_TRUE(made.controls[2].separator && made.controls[2].text.empty());
+  EXPECT_TRUE(made.controls[0].visible);
 }
 
 TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
