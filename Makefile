@@ -1,10 +1,9 @@
 # Two commands do everything on a fresh Debian 12 machine (as root, or through sudo):
 #   make run    install what is missing, configure, build, start the launcher
-#   make test   the same set-up, then the whole suite through ctest (and the
-#               threading tests again under ThreadSanitizer)
+#   make test   the same set-up, then the whole suite through ctest, then the
+#               further suites of mk/*.mk (sanitizers, fuzzers, ...)
 
 BUILD      ?= build
-TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_PROGRAM ?= korvapp
@@ -21,7 +20,7 @@ PACKAGES := cmake make g++ pkg-config \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth xdg-utils fonts-dejavu-core python3
 
-.PHONY: run test deps configure build demo tsan clean translations
+.PHONY: run test deps configure build demo clean translations
 
 # Each further test suite (a server it needs, a sanitizer build, the fuzzers, the
 # package) lives in a fragment of its own in mk/: it adds its Debian packages to
@@ -68,15 +67,6 @@ run: demo
 	  $(BUILD)/bin/$(RUN_PROGRAM) $(RUN_ARGS); \
 	fi
 
-# The threading tests run a second time in a ThreadSanitizer build.
-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVALIN_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korv_tsan_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -L threads
-
-TEST_STEPS += tsan
-
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for step in $(TEST_STEPS); do \
@@ -85,4 +75,4 @@ test: build
 	done
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(CLEAN_DIRS)

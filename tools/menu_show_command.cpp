@@ -94,7 +94,9 @@ void Print(const korv::Window& frame, korv::ControlNumber parent, std::size_t de
 std::string MenuTreeText(const korv::Window& frame) {
   std::map<korv::ControlNumber, RowInfo> rows;
   for (const menu::ItemRow& row : menu::MenuManager.ITEMQ.Copy()) {
-    if (row.ITEMFEQ != 0) rows[row.ITEMFEQ] = {row.ITEMNO.str(), row.DLLNAME.str(), row.DLLPROCNO};
+    // Copied out of the packed row, whose fields are not aligned.
+    const korv::ControlNumber control = row.ITEMFEQ;
+    if (control != 0) rows[control] = {row.ITEMNO.str(), row.DLLNAME.str(), row.DLLPROCNO};
   }
   std::ostringstream out;
   Print(frame, 0, 0, rows, out);

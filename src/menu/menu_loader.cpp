@@ -27,6 +27,7 @@
 #include "menu/progress_line.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
+#include "modules/qddf/result.h"
 #include "platform/core/fixed_text_index.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/runtime.h"
@@ -86,6 +87,13 @@ ItemRow ItemRowFor(const qddf::SYSCONF_RECORD& record, std::string_view name) {
   row.KV_BASIC = static_cast<std::uint8_t>(Whole(record.KV_BASIC));
   row.KV_PERSONAL = static_cast<std::uint8_t>(Whole(record.KV_PERSONAL));
   return row;
+}
+
+// What a file of the data module says about its last failure.
+template <typename File>
+std::string FailureText(const File& file) {
+  return std::string(file.Name()) + ": " +
+         (file.ErrorText().empty() ? std::string(qddf::Describe(file.Error())) : file.ErrorText());
 }
 
 // The menu template switches, read per definition by the primary key of
@@ -288,13 +296,23 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   // Zone 1 names the last definition kept. The view sees it at each yield,
   // so it is put there then, and after the last one, instead of for each.
   std::string_view progress;
-  for (std::size_t i = 0; i < entries; ++i) {
+  // The first failure of the database: the load stops there, keeps what it
+  // read and says that the menus are not complete.
+  std::string failure;
+  // OpenFiles leaves a file that could not be opened with the reason.
+  if (!qddf::SYSDEF().IsOpen()) failure = FailureText(qddf::SYSDEF());
+  if (failure.empty() && !sysconf.IsOpen()) failure = FailureText(sysconf);
+  for (std::size_t i = 0; i < entries && failure.empty(); ++i) {
     const std::int16_t position = selected[i];
     if (position <= 0) continue;
     sysconf.REC.TYPE = type;
     sysconf.REC.SORTDESC.clear();
-    if (sysconf.Set(qddf::SYSCONF_DK_TYPEDESC) != qddf::kOk) continue;
-    while (sysconf.Next() == qddf::kOk && sysconf.REC.TYPE == type) {
+    if (sysconf.Set(qddf::SYSCONF_DK_TYPEDESC) != qddf::kOk) {
+      failure = FailureText(sysconf);
+      break;
+    }
+    std::int32_t read = qddf::kOk;
+    while ((read = sysconf.Next()) == qddf::kOk && sysconf.REC.TYPE == type) {
       const qddf::SYSCONF_RECORD& record = sysconf.REC;
       ++records;
       if (records % kYieldEveryRecords == 0) {
@@ -317,9 +335,14 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
       items.Add(std::move(row));
       progress = status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name);
     }
+    if (failure.empty() && read != qddf::kOk && read != qddf::kEndOfFile) failure = FailureText(sysconf);
   }
   if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
+  if (!failure.empty()) {
+    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption, korv::MessageIcon::Error,
+                  korv::BUTTON_OK);
+  }
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.
   toolbar.Sort(&ToolbarRow::MENUNAME);

@@ -19,6 +19,9 @@ struct SYSCONF_RECORD;
 namespace menu {
 
 inline constexpr const char* kLanguageMessageCaption = "Information Window";
+// Said when the database fails during a menu load; the failure follows.
+inline constexpr const char* kMenusIncompleteText = "Not every menu entry could be read from the database. ";
+inline constexpr const char* kMenusIncompleteCaption = "Korvalin";
 
 struct LanguageChoice {
   std::int16_t translate = 0;              // not 0: the names are translated

@@ -151,11 +151,12 @@ void RestoreDockAndPosition(korv::Window& window, const qdsub1::TOOLBARGROUP& gr
                             std::int32_t frameHeight) {
   const std::int16_t docked = group.DOCKED;
   window.SetDock(korv::IsDockState(docked) ? static_cast<korv::DockState>(docked) : kDefaultDock);
-  // Compared in 64 bits: a damaged store may hold a position near the limit.
-  const std::int64_t x = group.XPOS;
-  const std::int64_t y = group.YPOS;
-  if (x > 0 && x + kInsideFrameMargin < frameWidth) window.SetPosition(group.XPOS, std::nullopt);
-  if (y >= 0 && y + kInsideFrameMargin < frameHeight) window.SetPosition(std::nullopt, group.YPOS);
+  // Copied out of the packed record, whose fields are not aligned, and
+  // compared in 64 bits: a damaged store may hold a position near the limit.
+  const std::int32_t x = group.XPOS;
+  const std::int32_t y = group.YPOS;
+  if (x > 0 && std::int64_t{x} + kInsideFrameMargin < frameWidth) window.SetPosition(x, std::nullopt);
+  if (y >= 0 && std::int64_t{y} + kInsideFrameMargin < frameHeight) window.SetPosition(std::nullopt, y);
 }
 
 std::unique_ptr<korv::Window> OpenToolbarWindow(const std::string& name) {

@@ -25,6 +25,9 @@
 #include "support/wait.h"
 #include "modules/qdsub1/toolbar_registry.h"
 #include "toolbar/toolbar_events.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace frame {
 namespace {
@@ -347,7 +350,7 @@ TEST_F(FrameTimer, ClosingTheFrameClosesItsToolbarsWhichSaveWhereTheyStood) {
     qdsub1::TOOLBARGROUP saved{};
     saved.DOCKED = -1;
     qdsub1::SF_GETTOOLBARREG(qdsub1::kToolbarRegLoad, toolbar, saved);
-    EXPECT_EQ(saved.DOCKED, 2) << "toolbar " << toolbar << " docked at the top, as it opened";
+    EXPECT_EQ(Field(saved.DOCKED), 2) << "toolbar " << toolbar << " docked at the top, as it opened";
   }
 }
 

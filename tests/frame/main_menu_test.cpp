@@ -23,6 +23,9 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "support/wait.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace frame {
 namespace {
@@ -294,7 +297,7 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
   const menu::ItemQueue items = menu::MenuManager.ITEMQ.Copy();
   const std::size_t customers = items.Find(&menu::ItemRow::ITEMNO, "001100");
   ASSERT_NE(customers, korv::kNoPosition);
-  ASSERT_NE(items.Get(customers).ITEMFEQ, 0);
+  ASSERT_NE(Field(items.Get(customers).ITEMFEQ), 0);
   korv::PostEvent(korv::Event{korv::EVENT_ACCEPTED, frameId, items.Get(customers).ITEMFEQ}, frameThread);
   ASSERT_TRUE(WaitUntil([] { return Calls().size() == 2; }));
 

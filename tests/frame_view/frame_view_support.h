@@ -15,6 +15,7 @@
 #include "platform/runtime/view.h"
 
 #include "platform/view/view_test_support.h"
+#include "support/child_process.h"
 #include "support/postgres_server.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QToolButton>
 
@@ -155,13 +156,19 @@ class DemoInstallationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     home_ = std::make_unique<QTemporaryDir>();
+    // Qt Gui draws a large wallpaper in slices on Qt's thread pool, and the
+    // pooled threads keep Qt's own lists under a lock the thread checker
+    // cannot see (Qt is not built with it). One pooled thread keeps that
+    // bookkeeping on one thread; the launcher's threads are its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const QString demo = home_->filePath("demo");
-    QProcess admin;
-    QStringList arguments = {"init", demo, "--demo"};
-    if (server_) arguments << "--postgres" << QString::fromStdString(server_->ConnectionString());
-    admin.start(KORV_BIN_DIR "/korvadmin", arguments);
-    ASSERT_TRUE(admin.waitForFinished(60000));
-    ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    std::vector<std::string> arguments = {"init", demo.toStdString(), "--demo"};
+    if (server_) {
+      arguments.push_back("--postgres");
+      arguments.push_back(server_->ConnectionString());
+    }
+    const ChildRun admin = RunChild(KORV_BIN_DIR "/korvadmin", arguments, home_->filePath("korvadmin.log").toStdString());
+    ASSERT_EQ(admin.status, 0) << admin.output;
     qddf::SetInstallationFolder(demo.toStdString());
     if (!server_) qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
     journal_ = home_->filePath("journal.jsonl");

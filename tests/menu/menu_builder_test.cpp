@@ -9,6 +9,9 @@
 #include "menu/menu_progress.h"
 #include "menu/menu_test_support.h"
 #include "platform/runtime/runtime.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace menu::test {
 namespace {
@@ -62,7 +65,7 @@ TEST_F(MenuBuilder, ThreePassesMakeMenusThenTheirEntriesThenDeeperEntries) {
   // Control numbers tell the order of creation: the menus in ITEMNO order,
   // the second pass by position, the third pass last.
   const std::vector<std::string> created = {"001000", "002000", "001005", "001010", "001020", "001021"};
-  for (std::size_t i = 0; i < created.size(); ++i) EXPECT_EQ(Item(created[i]).ITEMFEQ, static_cast<int>(i) + 1) << created[i];
+  for (std::size_t i = 0; i < created.size(); ++i) EXPECT_EQ(Field(Item(created[i]).ITEMFEQ), static_cast<int>(i) + 1) << created[i];
   EXPECT_EQ(MenuManager.LASTFEQ, 6);
   const korv::Control separator = ControlOf("001005");
   EXPECT_TRUE(separator.separator);
@@ -129,7 +132,7 @@ TEST_F(MenuBuilder, ASwitchedOffMenuHasNoControlAndNeitherHasAnythingInIt) {
   Template("002210", "0");
   Build();
   for (const std::string itemNo : {"001000", "001100", "001200", "001210", "002100", "002110", "002210"}) {
-    EXPECT_EQ(Item(itemNo).ITEMFEQ, 0) << itemNo;
+    EXPECT_EQ(Field(Item(itemNo).ITEMFEQ), 0) << itemNo;
   }
   EXPECT_EQ(Entries(0), (std::vector<std::string>{"&Edit"})) << "nothing lands on the menu bar instead";
   EXPECT_EQ(Entries(ControlOf("002000").number), (std::vector<std::string>{"&Tools"}));

@@ -11,6 +11,9 @@
 #include "menu/menu_paths.h"
 #include "menu/menu_test_support.h"
 #include "platform/runtime/ini_file.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace menu::test {
 namespace {
@@ -77,9 +80,9 @@ TEST_F(MenuLoader, ListsEveryToolbarFunctionOfEachScanWhateverItsMenuEntry) {
   EXPECT_EQ(orders.PROGID, "004100");
   EXPECT_EQ(orders.PROGEXE, "qdop");
   EXPECT_EQ(orders.PROGEXEPARAM, "305");
-  EXPECT_EQ(orders.ICONNO, 12);
+  EXPECT_EQ(Field(orders.ICONNO), 12);
   EXPECT_EQ(orders.ICONNAME, "~orders.ico");
-  EXPECT_EQ(orders.DEFSETUP, 1);
+  EXPECT_EQ(Field(orders.DEFSETUP), 1);
   EXPECT_TRUE(orders.MENUDESC.blank());
 }
 
@@ -119,19 +122,19 @@ TEST_F(MenuLoader, FillsTheItemRowFromTheDefinition) {
   Execute("UPDATE sysconf SET kv_basic = 1, kv_personal = 2.5");
   Load();
   const ItemRow row = Item("001010");
-  EXPECT_EQ(row.MENUTYPE, 3);
-  EXPECT_EQ(row.ITEMPOS, 4);
+  EXPECT_EQ(Field(row.MENUTYPE), 3);
+  EXPECT_EQ(Field(row.ITEMPOS), 4);
   EXPECT_EQ(row.MENUNAME.str(), std::string(50, 'n') + "&012345678");
   EXPECT_EQ(row.MENUNAMEDEF.str(), std::string(40, 'n'));
   EXPECT_EQ(row.UPPERLEVELMENUID, "001000");
-  EXPECT_EQ(row.FUNCNO, 99);
+  EXPECT_EQ(Field(row.FUNCNO), 99);
   EXPECT_EQ(row.DLLNAME, "qdcrm");
-  EXPECT_EQ(row.DLLPROCNO, 17);
-  EXPECT_EQ(row.KV_BASIC, 1);
-  EXPECT_EQ(row.KV_PERSONAL, 2);
-  EXPECT_EQ(row.ITEMFEQ, 0);
-  EXPECT_EQ(row.PARENTFEQ, 0);
-  EXPECT_EQ(row.ACTIVATE, 1);
+  EXPECT_EQ(Field(row.DLLPROCNO), 17);
+  EXPECT_EQ(Field(row.KV_BASIC), 1);
+  EXPECT_EQ(Field(row.KV_PERSONAL), 2);
+  EXPECT_EQ(Field(row.ITEMFEQ), 0);
+  EXPECT_EQ(Field(row.PARENTFEQ), 0);
+  EXPECT_EQ(Field(row.ACTIVATE), 1);
 }
 
 TEST_F(MenuLoader, TranslatesTheNamesThroughTheUsersLanguageFile) {
@@ -213,11 +216,11 @@ TEST_F(MenuLoader, TheMenuTemplateSwitchesEntriesOnAndOff) {
   Template("001300", "0.5");
   Template("123456789012345", "0");
   Load();
-  EXPECT_EQ(Item("001000").ACTIVATE, 1);
-  EXPECT_EQ(Item("001100").ACTIVATE, 0);
-  EXPECT_EQ(Item("001200").ACTIVATE, 2);
-  EXPECT_EQ(Item("001300").ACTIVATE, 0) << "whole numbers are truncated";
-  EXPECT_EQ(Item("12345678901234567890").ACTIVATE, 0) << "the template is found by the first 15 characters";
+  EXPECT_EQ(Field(Item("001000").ACTIVATE), 1);
+  EXPECT_EQ(Field(Item("001100").ACTIVATE), 0);
+  EXPECT_EQ(Field(Item("001200").ACTIVATE), 2);
+  EXPECT_EQ(Field(Item("001300").ACTIVATE), 0) << "whole numbers are truncated";
+  EXPECT_EQ(Field(Item("12345678901234567890").ACTIVATE), 0) << "the template is found by the first 15 characters";
 }
 
 TEST_F(MenuLoader, AnUnreadableTemplateRowSwitchesOnlyItsOwnEntryOn) {
@@ -228,8 +231,8 @@ TEST_F(MenuLoader, AnUnreadableTemplateRowSwitchesOnlyItsOwnEntryOn) {
   Execute("INSERT INTO sysdef (type, code, value) VALUES ('TPL', '000500', 'not a number')");
   Template("001000", "0");
   Load();
-  EXPECT_EQ(Item("000500").ACTIVATE, 1);
-  EXPECT_EQ(Item("001000").ACTIVATE, 0);
+  EXPECT_EQ(Field(Item("000500").ACTIVATE), 1);
+  EXPECT_EQ(Field(Item("001000").ACTIVATE), 0);
 }
 
 TEST_F(MenuLoader, ListsTheTreeDepthFirstWithItsColoursAndPlainTexts) {
@@ -264,13 +267,13 @@ TEST_F(MenuLoader, ListsTheTreeDepthFirstWithItsColoursAndPlainTexts) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const TreeRow& row = tree.Get(i + 1);
     EXPECT_EQ(row.ITEMNO, expected[i].itemNo) << i;
-    EXPECT_EQ(row.TREELEVEL, expected[i].level) << i;
-    EXPECT_EQ(row.COLORNFG, expected[i].color) << i;
+    EXPECT_EQ(Field(row.TREELEVEL), expected[i].level) << i;
+    EXPECT_EQ(Field(row.COLORNFG), expected[i].color) << i;
     EXPECT_EQ(row.DISPLAY_LINE, expected[i].line) << i;
-    EXPECT_EQ(row.COLORNBG, 0xFFFFFF);
-    EXPECT_EQ(row.COLORSFG, 0xFFFFFF);
-    EXPECT_EQ(row.COLORSBG, 0xFF0000);
-    EXPECT_EQ(row.ICON, 1);
+    EXPECT_EQ(Field(row.COLORNBG), 0xFFFFFF);
+    EXPECT_EQ(Field(row.COLORSFG), 0xFFFFFF);
+    EXPECT_EQ(Field(row.COLORSBG), 0xFF0000);
+    EXPECT_EQ(Field(row.ICON), 1);
   }
   EXPECT_EQ(tree.Get(9).MENUNAME, "&Print && Send") << "the tree keeps the marks in MENUNAME";
   EXPECT_EQ(Item("001100").MENUNAME, "&Print && Send") << "and so does ITEMQ";

@@ -11,6 +11,9 @@
 #include "platform/runtime/os_version.h"
 #include "platform/runtime/thread.h"
 #include "support/wait.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace menu {
 namespace {
@@ -102,16 +105,16 @@ TEST(MenuManager, CopyingAnItemRowIntoATreeRowCutsTheNameToForty) {
   tree.TREELEVEL = 4;
   CopyCommonFields(item, tree);
   EXPECT_EQ(tree.MENUNAME.str(), std::string(40, 'N'));
-  EXPECT_EQ(tree.MENUTYPE, kMenuTypeMenu);
+  EXPECT_EQ(Field(tree.MENUTYPE), kMenuTypeMenu);
   EXPECT_EQ(tree.ITEMNO, "001000");
   EXPECT_EQ(tree.UPPERLEVELMENUID, "1");
-  EXPECT_EQ(tree.FUNCNO, 12);
+  EXPECT_EQ(Field(tree.FUNCNO), 12);
   EXPECT_EQ(tree.DLLNAME, "qdtx");
-  EXPECT_EQ(tree.DLLPROCNO, 43);
+  EXPECT_EQ(Field(tree.DLLPROCNO), 43);
   EXPECT_EQ(tree.DLLPROCPARAM2, "second");
-  EXPECT_EQ(tree.KV_BASIC, 1);
-  EXPECT_EQ(tree.KV_PERSONAL, 2);
-  EXPECT_EQ(tree.TREELEVEL, 4) << "the tree's own fields are not touched";
+  EXPECT_EQ(Field(tree.KV_BASIC), 1);
+  EXPECT_EQ(Field(tree.KV_PERSONAL), 2);
+  EXPECT_EQ(Field(tree.TREELEVEL), 4) << "the tree's own fields are not touched";
 }
 
 // The frame reads ITEMQ while the first toolbar's thread reads it too and

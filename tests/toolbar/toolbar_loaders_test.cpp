@@ -18,6 +18,9 @@
 #include "modules/qddf/file.h"
 #include "platform/runtime/thread.h"
 #include "support/wait.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace menu::test {
 namespace {
@@ -82,7 +85,7 @@ TreeRow Program(const std::string& itemNo, const std::string& display, std::int3
 // (SORTSEQ, PROGID) of every row, in queue order.
 std::vector<std::pair<int, std::string>> Entries(const ToolbarQueue& queue) {
   std::vector<std::pair<int, std::string>> entries;
-  for (const ToolbarRow& row : queue) entries.emplace_back(row.SORTSEQ, row.PROGID.str());
+  for (const ToolbarRow& row : queue) entries.emplace_back(Field(row.SORTSEQ), row.PROGID.str());
   return entries;
 }
 
@@ -169,15 +172,15 @@ TEST_F(ToolbarLoaders, AListedFunctionIsCopiedFromItsFirstToolbarListRowWithoutI
   ASSERT_EQ(rows.Records(), 1u);
   const ToolbarRow& row = rows.Get(1);
   EXPECT_EQ(row.MENUNAME, "Function 001100");
-  EXPECT_EQ(row.ICONNO, 40);
+  EXPECT_EQ(Field(row.ICONNO), 40);
   EXPECT_EQ(row.ICONNAME, "~001100.ico");
   EXPECT_EQ(row.MENUDESC, "About 001100");
   EXPECT_EQ(row.PROGEXE, "qdtx");
   EXPECT_EQ(row.PROGEXEPARAM, "12");
-  EXPECT_EQ(row.DEFSETUP, 0);
-  EXPECT_EQ(row.BTNFEQ, 0) << "the button is made later, by the toolbar window";
+  EXPECT_EQ(Field(row.DEFSETUP), 0);
+  EXPECT_EQ(Field(row.BTNFEQ), 0) << "the button is made later, by the toolbar window";
   EXPECT_TRUE(row.OID.blank());
-  EXPECT_EQ(row.SORTSEQ, 6);
+  EXPECT_EQ(Field(row.SORTSEQ), 6);
 }
 
 TEST_F(ToolbarLoaders, TheDefaultToolbarCopiesWholeRowsAndIsEmptyWithoutDefaultFunctions) {
@@ -211,10 +214,10 @@ TEST_F(ToolbarLoaders, ShortcutsResolveTheirSlotsThroughTheMenuTree) {
   EXPECT_EQ(customers.MENUNAME, display50.substr(0, 40));
   EXPECT_EQ(customers.PROGEXE, "qdr1");
   EXPECT_EQ(customers.PROGEXEPARAM, "305") << "the first tree row of the number";
-  EXPECT_EQ(customers.ICONNO, 0);
+  EXPECT_EQ(Field(customers.ICONNO), 0);
   EXPECT_TRUE(customers.ICONNAME.blank());
   EXPECT_TRUE(customers.MENUDESC.blank());
-  EXPECT_EQ(customers.DEFSETUP, 0);
+  EXPECT_EQ(Field(customers.DEFSETUP), 0);
   EXPECT_TRUE(customers.OID.blank());
 
   ClearDefinitions();
@@ -240,21 +243,21 @@ TEST_F(ToolbarLoaders, ExternalProgramsAreTheUsersOwnRecordsInButtonOrder) {
 
   const ToolbarQueue rows = MenuManager.USEREXTPRGTBQ.Copy();
   std::vector<std::pair<int, std::string>> names;
-  for (const ToolbarRow& row : rows) names.emplace_back(row.SORTSEQ, row.MENUNAME.str());
+  for (const ToolbarRow& row : rows) names.emplace_back(Field(row.SORTSEQ), row.MENUNAME.str());
   EXPECT_EQ(names, (std::vector<std::pair<int, std::string>>{
                        {-2, "Web"}, {0, "Same user, trailing blank"}, {5, "Notepad"}, {5, "Second at five"}}));
   ASSERT_EQ(rows.Records(), 4u);
-  EXPECT_EQ(rows.Get(1).ICONNO, -2) << "the button position widened with its sign";
+  EXPECT_EQ(Field(rows.Get(1).ICONNO), -2) << "the button position widened with its sign";
   const ToolbarRow& notepad = rows.Get(3);
-  EXPECT_EQ(notepad.ICONNO, 5);
+  EXPECT_EQ(Field(notepad.ICONNO), 5);
   EXPECT_EQ(notepad.ICONNAME, "notepad.ico");
   EXPECT_EQ(notepad.PROGEXE.str(), longText.substr(0, 255));
   EXPECT_EQ(notepad.OID.view(), oid + " ");
   EXPECT_TRUE(notepad.PROGID.blank());
   EXPECT_TRUE(notepad.PROGEXEPARAM.blank());
   EXPECT_TRUE(notepad.MENUDESC.blank());
-  EXPECT_EQ(notepad.DEFSETUP, 0);
-  EXPECT_EQ(notepad.BTNFEQ, 0);
+  EXPECT_EQ(Field(notepad.DEFSETUP), 0);
+  EXPECT_EQ(Field(notepad.BTNFEQ), 0);
 
   MenuManager.LoadExtProgToolbar("nobody", "KV4");
   EXPECT_EQ(MenuManager.USEREXTPRGTBQ.Records(), 0u);

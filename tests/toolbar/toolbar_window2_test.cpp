@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/packed_field.h"
+
+using korv::testing::Field;
+
 namespace toolbar::test {
 namespace {
 
@@ -67,9 +71,9 @@ TEST_F(ExtProgToolbar, TheCloseEventSavesThePlaceAndTakesBackTheThreadNumber) {
   EXPECT_EQ(GV::THREAD_TOOLBAR2.load(), 0);
   const std::optional<qdsub1::TOOLBARGROUP> saved = Saved(2);
   ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->DOCKED, 8);
-  EXPECT_EQ(saved->XPOS, 40);
-  EXPECT_EQ(saved->YPOS, 300);
+  EXPECT_EQ(Field(saved->DOCKED), 8);
+  EXPECT_EQ(Field(saved->XPOS), 40);
+  EXPECT_EQ(Field(saved->YPOS), 300);
   EXPECT_FALSE(Saved(1)) << "the user toolbar's place is its own";
 }
 

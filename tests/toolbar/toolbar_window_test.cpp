@@ -4,6 +4,9 @@
 #include "toolbar_window_test_support.h"
 
 #include <limits>
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace toolbar::test {
 namespace {
@@ -54,7 +57,7 @@ TEST_F(ToolbarWindows, ButtonsFollowThePanelAndTheWindowEndsAfterTheLastStep) {
       EXPECT_TRUE(button.visible && button.flat);
       EXPECT_EQ(button.tooltip, "Tool " + std::to_string(i + 1));
       EXPECT_EQ(button.icon, "~Tool " + std::to_string(i + 1) + ".ico");
-      EXPECT_EQ(queue.Get(i + 1).BTNFEQ, button.number) << "each row names its button";
+      EXPECT_EQ(Field(queue.Get(i + 1).BTNFEQ), button.number) << "each row names its button";
     }
     korv::Post(korv::EVENT_CLOSEWINDOW, thread);
     ASSERT_TRUE(korv::WaitForThreadEnd(thread, korv::test::kDeadline));
@@ -70,7 +73,7 @@ TEST_F(ToolbarWindows, ButtonsStopWhereTheToolbarsWidthCanNoLongerBeCounted) {
   ASSERT_EQ(seen.buttons.size(), 1560u);
   EXPECT_EQ(seen.buttons.back().rect.x, 6 + 21 * 1559);
   EXPECT_EQ(seen.state.rect.width, 32766);
-  EXPECT_EQ(Queue(kExtToolbarUnderTest).Get(1561).BTNFEQ, 0) << "a row without a button names none";
+  EXPECT_EQ(Field(Queue(kExtToolbarUnderTest).Get(1561).BTNFEQ), 0) << "a row without a button names none";
 }
 
 TEST_F(ToolbarWindows, AMoveDockOrUndockSetsTheWidthBackToTheButtons) {
@@ -141,9 +144,9 @@ TEST_F(ToolbarWindows, EachToolbarComesBackWhereItWasClosed) {
 
     const std::optional<qdsub1::TOOLBARGROUP> saved = Saved(toolbar->number);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->DOCKED, 16);
-    EXPECT_EQ(saved->XPOS, 120);
-    EXPECT_EQ(saved->YPOS, 80);
+    EXPECT_EQ(Field(saved->DOCKED), 16);
+    EXPECT_EQ(Field(saved->XPOS), 120);
+    EXPECT_EQ(Field(saved->YPOS), 80);
     EXPECT_EQ(toolbar->threadNumber->load(), 0) << "the toolbar no longer runs";
     EXPECT_EQ(errors_.ProcedureName(), "");
 
@@ -210,8 +213,8 @@ TEST_F(ToolbarRefresh, ARefreshReplacesTheButtonsFromTheFirstButtonNumber) {
     EXPECT_EQ(seen.buttons[1].number, 3);
     const ToolbarQueue queue = Queue(*toolbar);
     ASSERT_EQ(queue.Records(), 2u);
-    EXPECT_EQ(queue.Get(1).BTNFEQ, 2);
-    EXPECT_EQ(queue.Get(2).BTNFEQ, 3);
+    EXPECT_EQ(Field(queue.Get(1).BTNFEQ), 2);
+    EXPECT_EQ(Field(queue.Get(2).BTNFEQ), 3);
 
     // A second refresh gives the same numbers again, not numbers after them.
     korv::Post(toolbar->refreshEvent, thread);

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include "toolbar/user_toolbar_editor.h"
+#include "support/packed_field.h"
 #include "toolbar_window_test_support.h"
+
+using korv::testing::Field;
 
 namespace toolbar::test {
 namespace {
@@ -112,7 +115,7 @@ TEST_F(UserToolbarEditor, TwoUsersKeepTheirOwnToolbars) {
   const ToolbarQueue bert = menu::MenuManager.USERTOOLBARQ.Copy();
   ASSERT_EQ(bert.Records(), 2u);
   EXPECT_EQ(bert.Get(2).PROGID, "003010");
-  EXPECT_EQ(bert.Get(2).SORTSEQ, 3);
+  EXPECT_EQ(Field(bert.Get(2).SORTSEQ), 3);
 }
 
 TEST_F(UserToolbarEditor, AFullToolbarTakesNoMore) {

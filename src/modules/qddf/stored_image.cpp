@@ -41,7 +41,8 @@ bool ScaleWhole(std::int64_t whole, std::size_t digits, std::size_t places, std:
 
 void StoreText(unsigned char* field, std::size_t width, std::string_view text) {
   const std::string_view kept = korv::CutUtf8(text, width);
-  std::memcpy(field, kept.data(), kept.size());
+  // A NULL column's text has no data at all, which memcpy may not be given.
+  if (!kept.empty()) std::memcpy(field, kept.data(), kept.size());
   std::memset(field + kept.size(), ' ', width - kept.size());
 }
 

@@ -58,8 +58,11 @@ bool HasLineBreakOrNul(std::string_view s) {
 
 // A name the file's encoding cannot hold would be written as '?' and never
 // be found again, so every later write would add another copy.
+// Text that is not UTF-8 is refused in any file: in a UTF-8 file it would
+// make the whole file read as Windows-1252 next time.
 bool Representable(std::string_view utf8, TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 || DecodeWindows1252(EncodeWindows1252(utf8)) == utf8;
+  return IsValidUtf8(utf8) &&
+         (encoding == TextEncoding::Utf8 || DecodeWindows1252(EncodeWindows1252(utf8)) == utf8);
 }
 
 // The value as it must appear in the file to read back exactly as `value`.
@@ -256,7 +259,9 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
       key.front() == '[' || HasLineBreakOrNul(key) || !Representable(key, encoding_)) {
     return IniWriteResult::InvalidName;
   }
-  if (HasLineBreakOrNul(value)) {
+  // A character the file's encoding lacks is written as '?', as Windows
+  // does; text that is not UTF-8 would spoil a UTF-8 file and is refused.
+  if (HasLineBreakOrNul(value) || !IsValidUtf8(value)) {
     return IniWriteResult::InvalidValue;
   }
 
@@ -266,7 +271,7 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
   if (!start) {
     InsertLine(lines_.size(), "[" + std::string(section) + "]");
     InsertLine(lines_.size(), std::string(key) + "=" + stored);
-    return IniWriteResult::Ok;
+    return KeepingItsMeaning();
   }
 
   const std::size_t end = SectionEnd(*start);
@@ -279,11 +284,23 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
     if (line.foldedName == foldedKey) {
       line.raw = line.raw.substr(0, line.valueStart) + EncodeText(stored, encoding_);
       line.value = std::string(value);
-      return IniWriteResult::Ok;
+      return KeepingItsMeaning();
     }
     insertAt = i + 1;
   }
   InsertLine(insertAt, std::string(key) + "=" + stored);
+  return KeepingItsMeaning();
+}
+
+IniWriteResult IniDocument::KeepingItsMeaning() {
+  if (encoding_ != TextEncoding::Windows1252) return IniWriteResult::Ok;
+  const std::string bytes = Bytes();
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsValidUtf8(bytes)) return IniWriteResult::Ok;
+  // The change took out the last bytes that are not UTF-8, and the file
+  // would read as UTF-8 next time, turning its other Windows-1252 text into
+  // something else. It becomes a UTF-8 file, each text as it read.
+  *this = Parse(DecodeWindows1252(bytes));
   return IniWriteResult::Ok;
 }
 

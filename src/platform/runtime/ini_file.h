@@ -15,7 +15,9 @@
 //  - line endings are CRLF or LF; text is UTF-8 (optionally with a BOM), else
 //    Windows-1252.
 //
-// Writing changes one entry and keeps every other byte of the file: an
+// Writing changes one entry and keeps every other byte of the file (but for
+// one case: a Windows-1252 file that the change would leave reading as UTF-8
+// is written as UTF-8, every text as it read): an
 // existing entry has its value replaced in place (indentation, key spelling,
 // the blanks around '=' and the line ending stay); a new key goes after the
 // last entry of its section; a new section goes at the end of the file. New
@@ -36,8 +38,8 @@ namespace korv {
 
 enum class IniWriteResult {
   Ok,
-  InvalidName,    // empty, or holds a character the file cannot keep in a name
-  InvalidValue,   // holds a line break or NUL, which no INI line can carry
+  InvalidName,    // empty, not UTF-8, or holds a character the file cannot keep in a name
+  InvalidValue,   // holds a line break or NUL, which no INI line can carry, or is not UTF-8
   FolderMissing,  // the file's folder does not exist; it is never created
   ReadFailed,     // the file exists but could not be read
   WriteFailed,    // the new contents could not be saved; the old file stands
@@ -85,6 +87,9 @@ class IniDocument {
   std::optional<std::size_t> FindSection(std::string_view foldedSection) const;
   std::size_t SectionEnd(std::size_t sectionLine) const;
   void InsertLine(std::size_t index, std::string utf8Text);
+  // After a change: a Windows-1252 file that would now read as UTF-8 is
+  // turned into UTF-8 text, so every entry keeps its value. Ok.
+  IniWriteResult KeepingItsMeaning();
 
   std::vector<Line> lines_;
   TextEncoding encoding_ = TextEncoding::Utf8;

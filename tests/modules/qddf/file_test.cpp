@@ -13,6 +13,9 @@
 
 #include "modules/qddf/gv.h"
 #include "platform/runtime/thread.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace qddf::test {
 namespace {
@@ -56,7 +59,7 @@ TEST_P(FileTest, KeyedReadsFindTheRecordOfTheKeyValue) {
   ASSERT_EQ(sysdef.Get(SYSDEF_DK_TYPEDESC), kOk);
   EXPECT_EQ(sysdef.REC.OID, "K1");
   EXPECT_EQ(sysdef.REC.NAME, "Calculator");
-  EXPECT_EQ(sysdef.REC.SEQ, 2);
+  EXPECT_EQ(Field(sysdef.REC.SEQ), 2);
   EXPECT_EQ(sysdef.REC.ICON.view().size(), 255u);  // padded to the field
 
   auto& company = USER_COM();

@@ -10,6 +10,9 @@
 #include "modules/qdsub1/command_line_group.h"
 #include "modules/qdsub1/get_command_line.h"
 #include "platform/runtime/command_line.h"
+#include "support/packed_field.h"
+
+using korv::testing::Field;
 
 namespace qdsub1::test {
 namespace {
@@ -58,8 +61,8 @@ TEST(CommandLineGroup, EachKeyFillsItsFieldCutToItsWidth) {
     const std::string expected = c.expected ? c.expected : kLongWebParam.substr(0, 1000);
     EXPECT_EQ(c.field(group), expected) << (c.argument ? c.argument : "webparam");
   }
-  EXPECT_EQ(group.RETVAL, 5) << "the driver's numbers stay";
-  EXPECT_EQ(group.PROC_TYPE, 1);
+  EXPECT_EQ(Field(group.RETVAL), 5) << "the driver's numbers stay";
+  EXPECT_EQ(Field(group.PROC_TYPE), 1);
 }
 
 TEST(CommandLineGroup, SitsAtItsDocumentedBytes) {

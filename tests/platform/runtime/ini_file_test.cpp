@@ -208,6 +208,20 @@ TEST_F(IniTest, WriteToWindowsFileChangesOneLine) {
   }
 }
 
+// A Windows-1252 file is known by bytes that are not UTF-8. A change that
+// takes out the last of them must not leave the other texts to be read as
+// UTF-8: "\xC3\xA9" here is "Ã©" in Windows-1252 and "é" in UTF-8.
+TEST(IniWrite, AWindowsFileKeepsItsTextsWhenTheLastByteThatIsNotUtf8Goes) {
+  IniDocument document = IniDocument::Parse("[S]\r\nA=caf\xE9\r\nB=\xC3\xA9t\xC3\xA9\r\n");
+  ASSERT_EQ(document.Encoding(), TextEncoding::Windows1252);
+  const std::optional<std::string> before = document.Value("S", "B");
+  ASSERT_EQ(document.Set("S", "A", "cafe"), IniWriteResult::Ok);
+  const IniDocument reread = IniDocument::Parse(document.Bytes());
+  EXPECT_EQ(reread.Value("S", "A"), "cafe");
+  EXPECT_EQ(reread.Value("S", "B"), before);
+  EXPECT_EQ(reread.Value("S", "B"), "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9");
+}
+
 TEST_F(IniTest, WriteKeepsEachFilesShape) {
   const std::string eol = PlatformEol();
   const struct {
@@ -275,6 +289,8 @@ TEST_F(IniTest, RefusesWhatNoLineCanHold) {
       {"a]b", "Key", "v", IniWriteResult::InvalidName},
       {"", "Key", "v", IniWriteResult::InvalidName},
       {"Database", "\xE6\x97\xA5", "v", IniWriteResult::InvalidName},  // not in Windows-1252
+      {"Database", "Key", "\xD9" "4", IniWriteResult::InvalidValue},  // not UTF-8
+      {"\xFF", "Key", "v", IniWriteResult::InvalidName},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " / " + c.key);

@@ -24,7 +24,9 @@ constexpr const char* kCaption = "Window left open";
 
 // True once the GUI thread shows the window; asked from a runtime thread.
 bool DrawnOnScreen() {
-  bool shown = false;
+  // Atomic: Qt's blocking call orders the two threads with a semaphore of its
+  // own, which the thread checker cannot see.
+  std::atomic<bool> shown{false};
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [&shown] {
@@ -33,7 +35,7 @@ bool DrawnOnScreen() {
         }
       },
       Qt::BlockingQueuedConnection);
-  return shown;
+  return shown.load();
 }
 
 class LeftOpen final : public korv::WindowManager {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QCoreApplication>
 
 #if KORV_HAVE_FONTCONFIG
@@ -58,6 +59,13 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   std::shared_ptr<QtView> view;
   if (interactive) {
     auto gui = std::make_unique<QApplication>(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Built for the thread checker only: Qt Gui converts a large image (the
+    // wallpaper) in slices on Qt's thread pool, whose threads keep Qt's own
+    // lists under a lock the checker cannot see (Qt is not built with it).
+    // One pooled thread keeps that bookkeeping on one thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     // The program body decides when the launcher ends, not the last window to close.
     gui->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("korvalin"));
@@ -74,7 +82,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
 
   auto result = std::make_shared<std::atomic<int>>(EXIT_FAILURE);
   const ThreadNumber bodyThread = StartThread(
-      [result, body = std::move(body), interactive] {
+      [result, body = std::move(body), view] {
         result->store(body());
         // The loop ends here; the main thread then waits for the thread's end
         // hooks. Not quit(): QApplication first asks every top-level window to
@@ -83,9 +91,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
         // after a timer tick's drawing) always stays, since the view leaves
         // closing to the window's own runtime thread. The process would then
         // wait in the event loop for ever.
-        if (interactive) {
-          QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
+        if (view) view->Quit();
       },
       kBodyStackSize);
   if (interactive) {

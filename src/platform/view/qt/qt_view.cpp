@@ -13,10 +13,20 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#if defined(_WIN32)
+#include <QMetaObject>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -64,6 +74,14 @@ struct QtView::Impl {
   bool drainScheduled = false;
   std::vector<std::shared_ptr<PendingBox>> boxes;  // asked and not yet answered
   bool closingDown = false;                        // every box takes its cancel answer at once
+  // Work for the GUI thread, in the order asked. Runtime threads never call
+  // into Qt: they queue the work here and wake the GUI thread through a pipe
+  // it watches. Qt's own hand-over (a queued invokeMethod) orders the two
+  // threads with locks of Qt's that the thread checker cannot see; this way
+  // every step of the hand-over is one it checks.
+  std::deque<std::function<void()>> work;
+  int wakeRead = -1;   // the GUI thread's end of the pipe
+  int wakeWrite = -1;  // the runtime threads' end
 
   HeadlessView headless;  // answers once the widgets are gone, or when nobody is there
   std::atomic<bool> unattended{false};
@@ -79,7 +97,47 @@ struct QtView::Impl {
   void ShowBox(const std::shared_ptr<PendingBox>& box);
   void Forget(const std::shared_ptr<PendingBox>& box);
   void ApplyBusy(bool busy);
+  // Hands `job` to the GUI thread; the caller holds `mutex` and has checked
+  // that the view is not shut down.
+  void QueueLocked(std::function<void()> job);
+  // GUI thread: runs the work queued so far.
+  void RunQueued();
 };
+
+void QtView::Impl::QueueLocked(std::function<void()> job) {
+  const bool wake = work.empty();
+  work.push_back(std::move(job));
+  if (!wake) return;
+#if defined(_WIN32)
+  QMetaObject::invokeMethod(context.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
+#else
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &byte, 1);
+  }
+#endif
+}
+
+void QtView::Impl::RunQueued() {
+#if !defined(_WIN32)
+  char bytes[64];
+  while (wakeRead >= 0 && ::read(wakeRead, bytes, sizeof bytes) > 0) {
+  }
+#endif
+  // One job at a time: a job that runs the GUI thread's events (showing a
+  // splash window does) runs the next ones from here, still in order.
+  while (context) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(mutex);
+      if (work.empty()) return;
+      job = std::move(work.front());
+      work.pop_front();
+    }
+    job();
+  }
+}
 
 qt::FrameWindow* QtView::Impl::Frame() const {
   auto it = windows.find(frameId);
@@ -229,6 +287,18 @@ QtView::QtView() : impl_(std::make_unique<Impl>()) {
   impl_->drainAgain->setSingleShot(true);
   impl_->drainAgain->setInterval(kDrainAgainMs);
   QObject::connect(impl_->drainAgain, &QTimer::timeout, impl_->context.get(), [impl = impl_.get()] { impl->Drain(); });
+#if !defined(_WIN32)
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    impl_->wakeRead = ends[0];
+    impl_->wakeWrite = ends[1];
+    auto* notifier = new QSocketNotifier(impl_->wakeRead, QSocketNotifier::Read, impl_->context.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, impl_->context.get(),
+                     [impl = impl_.get()] { impl->RunQueued(); });
+  } else {
+    qWarning("korvalin: the Qt view could not make its wake-up pipe; it will draw nothing");
+  }
+#endif
 }
 
 QtView::~QtView() {
@@ -251,7 +321,7 @@ void QtView::Update(const WindowChanges& changes) {
   impl.pending.push_back(std::move(batch));
   if (!impl.drainScheduled) {
     impl.drainScheduled = true;
-    QMetaObject::invokeMethod(impl.context.get(), [&impl] { impl.Drain(); }, Qt::QueuedConnection);
+    impl.QueueLocked([&impl] { impl.Drain(); });
   }
 }
 
@@ -297,13 +367,10 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
     if (!closing && !impl.shutDown) {
       impl.boxes.push_back(pending);
       // The window the box belongs to may still be in a batch.
-      QMetaObject::invokeMethod(
-          impl.context.get(),
-          [&impl, pending] {
-            impl.Drain();
-            impl.ShowBox(pending);
-          },
-          Qt::QueuedConnection);
+      impl.QueueLocked([&impl, pending] {
+        impl.Drain();
+        impl.ShowBox(pending);
+      });
       shown = true;
     }
   }
@@ -324,15 +391,12 @@ void QtView::CloseDownRequested() {
     boxes = impl.boxes;
     if (impl.shutDown) return;
     // The boxes on screen go away on the GUI thread; their threads go on now.
-    QMetaObject::invokeMethod(
-        impl.context.get(),
-        [&impl, boxes] {
-          for (const std::shared_ptr<PendingBox>& box : boxes) {
-            if (box->box) box->box->deleteLater();
-          }
-          if (impl.guiBox) impl.guiBox->reject();
-        },
-        Qt::QueuedConnection);
+    impl.QueueLocked([&impl, boxes] {
+      for (const std::shared_ptr<PendingBox>& box : boxes) {
+        if (box->box) box->box->deleteLater();
+      }
+      if (impl.guiBox) impl.guiBox->reject();
+    });
   }
   for (const std::shared_ptr<PendingBox>& box : boxes) box->Answer(CancelAnswer(box->request));
 }
@@ -345,13 +409,10 @@ void QtView::SetBusyCursor(bool busy) {
   }
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) return;
-  QMetaObject::invokeMethod(
-      impl.context.get(),
-      [&impl, busy] {
-        impl.Drain();  // after the batches asked for before
-        impl.ApplyBusy(busy);
-      },
-      Qt::QueuedConnection);
+  impl.QueueLocked([&impl, busy] {
+    impl.Drain();  // after the batches asked for before
+    impl.ApplyBusy(busy);
+  });
 }
 
 QWidget* QtView::WidgetFor(WindowId id) const {
@@ -375,6 +436,7 @@ void QtView::Shutdown() {
     if (impl.shutDown) return;
     impl.shutDown = true;
     impl.pending.clear();
+    impl.work.clear();
     boxes.swap(impl.boxes);
   }
   for (const std::shared_ptr<PendingBox>& box : boxes) {
@@ -390,6 +452,23 @@ void QtView::Shutdown() {
   impl.ApplyBusy(false);
   impl.drainAgain = nullptr;  // goes with the context
   impl.context.reset();
+  // Shut down, the view queues no work, so nobody writes to the pipe any more.
+#if !defined(_WIN32)
+  for (int* end : {&impl.wakeRead, &impl.wakeWrite}) {
+    if (*end >= 0) ::close(*end);
+    *end = -1;
+  }
+#endif
+}
+
+void QtView::Quit() {
+  Impl& impl = *impl_;
+  std::lock_guard lock(impl.mutex);
+  if (impl.shutDown) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    return;
+  }
+  impl.QueueLocked([] { QCoreApplication::exit(0); });
 }
 
 }  // namespace korv

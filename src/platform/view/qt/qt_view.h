@@ -12,6 +12,9 @@
 //   nobody. A message box or busy cursor asked for after a batch is shown
 //   after the batch is drawn. MessageBox waits on the calling thread until
 //   the box shown on the GUI thread is answered; only that thread waits.
+//   They hand their work over without calling into Qt (a queue under the
+//   view's lock and a pipe that wakes the GUI thread), so the thread checker
+//   sees every step of it.
 // - Everything else, and every widget, lives on the GUI thread: construct the
 //   view there, after the QApplication, and call WidgetFor, MenuEntryFor,
 //   DrawPending and Shutdown there.
@@ -59,6 +62,10 @@ public:
   // is written to standard error and takes its default button, as the
   // headless view does. Any thread.
   void SetUnattended(bool unattended);
+
+  // Ends the GUI thread's event loop (exit, not quit: no window is asked to
+  // close) once the work handed to it before is done. Any thread.
+  void Quit();
 
   // GUI thread only. Answers every open message box with its default button,
   // removes every widget and restores the cursor. Later calls draw nothing.

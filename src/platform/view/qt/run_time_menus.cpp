@@ -220,9 +220,14 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   }
   if (parent == 0) ConnectBarItems(before);
   const QList<QAction*> current = container->actions();
-  if (current == wanted) return;
+  // Compared element by element: QList's own comparison hands an empty
+  // list's null data to memcmp.
+  const auto samePrefix = [&](qsizetype length) {
+    return std::equal(current.begin(), current.begin() + length, wanted.begin());
+  };
+  if (current.size() == wanted.size() && samePrefix(current.size())) return;
   // Menus are mostly built by appending: keep what is already in place.
-  const bool appended = current.size() < wanted.size() && std::equal(current.begin(), current.end(), wanted.begin());
+  const bool appended = current.size() < wanted.size() && samePrefix(current.size());
   const qsizetype changes = (appended ? 0 : current.size()) + wanted.size() - (appended ? current.size() : 0);
   // A shown menu bar lays all its entries out again for every entry added or
   // removed, so a bar that takes many entries at once (entries placed on the
