@@ -6,7 +6,7 @@ down a layer, by the arrows of tools/layers.txt.
                                      this script is in)
 
 Prints each include that is not allowed as FILE:LINE: FROM -> TO and exits 1;
-exits 0 when every include keeps to the layers. tests/ and bench/ are not
+exits 0 when every include keeps to the layers. tests/, fuzz/ and bench/ are not
 read: they may include anything.
 """
 

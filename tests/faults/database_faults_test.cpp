@@ -32,7 +32,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/view/view.h"
+#include "platform/runtime/view.h"
 #include "support/child_process.h"
 
 namespace {
