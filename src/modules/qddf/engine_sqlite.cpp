@@ -49,12 +49,16 @@ struct SqliteErrors {
 struct Columns {
   sqlite3_stmt* statement;
 
+  // The column's value is looked up once for its text and its length. It is
+  // read at once, on the connection's own thread (connections are opened
+  // without SQLite's mutex: each is used by one thread only).
   std::string_view Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (text == nullptr) {
       return {};
     }
-    return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
   }
   std::int64_t Int(int column) const { return sqlite3_column_int64(statement, column); }
   bool IsNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
