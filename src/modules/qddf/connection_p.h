@@ -42,6 +42,10 @@ class Statement {
   std::string_view Text(int column) const { return statement_->Text(column); }
   bool IsNull(int column) const { return statement_->IsNull(column); }
   bool IsInteger(int column) const { return statement_->IsInteger(column); }
+  std::int32_t ConvertInto(const TableInfo& table, unsigned char* image, std::string& errorText,
+                           std::string_view* texts) const {
+    return statement_->ConvertInto(table, image, errorText, texts);
+  }
 
  private:
   EngineStatement* statement_;

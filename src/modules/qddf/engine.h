@@ -33,6 +33,8 @@ namespace qddf {
 
 enum class Driver : std::uint8_t { kSqlite, kPostgresql };
 
+struct TableInfo;
+
 // Where an installation's database is, as korvalin.ini says ([Database]).
 // PostgreSQL's connection is given in libpq's own terms; an empty value is
 // left to libpq (its PG* environment variables and defaults). There is no
@@ -96,6 +98,14 @@ class EngineStatement {
   virtual std::string_view Text(int column) const = 0;
   virtual bool IsNull(int column) const = 0;
   virtual bool IsInteger(int column) const = 0;
+
+  // Converts the current row (the row id, then `table`'s columns in order)
+  // into the packed image of a record's stored fields, as ConvertRow
+  // (stored_image_p.h) says. This one reads the columns through the
+  // accessors above; an engine may read them directly instead, to the same
+  // bytes and failures.
+  virtual std::int32_t ConvertInto(const TableInfo& table, unsigned char* image, std::string& errorText,
+                                   std::string_view* texts) const;
 };
 
 // Whether Open may make a database that is not there yet (SQLite only; a

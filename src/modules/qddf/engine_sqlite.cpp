@@ -5,6 +5,7 @@
 #include "modules/qddf/engine_sqlite_p.h"
 #include "modules/qddf/installation.h"
 #include "modules/qddf/read_ahead_p.h"
+#include "modules/qddf/row_conversion_p.h"
 
 #include <filesystem>
 #include <map>
@@ -44,6 +45,26 @@ struct SqliteErrors {
   }
 };
 
+// The current row's columns, read straight from the statement.
+struct Columns {
+  sqlite3_stmt* statement;
+
+  // The column's value is looked up once for its text and its length. It is
+  // read at once, on the connection's own thread (connections are opened
+  // without SQLite's mutex: each is used by one thread only).
+  std::string_view Text(int column) const {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (text == nullptr) {
+      return {};
+    }
+    return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(statement, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
+  bool IsInteger(int column) const { return sqlite3_column_type(statement, column) == SQLITE_INTEGER; }
+};
+
 class SqliteStatement final : public EngineStatement {
  public:
   SqliteStatement(sqlite3_stmt* statement, SqliteErrors& errors) : statement_(statement), errors_(errors) {}
@@ -70,16 +91,17 @@ class SqliteStatement final : public EngineStatement {
   }
   void Send() override {}
   int ColumnCount() const override { return sqlite3_column_count(statement_); }
-  std::int64_t Int(int column) const override { return sqlite3_column_int64(statement_, column); }
-  std::string_view Text(int column) const override {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    if (text == nullptr) {
-      return {};
-    }
-    return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  std::int64_t Int(int column) const override { return Columns{statement_}.Int(column); }
+  std::string_view Text(int column) const override { return Columns{statement_}.Text(column); }
+  bool IsNull(int column) const override { return Columns{statement_}.IsNull(column); }
+  bool IsInteger(int column) const override { return Columns{statement_}.IsInteger(column); }
+
+  // A scan converts every column of every row: read directly, without a
+  // virtual call for each.
+  std::int32_t ConvertInto(const TableInfo& table, unsigned char* image, std::string& errorText,
+                           std::string_view* texts) const override {
+    return row_conversion::Convert(table, Columns{statement_}, image, errorText, texts);
   }
-  bool IsNull(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-  bool IsInteger(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_INTEGER; }
 
 
  private:
