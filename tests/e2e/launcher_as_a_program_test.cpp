@@ -21,37 +21,14 @@
 #include "modules/qddf/installation.h"
 #include "platform/runtime/ini_file.h"
 
+#include "launcher_run.h"
 #include "support/postgres_server.h"
 #include "support/wait.h"
 
 namespace {
 
-// The machine the suite runs on may be small and busy: a job that is not over
-// by then is waiting for somebody.
-constexpr int kDeadlineMs = 30000;
-
-struct LauncherRun {
-  bool ended = false;  // started, and ended by itself within the deadline
-  int status = -1;
-  QString out;
-  QString errors;
-  QStringList journal;
-
-  // Index of the first journal line holding `text`, -1 if none does.
-  qsizetype Line(const QString& text) const {
-    for (qsizetype i = 0; i < journal.size(); ++i) {
-      if (journal[i].contains(text)) return i;
-    }
-    return -1;
-  }
-  bool Has(const QString& text) const { return Line(text) >= 0; }
-  std::string Describe() const {
-    return QString("status %1\n--- standard error\n%2--- journal\n%3")
-        .arg(status)
-        .arg(errors, journal.join('\n'))
-        .toStdString();
-  }
-};
+using korv::test::LauncherRun;
+constexpr int kDeadlineMs = korv::test::kLauncherDeadlineMs;
 
 // Makes a demo installation in `folder` with korvadmin, its tables on the
 // server when `server` is given; empty when it worked, else why not.
@@ -100,40 +77,8 @@ protected:
   // Starts korvapp with `arguments` (and home= of the demo installation, when
   // given) as a calling program would, and waits for it to end by itself.
   static LauncherRun Start(QStringList arguments, Installation installation = Installation::Given) {
-    QTemporaryDir scratch;
-    const QString journal = scratch.filePath("journal.jsonl");
-    QDir(scratch.path()).mkpath("runtime");
-    QFile::setPermissions(scratch.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "KORVALIN_HOME"}) environment.remove(name);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("KORVALIN_JOURNAL", journal);
-    environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
-    environment.insert("XDG_RUNTIME_DIR", scratch.filePath("runtime"));
     if (installation == Installation::Given) arguments << "home=" + Home();
-
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(KORV_BIN_DIR "/korvapp", arguments);
-    LauncherRun run;
-    if (!process.waitForStarted(kDeadlineMs)) {
-      run.errors = "korvapp did not start: " + process.errorString() + "\n";
-      return run;
-    }
-    run.ended = process.waitForFinished(kDeadlineMs);
-    if (!run.ended) {
-      process.kill();
-      process.waitForFinished();
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    QFile file(journal);
-    if (file.open(QIODevice::ReadOnly)) {
-      run.journal = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    return run;
+    return korv::test::RunLauncher({.arguments = arguments});
   }
 
   static inline QString home_;
