@@ -63,8 +63,9 @@ class BenchServer {
     return settings;
   }
   bool CreateDatabase(const std::string& name) const {
-    const std::string line = "psql -q -h " + folder_ + " -p " + port_ + " -U postgres -d postgres -c 'CREATE DATABASE " +
-                             name + " TEMPLATE template0' >/dev/null";
+    const std::string line = "psql -q -h " + folder_ + " -p " + port_ +
+                             " -U postgres -d postgres -c 'CREATE DATABASE " + name +
+                             " TEMPLATE template0' >/dev/null";
     return std::system(line.c_str()) == 0;
   }
 
@@ -102,11 +103,14 @@ bool WriteDefinitions(const qddf::DatabaseSettings& settings, int count) {
   }
   std::int32_t code = qddf::kOk;
   qddf::EngineStatement* insert = engine->Prepare(
-      "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, menutype, itempos, "
-      "dllprocno, toolbar, defsetup, iconno, hidden) VALUES ('SM1', ?, ?, ?, ?, 'icon.ico', 'qdtx', ?, ?, ?, ?, ?, "
+      "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, menutype, "
+      "itempos, "
+      "dllprocno, toolbar, defsetup, iconno, hidden) VALUES ('SM1', ?, ?, ?, ?, 'icon.ico', 'qdtx', ?, ?, ?, "
+      "?, ?, "
       "?, 3, ?)",
       code, text);
-  qddf::EngineStatement* tpl = engine->Prepare("INSERT INTO sysdef (type, code, value) VALUES ('TPL', ?, ?)", code, text);
+  qddf::EngineStatement* tpl =
+      engine->Prepare("INSERT INTO sysdef (type, code, value) VALUES ('TPL', ?, ?)", code, text);
   std::vector<Node> nodes;
   std::vector<int> menus;
   unsigned random = 12345;
@@ -126,8 +130,10 @@ bool WriteDefinitions(const qddf::DatabaseSettings& settings, int count) {
       level = nodes[parentNode].level + 1;
       std::snprintf(parent, sizeof parent, "%06d", 100 + parentNode * 7);
       const unsigned kind = next() % 100;
-      if (kind < 12 && level < kDeepestLevel) type = 1;
-      else if (kind < 20) type = 3;
+      if (kind < 12 && level < kDeepestLevel)
+        type = 1;
+      else if (kind < 20)
+        type = 3;
     }
     const int position = parentNode < 0 ? i + 1 : ++nodes[parentNode].children;
     nodes.push_back({level});
@@ -182,7 +188,8 @@ Installation& InstallationOf(qddf::Driver driver, int count) {
       if (!Server().ok() || !Server().CreateDatabase(name)) return *slot;
     }
     std::string text;
-    slot->ok = qddf::CreateSchema(slot->database, text) == qddf::kOk && WriteDefinitions(slot->database, count);
+    slot->ok =
+        qddf::CreateSchema(slot->database, text) == qddf::kOk && WriteDefinitions(slot->database, count);
     if (!slot->ok) std::fprintf(stderr, "engine_bench: %s\n", text.c_str());
     QDir().mkpath(slot->folder.filePath("data/system"));
   }
@@ -253,9 +260,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (const int count : {10000, 50000}) {
     // Side by side: each size on SQLite, then on the server.
-    benchmark::RegisterBenchmark("SQLite", SQLite)->Arg(count)->UseManualTime()->Iterations(Iterations())
+    benchmark::RegisterBenchmark("SQLite", SQLite)
+        ->Arg(count)
+        ->UseManualTime()
+        ->Iterations(Iterations())
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PostgreSQL", PostgreSQL)->Arg(count)->UseManualTime()->Iterations(Iterations())
+    benchmark::RegisterBenchmark("PostgreSQL", PostgreSQL)
+        ->Arg(count)
+        ->UseManualTime()
+        ->Iterations(Iterations())
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
@@ -267,7 +280,8 @@ int main(int argc, char** argv) {
     const Row& server = Rows()[{count, qddf::Driver::kPostgresql}];
     const double a = Median(lite.seconds) * 1000;
     const double b = Median(server.seconds) * 1000;
-    std::printf("%-12d %12.1f %16.1f %8.2f %22.0f\n", count, a, b, a > 0 ? b / a : 0, Median(server.roundTrips));
+    std::printf("%-12d %12.1f %16.1f %8.2f %22.0f\n", count, a, b, a > 0 ? b / a : 0,
+                Median(server.roundTrips));
   }
   benchmark::Shutdown();
   return 0;

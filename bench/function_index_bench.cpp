@@ -43,17 +43,17 @@ constexpr int kDeepestLevel = 4;
 constexpr int kRounds = 7;
 
 const char* const kWords[] = {
-    "Customer", "Invoice",  "Price",     "List",      "Sales",    "Region",    "Report",   "Order",
-    "Open",     "Items",    "Credit",    "Note",      "Supplier", "Payment",   "Terms",    "Campaign",
-    "Lead",     "Contact",  "Account",   "Territory", "Forecast", "Quote",     "Delivery", "Stock",
-    "Warehouse", "Product", "Group",     "Discount",  "Promotion", "Volume",   "Season",   "Analysis",
-    "Summary",  "Detail",   "Monthly",   "Weekly",    "Export",   "Import",    "Mail",     "Merge",
-    "Verkäufe", "Übersicht", "Währung",  "Straße",    "Gebühren", "Kundenkartei", "Rückstand", "Prüfung"};
+    "Customer",  "Invoice",   "Price",   "List",      "Sales",     "Region",       "Report",    "Order",
+    "Open",      "Items",     "Credit",  "Note",      "Supplier",  "Payment",      "Terms",     "Campaign",
+    "Lead",      "Contact",   "Account", "Territory", "Forecast",  "Quote",        "Delivery",  "Stock",
+    "Warehouse", "Product",   "Group",   "Discount",  "Promotion", "Volume",       "Season",    "Analysis",
+    "Summary",   "Detail",    "Monthly", "Weekly",    "Export",    "Import",       "Mail",      "Merge",
+    "Verkäufe",  "Übersicht", "Währung", "Straße",    "Gebühren",  "Kundenkartei", "Rückstand", "Prüfung"};
 constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 // The queries a person types, each measured at every length as typed.
-const char* const kQueries[] = {"customer invoice", "price list region", "cstmr rprt", "verkaufe ubersicht",
-                                "qdtx 12", "sales report monthly"};
+const char* const kQueries[] = {"customer invoice",   "price list region", "cstmr rprt",
+                                "verkaufe ubersicht", "qdtx 12",           "sales report monthly"};
 
 std::string NameOf(unsigned seed) {
   std::string name;
@@ -71,11 +71,12 @@ void WriteDefinitions(const std::string& path, int count) {
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
-                     "menutype, itempos, dllprocno, toolbar, defsetup, iconno, hidden) "
-                     "VALUES ('SM1', ?1, ?1, ?2, '1111111', 'icon.ico', ?7, ?3, ?4, ?5, ?6, ?8, 0, 3, 0)",
-                     -1, &insert, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
+      "menutype, itempos, dllprocno, toolbar, defsetup, iconno, hidden) "
+      "VALUES ('SM1', ?1, ?1, ?2, '1111111', 'icon.ico', ?7, ?3, ?4, ?5, ?6, ?8, 0, 3, 0)",
+      -1, &insert, nullptr);
   std::vector<int> levels;
   std::vector<int> menus;
   std::vector<int> children;
@@ -97,8 +98,10 @@ void WriteDefinitions(const std::string& path, int count) {
       level = levels[parentNode] + 1;
       std::snprintf(parent, sizeof parent, "%06d", 100 + parentNode * 7);
       const unsigned kind = next() % 100;
-      if (kind < 10 && level < kDeepestLevel) type = 1;
-      else if (kind < 16) type = 3;
+      if (kind < 10 && level < kDeepestLevel)
+        type = 1;
+      else if (kind < 16)
+        type = 3;
     }
     levels.push_back(level);
     children.push_back(0);
@@ -144,9 +147,8 @@ Setup& TheSetup() {
 // As the frame builds it once its menus are made.
 menu::FunctionIndex BuildIndex() {
   const menu::ToolbarQueue toolbarList = menu::MenuManager.TOOLBARQ.Copy();
-  return menu::MenuManager.ITEMQ.Read([&](const menu::ItemQueue& items) {
-    return menu::FunctionIndex::Build(items, toolbarList);
-  });
+  return menu::MenuManager.ITEMQ.Read(
+      [&](const menu::ItemQueue& items) { return menu::FunctionIndex::Build(items, toolbarList); });
 }
 
 // Loads and builds the menus kRounds times, and builds the index from each.
@@ -195,7 +197,8 @@ void Prepare() {
   // A user who has chosen a hundred functions, some often, some long ago.
   menu::FunctionUsage usage;
   for (int i = 0; i < 400; ++i) {
-    const menu::FunctionEntry entry = setup.index->Entry(static_cast<std::size_t>(i * 97 % 3000) * 11 % setup.index->Size());
+    const menu::FunctionEntry entry =
+        setup.index->Entry(static_cast<std::size_t>(i * 97 % 3000) * 11 % setup.index->Size());
     usage.Chose(entry.itemNo, 1'700'000'000 + i * 3600);
   }
   setup.usage = usage.Weights(1'700'000'000 + 400 * 3600);
@@ -227,9 +230,9 @@ int main(int argc, char** argv) {
     for (std::size_t length = 1; length <= full.size(); ++length) {
       const std::string typed = full.substr(0, length);
       if (typed.back() == ' ') continue;
-      benchmark::RegisterBenchmark(("Keystroke/\"" + typed + "\"").c_str(),
-                                   [typed](benchmark::State& state) { Keystroke(state, typed); })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Keystroke/\"" + typed + "\"").c_str(), [typed](benchmark::State& state) {
+        Keystroke(state, typed);
+      })->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);
@@ -244,7 +247,8 @@ int main(int argc, char** argv) {
   std::printf("function index build (median of %d):         %.1f ms = %.1f %% of the load\n", kRounds,
               setup.indexMs, 100.0 * setup.indexMs / setup.loadMs);
   std::printf("function index build, warm, alone (median of %d): %.1f ms\n", kRounds, setup.indexAgainMs);
-  std::printf("function index memory: %.1f MB (%.0f bytes a function)\n", setup.index->MemoryBytes() / 1048576.0,
+  std::printf("function index memory: %.1f MB (%.0f bytes a function)\n",
+              setup.index->MemoryBytes() / 1048576.0,
               static_cast<double>(setup.index->MemoryBytes()) / static_cast<double>(setup.index->Size()));
 
   setup.frame->Close();

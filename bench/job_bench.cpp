@@ -10,9 +10,9 @@
 //
 // Without --home it makes a demo installation with korvadmin (beside
 // korvapp) in a temporary folder and removes it afterwards.
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +90,8 @@ std::string StoredHash(const std::string& database, const char* user) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "SELECT password_hash FROM users WHERE user_id = ?", -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, user, -1, SQLITE_STATIC);
-    if (sqlite3_step(statement) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (sqlite3_step(statement) == SQLITE_ROW)
+      hash = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     sqlite3_finalize(statement);
   }
   sqlite3_close(db);
@@ -128,12 +129,14 @@ int main(int argc, char** argv) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     bool keep = true;
-    for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KORVALIN_", "XDG_RUNTIME_DIR="}) {
+    for (const char* drop :
+         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KORVALIN_", "XDG_RUNTIME_DIR="}) {
       if (text.rfind(drop, 0) == 0) keep = false;
     }
     if (keep) environment.push_back(text);
   }
-  const std::vector<std::string> job{korvapp, "cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home};
+  const std::vector<std::string> job{korvapp,   "cmd=GENINV", "id=DEMO",
+                                     "pw=demo", "db=DEMO01",  "home=" + home};
   const std::vector<std::string> least{baseline, hash, "demo"};
 
   std::vector<double> jobMs, jobMiB, leastMs, leastMiB;
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
       const bool runJob = (turn == 0) == (round % 2 == 0);
       const Run run = Spawn(runJob ? job : least, environment);
       if (run.status != 0) {
-        std::fprintf(stderr, "job_bench: %s ended with status %d\n", runJob ? "the job" : "empty_job", run.status);
+        std::fprintf(stderr, "job_bench: %s ended with status %d\n", runJob ? "the job" : "empty_job",
+                     run.status);
         return 1;
       }
       (runJob ? jobMs : leastMs).push_back(run.ms);
@@ -156,8 +160,8 @@ int main(int argc, char** argv) {
   const double jobPeak = Median(jobMiB), leastPeak = Median(leastMiB);
   std::printf("%d rounds, medians (min)\n", rounds);
   std::printf("%-28s %10s %10s\n", "", "wall ms", "peak MiB");
-  std::printf("%-28s %5.1f (%5.1f) %6.1f\n", "korvapp cmd=GENINV", jobTime, *std::min_element(jobMs.begin(), jobMs.end()),
-              jobPeak);
+  std::printf("%-28s %5.1f (%5.1f) %6.1f\n", "korvapp cmd=GENINV", jobTime,
+              *std::min_element(jobMs.begin(), jobMs.end()), jobPeak);
   std::printf("%-28s %5.1f (%5.1f) %6.1f\n", "empty Qt program + 1 hash", leastTime,
               *std::min_element(leastMs.begin(), leastMs.end()), leastPeak);
   std::printf("%-28s %9.2fx %9.2fx\n", "ratio", jobTime / leastTime, jobPeak / leastPeak);

@@ -10,8 +10,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QMainWindow>
@@ -27,9 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +39,9 @@
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
+#include "platform/runtime/headless_view.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "platform/runtime/headless_view.h"
 #include "platform/view/qt/qt_view.h"
 
 namespace {
@@ -66,11 +66,12 @@ void WriteDefinitions(const std::string& path, int count) {
   if (std::getenv("BENCH_WAL")) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
-                     "menutype, itempos, dllprocno, toolbar, defsetup, iconno, hidden) "
-                     "VALUES ('SM1', ?1, ?1, ?2, ?9, 'icon.ico', 'qdtx', ?3, ?4, ?5, ?6, ?7, ?8, 3, ?10)",
-                     -1, &insert, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
+      "menutype, itempos, dllprocno, toolbar, defsetup, iconno, hidden) "
+      "VALUES ('SM1', ?1, ?1, ?2, ?9, 'icon.ico', 'qdtx', ?3, ?4, ?5, ?6, ?7, ?8, 3, ?10)",
+      -1, &insert, nullptr);
   sqlite3_stmt* tpl = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO sysdef (type, code, value) VALUES ('TPL', ?1, ?2)", -1, &tpl, nullptr);
   std::vector<Node> nodes;
@@ -92,8 +93,10 @@ void WriteDefinitions(const std::string& path, int count) {
       level = nodes[parentNode].level + 1;
       std::snprintf(parent, sizeof parent, "%06d", 100 + parentNode * 7);
       const unsigned kind = next() % 100;
-      if (kind < 12 && level < kDeepestLevel) type = 1;
-      else if (kind < 20) type = 3;
+      if (kind < 12 && level < kDeepestLevel)
+        type = 1;
+      else if (kind < 20)
+        type = 3;
     }
     const int position = parentNode < 0 ? i + 1 : ++nodes[parentNode].children;
     nodes.push_back({level});
@@ -188,19 +191,23 @@ std::size_t ReadRowsDirectly(const std::string& database) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* rows = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT rowid, oid, type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, menutype, "
-                     "hidden, itempos, funcno, dllprocno, kv_basic, kv_personal, iconno, toolbar, defsetup "
-                     "FROM sysconf WHERE type = 'SM1' ORDER BY type, sortdesc, rowid",
-                     -1, &rows, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "SELECT rowid, oid, type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, menutype, "
+      "hidden, itempos, funcno, dllprocno, kv_basic, kv_personal, iconno, toolbar, defsetup "
+      "FROM sysconf WHERE type = 'SM1' ORDER BY type, sortdesc, rowid",
+      -1, &rows, nullptr);
   std::size_t bytes = 0;
   while (sqlite3_step(rows) == SQLITE_ROW) {
-    for (int column = 0; column < 20; ++column) bytes += static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
+    for (int column = 0; column < 20; ++column)
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
   }
   sqlite3_finalize(rows);
   sqlite3_stmt* templates = nullptr;
-  sqlite3_prepare_v2(db, "SELECT code, value FROM sysdef WHERE type = 'TPL' ORDER BY type, code", -1, &templates, nullptr);
-  while (sqlite3_step(templates) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(templates, 0));
+  sqlite3_prepare_v2(db, "SELECT code, value FROM sysdef WHERE type = 'TPL' ORDER BY type, code", -1,
+                     &templates, nullptr);
+  while (sqlite3_step(templates) == SQLITE_ROW)
+    bytes += static_cast<std::size_t>(sqlite3_column_bytes(templates, 0));
   sqlite3_finalize(templates);
   sqlite3_close(db);
   return bytes;
@@ -213,7 +220,8 @@ void BuildOnce(korv::Window& frame);
 struct Digest {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   void Add(const void* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < size; ++i)
+      hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
   }
   void Add(const std::string& text) {
     Add(text.data(), text.size());
@@ -242,8 +250,8 @@ std::uint64_t BuildDigest(int count) {
     if (!control) continue;
     digest.Add(std::to_string(number) + " " + std::to_string(static_cast<int>(control->type)) + " " +
                std::to_string(control->parent) + " " + std::to_string(control->visible) + " " +
-               std::to_string(control->separator) + " " + std::to_string(static_cast<int>(control->action)) + " " +
-               control->text);
+               std::to_string(control->separator) + " " + std::to_string(static_cast<int>(control->action)) +
+               " " + control->text);
     for (const korv::ControlNumber child : frame.Children(number)) digest.Add(&child, sizeof child);
   }
   for (const korv::ControlNumber child : frame.Children(0)) digest.Add(&child, sizeof child);
@@ -350,7 +358,8 @@ void Headless_Launcher(benchmark::State& state) {
     const auto start = Clock::now();
     BuildOnce(frame);
     frame.Display();
-    Note(state, "headless", count, Side::Launcher, std::chrono::duration<double>(Clock::now() - start).count());
+    Note(state, "headless", count, Side::Launcher,
+         std::chrono::duration<double>(Clock::now() - start).count());
     frame.Close();
   }
   state.counters["peak_MB"] = PeakMegabytes();
@@ -379,12 +388,15 @@ void Headless_Baseline(benchmark::State& state) {
     for (std::size_t i = 0; i < final.size(); ++i) {
       const FinalEntry& entry = final[i];
       numbers[i] = frame.CreateControl(entry.type, 0, entry.parent < 0 ? 0 : numbers[entry.parent], 0);
-      if (entry.separator) frame.SetSeparator(numbers[i], true);
-      else frame.SetControlText(numbers[i], entry.text);
+      if (entry.separator)
+        frame.SetSeparator(numbers[i], true);
+      else
+        frame.SetControlText(numbers[i], entry.text);
       frame.ShowControl(numbers[i]);
     }
     frame.Display();
-    Note(state, "headless", count, Side::Baseline, std::chrono::duration<double>(Clock::now() - start).count());
+    Note(state, "headless", count, Side::Baseline,
+         std::chrono::duration<double>(Clock::now() - start).count());
     frame.Close();
   }
   state.counters["peak_MB"] = PeakMegabytes();
@@ -402,7 +414,9 @@ std::shared_ptr<korv::QtView>& TheQtView() {
 // the menus while the GUI thread draws what the build hands over.
 class FrameThread {
  public:
-  explicit FrameThread(QEventLoop& gui) : gui_(gui) { thread_ = korv::StartThread([this] { Run(); }, 0); }
+  explicit FrameThread(QEventLoop& gui) : gui_(gui) {
+    thread_ = korv::StartThread([this] { Run(); }, 0);
+  }
   ~FrameThread() {
     Tell(Step::Stop);
     korv::WaitForThreadEnd(thread_, std::chrono::minutes(1));
@@ -441,10 +455,13 @@ class FrameThread {
   bool RunGuiUntilTold() { return gui_.exec() == 0; }
   // Said after the frame's last batch, which the GUI thread draws first.
   void Done() {
-    QMetaObject::invokeMethod(&gui_, [this] {
-      TheQtView()->DrawPending();
-      gui_.exit(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &gui_,
+        [this] {
+          TheQtView()->DrawPending();
+          gui_.exit(0);
+        },
+        Qt::QueuedConnection);
   }
 
   void Run() {
@@ -497,7 +514,8 @@ void Qt_Launcher(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const CoresForRow cores(state);
   const std::vector<FinalEntry> final = FinalMenusFor(count);
-  const int menuBar = static_cast<int>(std::count_if(final.begin(), final.end(), [](const FinalEntry& e) { return e.parent < 0; }));
+  const int menuBar = static_cast<int>(
+      std::count_if(final.begin(), final.end(), [](const FinalEntry& e) { return e.parent < 0; }));
   korv::InstallView(TheQtView());
   UseInstallation(count);
   {
@@ -546,8 +564,10 @@ void Qt_Baseline(benchmark::State& state) {
         container->addAction(menus[i]->menuAction());
       } else {
         auto* action = new QAction(window.get());
-        if (entry.separator) action->setSeparator(true);
-        else action->setText(QString::fromStdString(entry.text));
+        if (entry.separator)
+          action->setSeparator(true);
+        else
+          action->setText(QString::fromStdString(entry.text));
         container->addAction(action);
       }
     }
@@ -593,15 +613,16 @@ int main(int argc, char** argv) {
   menu::MenuManager.Construct();
 
   if (qEnvironmentVariableIsSet("BENCH_DIGEST")) {
-    for (int size : kSizes) std::printf("digest %6d: %016llx\n", size, static_cast<unsigned long long>(BuildDigest(size)));
+    for (int size : kSizes)
+      std::printf("digest %6d: %016llx\n", size, static_cast<unsigned long long>(BuildDigest(size)));
   }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
   std::printf("\nLauncher time over baseline time (medians, and fastest round over fastest round):\n");
-  std::printf("%-10s %6s %8s %12s %12s %7s %7s\n", "view", "cores", "size", "launcher ms", "baseline ms", "ratio",
-              "min");
+  std::printf("%-10s %6s %8s %12s %12s %7s %7s\n", "view", "cores", "size", "launcher ms", "baseline ms",
+              "ratio", "min");
   for (const auto& [key, sides] : Timings()) {
     const auto launcher = sides.find(Side::Launcher);
     const auto baseline = sides.find(Side::Baseline);

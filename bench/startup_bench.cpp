@@ -48,11 +48,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const char* value = argv[i + 1];
-    if (key == "--rounds") options.rounds = std::max(1, std::atoi(value));
-    else if (key == "--home") options.home = value;
-    else if (key == "--korvapp") options.korvapp = value;
-    else if (key == "--empty") options.empty = value;
-    else return std::nullopt;
+    if (key == "--rounds")
+      options.rounds = std::max(1, std::atoi(value));
+    else if (key == "--home")
+      options.home = value;
+    else if (key == "--korvapp")
+      options.korvapp = value;
+    else if (key == "--empty")
+      options.empty = value;
+    else
+      return std::nullopt;
   }
   if (options.home.empty()) return std::nullopt;
   return options;

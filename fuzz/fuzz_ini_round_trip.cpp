@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.rfind('\0');
   const std::string_view file = split == std::string_view::npos ? input : input.substr(0, split);
-  const std::string_view change = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  const std::string_view change =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
 
   korv::IniDocument document = korv::IniDocument::Parse(file);
   FUZZ_CHECK(document.Bytes() == file);

@@ -23,22 +23,22 @@
 namespace korvadmin {
 
 struct AdminArguments {
-  std::vector<std::string> words;   // the command and its positional arguments
-  std::optional<std::string> home;  // home=DIR
-  std::optional<std::string> demoSeed;  // demo=SEED
-  std::optional<std::string> name;  // --name TEXT or --name=TEXT
+  std::vector<std::string> words;         // the command and its positional arguments
+  std::optional<std::string> home;        // home=DIR
+  std::optional<std::string> demoSeed;    // demo=SEED
+  std::optional<std::string> name;        // --name TEXT or --name=TEXT
   std::optional<std::string> postgres;    // --postgres SERVER
   std::optional<std::string> toPostgres;  // --to-postgres SERVER
   std::optional<std::string> toSqlite;    // --to-sqlite FILE
   std::optional<std::string> modules;     // modules=DIR
   std::optional<std::string> system;      // --system N
   std::optional<std::string> language;    // --language FILE
-  bool json = false;                // --json
-  bool dryRun = false;              // --dry-run
-  bool demo = false;                // --demo
-  bool help = false;                // --help, -h, /?
-  bool version = false;             // --version
-  std::string error;                // not empty when the line could not be read
+  bool json = false;                      // --json
+  bool dryRun = false;                    // --dry-run
+  bool demo = false;                      // --demo
+  bool help = false;                      // --help, -h, /?
+  bool version = false;                   // --version
+  std::string error;                      // not empty when the line could not be read
 };
 
 AdminArguments ParseArguments(const std::vector<std::string>& arguments);

@@ -13,7 +13,8 @@ std::unique_ptr<AdminDatabase> AdminDatabase::Open(const qddf::DatabaseSettings&
     *code = opened;
   }
   if (opened != qddf::kOk) {
-    error = opened == qddf::kNoDatabase ? "no Korvalin database: " + text : "cannot open the database: " + text;
+    error =
+        opened == qddf::kNoDatabase ? "no Korvalin database: " + text : "cannot open the database: " + text;
     return nullptr;
   }
   return std::unique_ptr<AdminDatabase>(new AdminDatabase(std::move(engine)));

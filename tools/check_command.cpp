@@ -100,13 +100,15 @@ std::string WhyNotThere(const std::string& text) {
       })) {
     if (korv::AsciiLower(text.substr(0, colon)) != "file") return {};
     std::string path = text.substr(colon + 1);
-    if (path.rfind("//", 0) == 0) path = path.substr(path.find('/', 2) == std::string::npos ? 2 : path.find('/', 2));
+    if (path.rfind("//", 0) == 0)
+      path = path.substr(path.find('/', 2) == std::string::npos ? 2 : path.find('/', 2));
     std::error_code error;
     return fs::exists(path, error) ? std::string() : "the file " + path + " does not exist";
   }
   std::error_code error;
   if (fs::exists(text, error)) return {};
-  if (text.find('/') == std::string::npos && text.find('\\') == std::string::npos && korv::FindProgram(text)) return {};
+  if (text.find('/') == std::string::npos && text.find('\\') == std::string::npos && korv::FindProgram(text))
+    return {};
   if (text.find('/') == std::string::npos && text.find('\\') == std::string::npos) {
     return "there is no program " + Quoted(text) + " on PATH and no such file";
   }
@@ -117,7 +119,11 @@ class Checker {
  public:
   Checker(LauncherSession& session, const DefinitionSet& set, const CheckRequest& request,
           std::vector<Problem>& problems)
-      : session_(session), set_(set), request_(request), problems_(problems), libraries_(request.modulesFolder) {}
+      : session_(session),
+        set_(set),
+        request_(request),
+        problems_(problems),
+        libraries_(request.modulesFolder) {}
 
   void Run() {
     const std::string dataPath = request_.dataPath.empty() ? session_.DataPath() : request_.dataPath;
@@ -134,7 +140,8 @@ class Checker {
  private:
   void Add(ProblemKind kind, std::string definition, std::string reason, ProblemSubject subject,
            bool breaks = false) {
-    problems_.push_back({kind, std::move(definition), std::move(reason), item_, user_, breaks, std::move(subject)});
+    problems_.push_back(
+        {kind, std::move(definition), std::move(reason), item_, user_, breaks, std::move(subject)});
   }
 
   // The loader's and the builder's verdict on each menu definition.
@@ -142,7 +149,8 @@ class Checker {
     std::map<std::string, std::size_t> occurrences;  // by sort description
     std::map<std::string, const MenuEntry*> firstKept;
     for (const MenuEntry& entry : set_.menu) {
-      const ProblemSubject subject{ProblemSubject::Kind::Menu, entry.sortdesc, {}, occurrences[entry.sortdesc]++};
+      const ProblemSubject subject{
+          ProblemSubject::Kind::Menu, entry.sortdesc, {}, occurrences[entry.sortdesc]++};
       const std::string label = MenuLabel(entry);
       item_ = entry.progid;
       const menu::DefinitionFilter filter = Filter(entry);
@@ -152,8 +160,8 @@ class Checker {
       }
       if (filter == menu::DefinitionFilter::OtherSystem) {
         Add(ProblemKind::Masked, label,
-            "masked out for system " + std::to_string(request_.system) + ": its system mask " + Quoted(entry.sysmask) +
-                " has no 1 at position " + std::to_string(request_.system),
+            "masked out for system " + std::to_string(request_.system) + ": its system mask " +
+                Quoted(entry.sysmask) + " has no 1 at position " + std::to_string(request_.system),
             subject);
         continue;
       }
@@ -193,7 +201,8 @@ class Checker {
   }
 
   // Why the builder made no entry for a loaded row.
-  void WhyNotMade(const MenuEntry& entry, const ItemRow& row, const std::string& label, const ProblemSubject& subject) {
+  void WhyNotMade(const MenuEntry& entry, const ItemRow& row, const std::string& label,
+                  const ProblemSubject& subject) {
     if (row.ACTIVATE == 0) {
       Add(ProblemKind::SwitchedOff, label, "switched off by its switch row (value 0)", subject);
       return;
@@ -223,21 +232,23 @@ class Checker {
     if (chain.size() > 1 && chain[1]->ITEMFEQ == 0) {
       for (std::size_t i = 1; i < chain.size() && chain[i]->ITEMFEQ == 0; ++i) {
         if (chain[i]->ACTIVATE == 0) {
-          Add(ProblemKind::BelowSwitchedOff, label, "below the switched-off menu " + chain[i]->ITEMNO.str(), subject);
+          Add(ProblemKind::BelowSwitchedOff, label, "below the switched-off menu " + chain[i]->ITEMNO.str(),
+              subject);
           return;
         }
       }
-      Add(ProblemKind::BelowNotShown, label, "below " + chain[1]->ITEMNO.str() + ", which the launcher does not show",
-          subject);
+      Add(ProblemKind::BelowNotShown, label,
+          "below " + chain[1]->ITEMNO.str() + ", which the launcher does not show", subject);
       return;
     }
     // The parent has its control, or the entry goes where its range puts it:
     // what is left is its type at the level it is made at.
-    const bool secondLevel = row.UPPERLEVELMENUID.blank() ||
-                             (chain.size() > 1 && chain[1]->UPPERLEVELMENUID == kTopLevel);
+    const bool secondLevel =
+        row.UPPERLEVELMENUID.blank() || (chain.size() > 1 && chain[1]->UPPERLEVELMENUID == kTopLevel);
     const menu::BuildPass pass = secondLevel ? menu::BuildPass::Second : menu::BuildPass::Deeper;
     if (!menu::MenuTypeMakesEntry(row.MENUTYPE, pass)) {
-      if (pass == menu::BuildPass::Deeper && menu::MenuTypeMakesEntry(row.MENUTYPE, menu::BuildPass::Second)) {
+      if (pass == menu::BuildPass::Deeper &&
+          menu::MenuTypeMakesEntry(row.MENUTYPE, menu::BuildPass::Second)) {
         Add(ProblemKind::StandardItemTooDeep, label,
             "a standard edit or window item (type " + std::to_string(row.MENUTYPE) +
                 ") below the second level: those are made only directly under a top-level menu",
@@ -256,7 +267,8 @@ class Checker {
   }
 
   // A made entry: where it went, and whether choosing it runs anything.
-  void CheckMade(const MenuEntry& entry, const ItemRow& row, const std::string& label, const ProblemSubject& subject) {
+  void CheckMade(const MenuEntry& entry, const ItemRow& row, const std::string& label,
+                 const ProblemSubject& subject) {
     const FixedText20 parent = row.UPPERLEVELMENUID;
     if (!parent.blank() && !(parent == kTopLevel) && Loaded(parent.str()) == nullptr) {
       const auto defined = defined_.find(parent.str());
@@ -307,9 +319,10 @@ class Checker {
     for (const ListSlot& slot : set_.listSlots) {
       if (slot.userId != user || slot.type != type) continue;
       item_ = slot.progid;
-      const std::string label =
-          std::string(toolbar ? "toolbar of " : "shortcuts of ") + user + ", slot " + std::to_string(slot.slot);
-      const ProblemSubject subject{ProblemSubject::Kind::Slot, user, type, static_cast<std::size_t>(slot.slot)};
+      const std::string label = std::string(toolbar ? "toolbar of " : "shortcuts of ") + user + ", slot " +
+                                std::to_string(slot.slot);
+      const ProblemSubject subject{ProblemSubject::Kind::Slot, user, type,
+                                   static_cast<std::size_t>(slot.slot)};
       const menu::ToolbarRow* kept = nullptr;
       for (const menu::ToolbarRow& row : rows) {
         if (row.SORTSEQ == slot.slot && row.PROGID == slot.progid) kept = &row;
@@ -326,17 +339,19 @@ class Checker {
         if (definition == nullptr) {
           why += "which no menu definition has";
         } else if (toolbar) {
-          why += "which is not on the list of toolbar functions (its toolbar flag is " + definition->toolbar + ")";
+          why += "which is not on the list of toolbar functions (its toolbar flag is " + definition->toolbar +
+                 ")";
         } else {
           why += "which is not in the menu tree of system " + std::to_string(request_.system);
         }
-        Add(toolbar ? ProblemKind::ToolbarSlot : ProblemKind::Shortcut, label, why + ", so the slot is dropped",
-            subject);
+        Add(toolbar ? ProblemKind::ToolbarSlot : ProblemKind::Shortcut, label,
+            why + ", so the slot is dropped", subject);
         continue;
       }
       if (const auto problem = WhyNothingRuns(kept->PROGEXE.view(), libraries_)) {
-        Add(problem->kind == ProblemKind::UnknownModule ? (toolbar ? ProblemKind::ToolbarSlot : ProblemKind::Shortcut)
-                                                        : problem->kind,
+        Add(problem->kind == ProblemKind::UnknownModule
+                ? (toolbar ? ProblemKind::ToolbarSlot : ProblemKind::Shortcut)
+                : problem->kind,
             label, "names " + slot.progid + ", but " + problem->reason, subject);
       }
     }
@@ -377,7 +392,8 @@ class Checker {
 
   void CheckLanguageFiles(const std::string& dataPath) {
     std::set<std::string> keys;
-    for (const MenuEntry& entry : set_.menu) keys.insert(menu::MenuLanguageTable::KeyFor(ItemNumber(entry.progid)));
+    for (const MenuEntry& entry : set_.menu)
+      keys.insert(menu::MenuLanguageTable::KeyFor(ItemNumber(entry.progid)));
     std::set<std::string> checked;
     for (const std::string& file : SystemFiles(dataPath)) {
       const fs::path name(file);
@@ -454,7 +470,8 @@ class Checker {
                   ", which names no function (the values are 1, 2, 3, 10, 20, 21, 22 and 23)",
               subject);
         } else if (const auto problem = WhyNothingRuns(function->module, libraries_)) {
-          Add(problem->kind, label, "starts korvapp with startup=" + value + ", but " + problem->reason, subject);
+          Add(problem->kind, label, "starts korvapp with startup=" + value + ", but " + problem->reason,
+              subject);
         }
       }
     }
@@ -477,11 +494,21 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buffer[8];
@@ -501,32 +528,52 @@ std::string JsonString(std::string_view text) { return "\"" + Escape(text) + "\"
 
 std::string_view KindName(ProblemKind kind) {
   switch (kind) {
-    case ProblemKind::Hidden: return "hidden";
-    case ProblemKind::Masked: return "masked";
-    case ProblemKind::Duplicate: return "duplicate";
-    case ProblemKind::NoTopLevel: return "no-top-level";
-    case ProblemKind::Loop: return "loop";
-    case ProblemKind::SwitchedOff: return "switched-off";
-    case ProblemKind::BelowSwitchedOff: return "below-switched-off";
-    case ProblemKind::BelowNotShown: return "below-not-shown";
-    case ProblemKind::TypeMakesNothing: return "type-makes-nothing";
-    case ProblemKind::StandardItemTooDeep: return "standard-item-too-deep";
-    case ProblemKind::UnknownModule: return "unknown-module";
-    case ProblemKind::ModuleMissing: return "module-missing";
-    case ProblemKind::ToolbarSlot: return "toolbar-slot";
-    case ProblemKind::Shortcut: return "shortcut";
-    case ProblemKind::StartupValue: return "startup-value";
-    case ProblemKind::ExternalProgram: return "external-program";
-    case ProblemKind::SwitchWithoutItem: return "switch-without-item";
-    case ProblemKind::LanguageEntryWithoutItem: return "language-entry-without-item";
-    case ProblemKind::LanguageFileMissing: return "language-file-missing";
-    case ProblemKind::NotMade: return "not-made";
+    case ProblemKind::Hidden:
+      return "hidden";
+    case ProblemKind::Masked:
+      return "masked";
+    case ProblemKind::Duplicate:
+      return "duplicate";
+    case ProblemKind::NoTopLevel:
+      return "no-top-level";
+    case ProblemKind::Loop:
+      return "loop";
+    case ProblemKind::SwitchedOff:
+      return "switched-off";
+    case ProblemKind::BelowSwitchedOff:
+      return "below-switched-off";
+    case ProblemKind::BelowNotShown:
+      return "below-not-shown";
+    case ProblemKind::TypeMakesNothing:
+      return "type-makes-nothing";
+    case ProblemKind::StandardItemTooDeep:
+      return "standard-item-too-deep";
+    case ProblemKind::UnknownModule:
+      return "unknown-module";
+    case ProblemKind::ModuleMissing:
+      return "module-missing";
+    case ProblemKind::ToolbarSlot:
+      return "toolbar-slot";
+    case ProblemKind::Shortcut:
+      return "shortcut";
+    case ProblemKind::StartupValue:
+      return "startup-value";
+    case ProblemKind::ExternalProgram:
+      return "external-program";
+    case ProblemKind::SwitchWithoutItem:
+      return "switch-without-item";
+    case ProblemKind::LanguageEntryWithoutItem:
+      return "language-entry-without-item";
+    case ProblemKind::LanguageFileMissing:
+      return "language-file-missing";
+    case ProblemKind::NotMade:
+      return "not-made";
   }
   return "unknown";
 }
 
-Outcome CheckDefinitions(LauncherSession& session, const DefinitionSet& definitions, const CheckRequest& request,
-                         std::vector<Problem>& problems) {
+Outcome CheckDefinitions(LauncherSession& session, const DefinitionSet& definitions,
+                         const CheckRequest& request, std::vector<Problem>& problems) {
   problems.clear();
   Checker(session, definitions, request, problems).Run();
   return Outcome::Success();

@@ -51,7 +51,8 @@ std::string_view KindName(ProblemKind kind);
 struct ProblemSubject {
   enum class Kind { Menu, Switch, Slot, External, SystemFile, Desktop };
   Kind kind = Kind::Menu;
-  std::string first;       // Menu: sort description; Switch: program id; Slot, External: user id; SystemFile, Desktop: file
+  std::string first;       // Menu: sort description; Switch: program id; Slot, External: user id; SystemFile,
+                           // Desktop: file
   std::string second;      // Slot: KV2 or KV3; SystemFile: the key
   std::size_t number = 0;  // Menu: which of the records of that sort description (from 0); Slot: the slot;
                            // External: which of the user's records (from 0)
@@ -61,8 +62,8 @@ struct Problem {
   ProblemKind kind;
   std::string definition;  // "menu 001010", "toolbar of DEMO, slot 7", ...
   std::string reason;
-  std::string item;        // the item number it is about, when there is one
-  std::string user;        // the user whose definition it is, when it is one
+  std::string item;  // the item number it is about, when there is one
+  std::string user;  // the user whose definition it is, when it is one
   // The definitions import refuses: a menu they would break for everybody
   // (a loop, a duplicate, a parent that is not defined, an item that runs
   // nothing). The rest are shown as warnings.
@@ -72,8 +73,8 @@ struct Problem {
 
 struct CheckRequest {
   std::int16_t system = 7;
-  std::filesystem::path modulesFolder;  // the launcher's own when empty
-  std::string dataPath;                 // the session's when empty
+  std::filesystem::path modulesFolder;                // the launcher's own when empty
+  std::string dataPath;                               // the session's when empty
   std::vector<std::filesystem::path> desktopFolders;  // desktop entries that may start korvapp
 };
 
@@ -82,8 +83,8 @@ struct CheckRequest {
 // menu definitions in the order the launcher reads them, then users'
 // toolbars, shortcuts and external programs by user, switch rows, language
 // files, desktop entries.
-Outcome CheckDefinitions(LauncherSession& session, const DefinitionSet& definitions, const CheckRequest& request,
-                         std::vector<Problem>& problems);
+Outcome CheckDefinitions(LauncherSession& session, const DefinitionSet& definitions,
+                         const CheckRequest& request, std::vector<Problem>& problems);
 
 // The problems as a table for people, and as JSON for scripts.
 void WriteProblemTable(const std::vector<Problem>& problems, std::int16_t system, std::ostream& out);

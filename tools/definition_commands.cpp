@@ -26,14 +26,16 @@ std::optional<std::int16_t> SystemPosition(const AdminArguments& arguments) {
   const std::string& text = *arguments.system;
   int value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (failure != std::errc() || end != text.data() + text.size() || value < 1 || value > 40) return std::nullopt;
+  if (failure != std::errc() || end != text.data() + text.size() || value < 1 || value > 40)
+    return std::nullopt;
   return static_cast<std::int16_t>(value);
 }
 
 Outcome RunCheck(const AdminArguments& arguments, const fs::path& home, std::ostream& out) {
   const auto system = SystemPosition(arguments);
   if (arguments.words.size() != 1 || !system || arguments.language || arguments.dryRun) {
-    Outcome usage = Usage(!system ? "--system takes a position from 1 to 40" : "check takes --system N and --json");
+    Outcome usage =
+        Usage(!system ? "--system takes a position from 1 to 40" : "check takes --system N and --json");
     usage.status = kCheckCouldNotCheck;
     return usage;
   }
@@ -41,7 +43,8 @@ Outcome RunCheck(const AdminArguments& arguments, const fs::path& home, std::ost
   const auto session = LauncherSession::Open(home, opened);
   if (!session) return Outcome::Fail(kCheckCouldNotCheck, opened.message);
   DefinitionSet definitions;
-  if (Outcome read = ReadDefinitions(fs::path(session->DataPath()) / "system", session->Folder(), definitions);
+  if (Outcome read =
+          ReadDefinitions(fs::path(session->DataPath()) / "system", session->Folder(), definitions);
       !read.ok()) {
     return Outcome::Fail(kCheckCouldNotCheck, read.message);
   }
@@ -67,7 +70,8 @@ Outcome RunMenu(const AdminArguments& arguments, const fs::path& home, std::ostr
   if (words.size() != 3) return Usage("menu show takes one user id");
   const auto system = SystemPosition(arguments);
   if (!system) return Usage("--system takes a position from 1 to 40");
-  if (arguments.json || arguments.dryRun || arguments.modules) return Usage("menu show takes --system N and --language FILE");
+  if (arguments.json || arguments.dryRun || arguments.modules)
+    return Usage("menu show takes --system N and --language FILE");
   Outcome opened;
   const auto session = LauncherSession::Open(home, opened);
   if (!session) return opened;
@@ -75,7 +79,8 @@ Outcome RunMenu(const AdminArguments& arguments, const fs::path& home, std::ostr
 }
 
 Outcome RunExport(const AdminArguments& arguments, const fs::path& home, std::ostream& out) {
-  if (arguments.words.size() != 2) return Usage("export takes one folder (or with --json one file, - for standard output)");
+  if (arguments.words.size() != 2)
+    return Usage("export takes one folder (or with --json one file, - for standard output)");
   if (arguments.dryRun || arguments.system || arguments.language || arguments.modules) {
     return Usage("export takes --json only");
   }
@@ -91,7 +96,8 @@ Outcome RunImport(const AdminArguments& arguments, const fs::path& home, std::os
   if (arguments.words.size() != 2) return Usage("import takes one folder (CSV) or file (JSON)");
   const auto system = SystemPosition(arguments);
   if (!system) return Usage("--system takes a position from 1 to 40");
-  if (arguments.json || arguments.language || arguments.modules) return Usage("import takes --dry-run and --system N");
+  if (arguments.json || arguments.language || arguments.modules)
+    return Usage("import takes --dry-run and --system N");
   Outcome opened;
   const auto session = LauncherSession::Open(home, opened);
   if (!session) return opened;

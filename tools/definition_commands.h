@@ -17,6 +17,7 @@ bool IsDefinitionCommand(std::string_view command);
 // Runs the command of `arguments` on the installation in `home`. A usage
 // mistake gives ExitStatus::Usage; check gives 1 without a message when it
 // reported something, and 2 for whatever kept it from checking.
-Outcome RunDefinitionCommand(const AdminArguments& arguments, const std::filesystem::path& home, std::ostream& out);
+Outcome RunDefinitionCommand(const AdminArguments& arguments, const std::filesystem::path& home,
+                             std::ostream& out);
 
 }  // namespace korvadmin

@@ -25,7 +25,9 @@ constexpr const char* kExternalType = "KV4";
 // seed's, so an installation imported from the demo's files holds the ids a
 // demo installation holds.
 std::string ObjectId(const std::string& what) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(what), QCryptographicHash::Md5).toHex().toStdString();
+  return QCryptographicHash::hash(QByteArray::fromStdString(what), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
 }
 
 template <typename Decimal>
@@ -61,7 +63,8 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 std::string MarkInstallation(const std::string& text, const std::string& folder) {
   std::string out;
   std::size_t from = 0;
-  for (std::size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at + 1)) {
+  for (std::size_t at = text.find(folder); !folder.empty() && at != std::string::npos;
+       at = text.find(folder, at + 1)) {
     const std::size_t end = at + folder.size();
     if (end < text.size() && text[end] != '/' && text[end] != '\\') continue;
     out += text.substr(from, at - from) + kInstallationMark;
@@ -72,7 +75,8 @@ std::string MarkInstallation(const std::string& text, const std::string& folder)
 }
 
 Outcome ReadFailure(const qddf::FileBase& file) {
-  return Outcome::Fail(ExitStatus::Failed, std::string("cannot read ") + file.Name() + ": " + file.ErrorText());
+  return Outcome::Fail(ExitStatus::Failed,
+                       std::string("cannot read ") + file.Name() + ": " + file.ErrorText());
 }
 
 // Reads the records of one SYSDEF type in the order of `key`, calling `take`
@@ -85,7 +89,8 @@ Outcome ScanSysdef(const char* type, const qddf::Key& key, Take take) {
   if (sysdef.Set(key) != qddf::kOk) return ReadFailure(sysdef);
   for (;;) {
     const std::int32_t read = sysdef.Next();
-    if (read == qddf::kEndOfFile || (read == qddf::kOk && !(sysdef.REC.TYPE == type))) return Outcome::Success();
+    if (read == qddf::kEndOfFile || (read == qddf::kOk && !(sysdef.REC.TYPE == type)))
+      return Outcome::Success();
     if (read != qddf::kOk) return ReadFailure(sysdef);
     take(sysdef.REC);
   }
@@ -102,8 +107,8 @@ std::string Join(std::initializer_list<std::string> fields) {
 
 std::string Content(const MenuEntry& e) {
   return Join({e.progid, e.sortdesc, e.parent, e.name, e.module, e.icon, e.sysmask, std::to_string(e.type),
-               std::to_string(e.pos), std::to_string(e.proc), std::to_string(e.func), std::to_string(e.hidden),
-               e.toolbar, e.defsetup, e.iconno, e.basic, e.personal});
+               std::to_string(e.pos), std::to_string(e.proc), std::to_string(e.func),
+               std::to_string(e.hidden), e.toolbar, e.defsetup, e.iconno, e.basic, e.personal});
 }
 std::string Content(const MenuSwitch& s) { return Join({s.progid, s.value}); }
 std::string Content(const ListSlot& s) { return Join({std::to_string(s.slot), s.progid}); }
@@ -120,7 +125,8 @@ struct Group {
 };
 
 template <typename Record, typename KeyOf, typename LabelOf>
-std::map<std::string, Group<Record>> Groups(const std::vector<Record>& records, KeyOf keyOf, LabelOf labelOf) {
+std::map<std::string, Group<Record>> Groups(const std::vector<Record>& records, KeyOf keyOf,
+                                            LabelOf labelOf) {
   std::map<std::string, Group<Record>> groups;
   for (const Record& record : records) {
     Group<Record>& group = groups[keyOf(record)];
@@ -135,8 +141,8 @@ std::map<std::string, Group<Record>> Groups(const std::vector<Record>& records, 
 // as it is, and add(group) for each group of `wanted` that `current` does not.
 template <typename Record, typename Remove, typename Add>
 Outcome Reconcile(const std::map<std::string, Group<Record>>& current,
-                  const std::map<std::string, Group<Record>>& wanted, DefinitionChanges& changes, Remove remove,
-                  Add add) {
+                  const std::map<std::string, Group<Record>>& wanted, DefinitionChanges& changes,
+                  Remove remove, Add add) {
   for (const auto& [key, group] : current) {
     const auto found = wanted.find(key);
     if (found != wanted.end() && found->second.content == group.content) continue;
@@ -168,7 +174,8 @@ Outcome Reconcile(const std::map<std::string, Group<Record>>& current,
 }
 
 Outcome WriteFailure(const qddf::FileBase& file) {
-  return Outcome::Fail(ExitStatus::Failed, std::string("cannot write ") + file.Name() + ": " + file.ErrorText());
+  return Outcome::Fail(ExitStatus::Failed,
+                       std::string("cannot write ") + file.Name() + ": " + file.ErrorText());
 }
 
 // Removes `count` records whose key `key` has the values `fill` puts in the
@@ -231,8 +238,8 @@ Outcome ReadDefinitions(const fs::path& systemFolder, const fs::path& installati
     outcome = ScanSysdef(type, qddf::SYSDEF_PK_TYPE1, [&](const qddf::SYSDEF_RECORD& r) {
       const std::string_view text = r.TEXT.view();
       for (int slot = 1; slot <= kListSlots; ++slot) {
-        const std::string progid(
-            korv::ClipRight(text.substr(static_cast<std::size_t>(slot - 1) * kListSlotWidth, kListSlotWidth)));
+        const std::string progid(korv::ClipRight(
+            text.substr(static_cast<std::size_t>(slot - 1) * kListSlotWidth, kListSlotWidth)));
         if (!progid.empty()) out.listSlots.push_back({r.CODE.str(), type, slot, progid, {}});
       }
     });
@@ -240,8 +247,13 @@ Outcome ReadDefinitions(const fs::path& systemFolder, const fs::path& installati
   if (outcome.ok()) {
     const std::string folder = installation.string();
     outcome = ScanSysdef(kExternalType, qddf::SYSDEF_DK_TYPEDESC, [&](const qddf::SYSDEF_RECORD& r) {
-      out.externals.push_back({r.DESC.str(), r.NAME.str(), r.ICON.str(), MarkInstallation(r.TEXT.str(), folder),
-                               r.SEQ, r.OID.str(), {}});
+      out.externals.push_back({r.DESC.str(),
+                               r.NAME.str(),
+                               r.ICON.str(),
+                               MarkInstallation(r.TEXT.str(), folder),
+                               r.SEQ,
+                               r.OID.str(),
+                               {}});
     });
   }
   if (!outcome.ok()) return outcome;
@@ -259,12 +271,13 @@ Outcome ReadDefinitions(const fs::path& systemFolder, const fs::path& installati
     std::sort(out.systemFiles.begin(), out.systemFiles.end(),
               [](const SystemFile& a, const SystemFile& b) { return a.name < b.name; });
   }
-  if (error) return Outcome::Fail(ExitStatus::Failed, "cannot read " + systemFolder.string() + ": " + error.message());
+  if (error)
+    return Outcome::Fail(ExitStatus::Failed, "cannot read " + systemFolder.string() + ": " + error.message());
   return Outcome::Success();
 }
 
-Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wanted, const fs::path& installation,
-                           DefinitionChanges& changes) {
+Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wanted,
+                           const fs::path& installation, DefinitionChanges& changes) {
   // Menu definitions, by sort description: the records the launcher reads
   // in one place of its order.
   const auto menuKey = [](const MenuEntry& e) { return e.sortdesc; };
@@ -314,7 +327,8 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
   const auto switchKey = [](const MenuSwitch& s) { return s.progid; };
   const auto switchLabel = [](const MenuSwitch& s) { return "switch " + s.progid; };
   outcome = Reconcile(
-      Groups(current.switches, switchKey, switchLabel), Groups(wanted.switches, switchKey, switchLabel), changes,
+      Groups(current.switches, switchKey, switchLabel), Groups(wanted.switches, switchKey, switchLabel),
+      changes,
       [](const std::string& code, const Group<MenuSwitch>&) {
         return RemoveRecords(qddf::SYSDEF(), qddf::SYSDEF_PK_TYPE1, 1, [&](qddf::SYSDEF_RECORD& r) {
           r.TYPE = kSwitchType;
@@ -375,8 +389,8 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
   const auto externalLabel = [](const ExternalEntry& e) { return "external programs of " + e.userId; };
   const std::string folder = installation.string();
   return Reconcile(
-      Groups(current.externals, externalKey, externalLabel), Groups(wanted.externals, externalKey, externalLabel),
-      changes,
+      Groups(current.externals, externalKey, externalLabel),
+      Groups(wanted.externals, externalKey, externalLabel), changes,
       [](const std::string& userId, const Group<ExternalEntry>& group) {
         return RemoveRecords(qddf::SYSDEF(), qddf::SYSDEF_DK_TYPEDESC, group.members.size(),
                              [&](qddf::SYSDEF_RECORD& r) {
@@ -390,8 +404,8 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
           // The key over type and code is unique; the launcher finds these
           // records by user, so each one's code is only its own key: the
           // start of its object id.
-          const std::string oid =
-              ObjectId(std::string("SYSDEF|") + kExternalType + "|" + e->userId + "|" + std::to_string(numbers[e]));
+          const std::string oid = ObjectId(std::string("SYSDEF|") + kExternalType + "|" + e->userId + "|" +
+                                           std::to_string(numbers[e]));
           sysdef.Clear();
           sysdef.REC.OID = oid;
           sysdef.REC.TYPE = kExternalType;
@@ -407,7 +421,8 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
       });
 }
 
-void CompareSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted, DefinitionChanges& changes) {
+void CompareSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted,
+                        DefinitionChanges& changes) {
   std::map<std::string, const std::string*> had;
   for (const SystemFile& file : current.systemFiles) had[file.name] = &file.bytes;
   for (const SystemFile& file : wanted.systemFiles) {

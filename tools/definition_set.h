@@ -97,6 +97,7 @@ Outcome ReplaceDefinitions(const DefinitionSet& current, const DefinitionSet& wa
                            const std::filesystem::path& installation, DefinitionChanges& changes);
 
 // The system files of `wanted` that differ from `current`, as changes.
-void CompareSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted, DefinitionChanges& changes);
+void CompareSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted,
+                        DefinitionChanges& changes);
 
 }  // namespace korvadmin

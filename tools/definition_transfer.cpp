@@ -38,9 +38,9 @@ constexpr const char* kSystemFolder = "system";
 constexpr const char* kJsonFormat = "korvalin definitions";
 constexpr int kJsonVersion = 1;
 
-const std::vector<std::string_view> kMenuColumns = {"progid", "parent", "type", "pos", "name", "module",
-                                                     "proc", "func", "icon", "sysmask", "hidden", "toolbar",
-                                                     "defsetup"};
+const std::vector<std::string_view> kMenuColumns = {"progid", "parent",  "type",    "pos",  "name",
+                                                    "module", "proc",    "func",    "icon", "sysmask",
+                                                    "hidden", "toolbar", "defsetup"};
 const std::vector<std::string_view> kMenuExtraColumns = {"sortdesc", "iconno", "basic", "personal"};
 const std::vector<std::string_view> kSwitchColumns = {"progid", "value"};
 const std::vector<std::string_view> kListColumns = {"user_id", "type", "slot", "progid"};
@@ -49,7 +49,8 @@ const std::vector<std::string_view> kExternalColumns = {"user_id", "seq", "name"
 // ---- Writing -------------------------------------------------------------
 
 std::string CsvField(std::string_view text) {
-  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos || (!text.empty() && text.front() == '#');
+  const bool quote =
+      text.find_first_of(",\"\r\n") != std::string_view::npos || (!text.empty() && text.front() == '#');
   if (!quote) return std::string(text);
   std::string out = "\"";
   for (const char c : text) {
@@ -70,7 +71,8 @@ std::string CsvLine(std::initializer_list<std::string> fields) {
   return line + "\n";
 }
 
-std::string CsvHeader(const std::vector<std::string_view>& columns, const std::vector<std::string_view>& extra = {}) {
+std::string CsvHeader(const std::vector<std::string_view>& columns,
+                      const std::vector<std::string_view>& extra = {}) {
   std::string line;
   for (const auto* list : {&columns, &extra}) {
     for (std::string_view column : *list) {
@@ -94,14 +96,16 @@ CsvTexts MakeCsv(const DefinitionSet& set) {
   csv.menu = "# Menu definitions (SYSCONF, type SM1), exported by korvadmin; see data/demo/README.md.\n" +
              CsvHeader(kMenuColumns, kMenuExtraColumns);
   for (const MenuEntry& e : set.menu) {
-    csv.menu += CsvLine({e.progid, e.parent, std::to_string(e.type), std::to_string(e.pos), e.name, e.module,
-                         std::to_string(e.proc), std::to_string(e.func), e.icon, MaskText(e.sysmask),
-                         std::to_string(e.hidden), e.toolbar, e.defsetup, e.sortdesc, e.iconno, e.basic, e.personal});
+    csv.menu +=
+        CsvLine({e.progid, e.parent, std::to_string(e.type), std::to_string(e.pos), e.name, e.module,
+                 std::to_string(e.proc), std::to_string(e.func), e.icon, MaskText(e.sysmask),
+                 std::to_string(e.hidden), e.toolbar, e.defsetup, e.sortdesc, e.iconno, e.basic, e.personal});
   }
   csv.switches = "# Menu switches (TPL): value 0 switches a menu item off.\n" + CsvHeader(kSwitchColumns);
   for (const MenuSwitch& s : set.switches) csv.switches += CsvLine({s.progid, s.value});
   csv.lists = "# Toolbar (KV2) and shortcut (KV3) listSlots, 1 to 60.\n" + CsvHeader(kListColumns);
-  for (const ListSlot& s : set.listSlots) csv.lists += CsvLine({s.userId, s.type, std::to_string(s.slot), s.progid});
+  for (const ListSlot& s : set.listSlots)
+    csv.lists += CsvLine({s.userId, s.type, std::to_string(s.slot), s.progid});
   csv.externals = std::string("# External programs (KV4); ") + kInstallationMark +
                   " stands for the installation folder.\n" + CsvHeader(kExternalColumns);
   for (const ExternalEntry& e : set.externals) {
@@ -111,41 +115,46 @@ CsvTexts MakeCsv(const DefinitionSet& set) {
 }
 
 bool IsUtf8(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8().toStdString() == bytes;
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8().toStdString() ==
+         bytes;
 }
 
 std::string MakeJson(const DefinitionSet& set) {
-  std::string out = "{\n  \"format\": " + JsonString(kJsonFormat) + ",\n  \"version\": " + std::to_string(kJsonVersion);
+  std::string out =
+      "{\n  \"format\": " + JsonString(kJsonFormat) + ",\n  \"version\": " + std::to_string(kJsonVersion);
   const auto array = [&out](const char* name, std::size_t count, const auto& line) {
     out += ",\n  \"" + std::string(name) + "\": [";
     for (std::size_t i = 0; i < count; ++i) out += (i == 0 ? "\n    " : ",\n    ") + line(i);
     out += count == 0 ? "]" : "\n  ]";
   };
-  const auto text = [](const char* key, const std::string& value) { return "\"" + std::string(key) + "\": " + JsonString(value); };
+  const auto text = [](const char* key, const std::string& value) {
+    return "\"" + std::string(key) + "\": " + JsonString(value);
+  };
   const auto number = [](const char* key, std::int64_t value) {
     return "\"" + std::string(key) + "\": " + std::to_string(value);
   };
   array("menu", set.menu.size(), [&](std::size_t i) {
     const MenuEntry& e = set.menu[i];
-    return "{" + text("progid", e.progid) + ", " + text("parent", e.parent) + ", " + number("type", e.type) + ", " +
-           number("pos", e.pos) + ", " + text("name", e.name) + ", " + text("module", e.module) + ", " +
-           number("proc", e.proc) + ", " + number("func", e.func) + ", " + text("icon", e.icon) + ", " +
-           text("sysmask", MaskText(e.sysmask)) + ", " + number("hidden", e.hidden) + ", " +
-           text("toolbar", e.toolbar) + ", " + text("defsetup", e.defsetup) + ", " + text("sortdesc", e.sortdesc) +
-           ", " + text("iconno", e.iconno) + ", " + text("basic", e.basic) + ", " + text("personal", e.personal) + "}";
+    return "{" + text("progid", e.progid) + ", " + text("parent", e.parent) + ", " + number("type", e.type) +
+           ", " + number("pos", e.pos) + ", " + text("name", e.name) + ", " + text("module", e.module) +
+           ", " + number("proc", e.proc) + ", " + number("func", e.func) + ", " + text("icon", e.icon) +
+           ", " + text("sysmask", MaskText(e.sysmask)) + ", " + number("hidden", e.hidden) + ", " +
+           text("toolbar", e.toolbar) + ", " + text("defsetup", e.defsetup) + ", " +
+           text("sortdesc", e.sortdesc) + ", " + text("iconno", e.iconno) + ", " + text("basic", e.basic) +
+           ", " + text("personal", e.personal) + "}";
   });
   array("menu_switches", set.switches.size(), [&](std::size_t i) {
     return "{" + text("progid", set.switches[i].progid) + ", " + text("value", set.switches[i].value) + "}";
   });
   array("toolbars", set.listSlots.size(), [&](std::size_t i) {
     const ListSlot& s = set.listSlots[i];
-    return "{" + text("user_id", s.userId) + ", " + text("type", s.type) + ", " + number("slot", s.slot) + ", " +
-           text("progid", s.progid) + "}";
+    return "{" + text("user_id", s.userId) + ", " + text("type", s.type) + ", " + number("slot", s.slot) +
+           ", " + text("progid", s.progid) + "}";
   });
   array("external_programs", set.externals.size(), [&](std::size_t i) {
     const ExternalEntry& e = set.externals[i];
-    return "{" + text("user_id", e.userId) + ", " + number("seq", e.seq) + ", " + text("name", e.name) + ", " +
-           text("icon", e.icon) + ", " + text("target", e.target) + "}";
+    return "{" + text("user_id", e.userId) + ", " + number("seq", e.seq) + ", " + text("name", e.name) +
+           ", " + text("icon", e.icon) + ", " + text("target", e.target) + "}";
   });
   array("system_files", set.systemFiles.size(), [&](std::size_t i) {
     const SystemFile& f = set.systemFiles[i];
@@ -161,7 +170,8 @@ Outcome WriteWhole(const fs::path& path, const std::string& bytes) {
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
       !file.commit()) {
-    return Outcome::Fail(ExitStatus::Failed, "cannot write " + path.string() + ": " + file.errorString().toStdString());
+    return Outcome::Fail(ExitStatus::Failed,
+                         "cannot write " + path.string() + ": " + file.errorString().toStdString());
   }
   return Outcome::Success();
 }
@@ -199,8 +209,8 @@ std::int64_t Number(const Source& where, std::string_view column, const std::str
   if (korv::ClipRight(text).empty()) return fallback;
   const auto value = WholeNumber(text);
   if (!value || *value < low || *value > high) {
-    mistakes.Note(where, std::string(column) + " \"" + text + "\" is not a whole number from " + std::to_string(low) +
-                             " to " + std::to_string(high));
+    mistakes.Note(where, std::string(column) + " \"" + text + "\" is not a whole number from " +
+                             std::to_string(low) + " to " + std::to_string(high));
     return fallback;
   }
   return *value;
@@ -215,8 +225,8 @@ void Width(const Source& where, std::string_view column, const std::string& text
 }
 
 template <typename Decimal>
-std::string DecimalField(const Source& where, std::string_view column, std::string text, const std::string& fallback,
-                         Mistakes& mistakes) {
+std::string DecimalField(const Source& where, std::string_view column, std::string text,
+                         const std::string& fallback, Mistakes& mistakes) {
   text = std::string(korv::ClipRight(text));
   if (text.empty()) return fallback;
   if (!Decimal::FromText(text).ok()) {
@@ -239,12 +249,14 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
     Width(e.source, "icon", e.icon, 40, mistakes);
     if (e.sysmask.empty()) e.sysmask = "1111111111";
     Width(e.source, "sysmask", e.sysmask, 40, mistakes);
-    if (e.sysmask.find_first_not_of("01") != std::string::npos) mistakes.Note(e.source, "sysmask holds only 0 and 1");
+    if (e.sysmask.find_first_not_of("01") != std::string::npos)
+      mistakes.Note(e.source, "sysmask holds only 0 and 1");
     e.toolbar = DecimalField<decltype(Sysconf::TOOLBAR)>(e.source, "toolbar", e.toolbar, "0", mistakes);
     e.defsetup = DecimalField<decltype(Sysconf::DEFSETUP)>(e.source, "defsetup", e.defsetup, "0", mistakes);
     e.iconno = DecimalField<decltype(Sysconf::ICONNO)>(e.source, "iconno", e.iconno, "0", mistakes);
     e.basic = DecimalField<decltype(Sysconf::KV_BASIC)>(e.source, "basic", e.basic, "1", mistakes);
-    e.personal = DecimalField<decltype(Sysconf::KV_PERSONAL)>(e.source, "personal", e.personal, "0", mistakes);
+    e.personal =
+        DecimalField<decltype(Sysconf::KV_PERSONAL)>(e.source, "personal", e.personal, "0", mistakes);
   }
   for (MenuSwitch& s : set.switches) {
     Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, true);
@@ -257,7 +269,8 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
   std::set<std::tuple<std::string, std::string, int>> taken;
   for (const ListSlot& s : set.listSlots) {
     if (std::string problem = UserIdProblem(s.userId); !problem.empty()) mistakes.Note(s.source, problem);
-    if (s.type != "KV2" && s.type != "KV3") mistakes.Note(s.source, "type is KV2 (toolbar) or KV3 (shortcuts)");
+    if (s.type != "KV2" && s.type != "KV3")
+      mistakes.Note(s.source, "type is KV2 (toolbar) or KV3 (shortcuts)");
     if (s.slot < 1 || s.slot > kListSlots) mistakes.Note(s.source, "slot is a whole number from 1 to 60");
     Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, true);
     if (!taken.insert({s.userId, s.type, s.slot}).second) {
@@ -272,12 +285,15 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
   }
   std::set<std::string> names;
   for (const SystemFile& f : set.systemFiles) {
-    if (!menu::IsPlainFileName(f.name)) mistakes.Note(f.source, "not a plain file name for the system folder");
+    if (!menu::IsPlainFileName(f.name))
+      mistakes.Note(f.source, "not a plain file name for the system folder");
     if (!names.insert(f.name).second) mistakes.Note(f.source, "a second file of this name");
   }
 }
 
-Outcome Refuse(const std::string& why) { return Outcome::Fail(ExitStatus::DefinitionsRefused, "import refused: " + why); }
+Outcome Refuse(const std::string& why) {
+  return Outcome::Fail(ExitStatus::DefinitionsRefused, "import refused: " + why);
+}
 
 Outcome ReadCsv(const fs::path& folder, DefinitionSet& set) {
   Mistakes mistakes;
@@ -291,7 +307,9 @@ Outcome ReadCsv(const fs::path& folder, DefinitionSet& set) {
   const auto menu = load(kMenuFile, kMenuColumns);
   if (!menu) return Refuse(error);
   for (const auto& r : menu->Records()) {
-    const auto field = [&](std::string_view column) { return std::string(korv::ClipRight(menu->Field(r, column))); };
+    const auto field = [&](std::string_view column) {
+      return std::string(korv::ClipRight(menu->Field(r, column)));
+    };
     MenuEntry e;
     e.source = where(*menu, r);
     e.progid = field("progid");
@@ -405,14 +423,18 @@ Outcome ReadJson(const fs::path& file, DefinitionSet& set) {
       QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &parseError);
   if (document.isNull()) {
     const std::size_t line =
-        1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + std::min<std::size_t>(
-                                                                               static_cast<std::size_t>(parseError.offset), text.size()),
-                                                '\n'));
+        1 +
+        static_cast<std::size_t>(std::count(
+            text.begin(),
+            text.begin() + std::min<std::size_t>(static_cast<std::size_t>(parseError.offset), text.size()),
+            '\n'));
     return Refuse(name + ", line " + std::to_string(line) + ": " + parseError.errorString().toStdString());
   }
   const QJsonObject root = document.object();
-  if (root.value("format").toString().toStdString() != kJsonFormat || root.value("version").toInt() != kJsonVersion) {
-    return Refuse(name + ": not a file of korvadmin's definitions (format \"" + kJsonFormat + "\", version 1)");
+  if (root.value("format").toString().toStdString() != kJsonFormat ||
+      root.value("version").toInt() != kJsonVersion) {
+    return Refuse(name + ": not a file of korvadmin's definitions (format \"" + kJsonFormat +
+                  "\", version 1)");
   }
   const auto lines = RecordLines(text);
   Mistakes mistakes;
@@ -433,12 +455,13 @@ Outcome ReadJson(const fs::path& file, DefinitionSet& set) {
   const auto str = [](const QJsonObject& o, const char* key) {
     return std::string(korv::ClipRight(o.value(key).toString().toStdString()));
   };
-  const auto num = [&](const QJsonObject& o, const char* key, const Source& source, std::int64_t low, std::int64_t high) {
+  const auto num = [&](const QJsonObject& o, const char* key, const Source& source, std::int64_t low,
+                       std::int64_t high) {
     const QJsonValue value = o.value(key);
     if (value.isUndefined()) return std::int64_t{0};
     const double number = value.toDouble(0.5);
-    if (!value.isDouble() || number != static_cast<double>(static_cast<std::int64_t>(number)) || number < low ||
-        number > high) {
+    if (!value.isDouble() || number != static_cast<double>(static_cast<std::int64_t>(number)) ||
+        number < low || number > high) {
       mistakes.Note(source, std::string(key) + " is not a whole number from " + std::to_string(low) + " to " +
                                 std::to_string(high));
       return std::int64_t{0};
@@ -471,8 +494,9 @@ Outcome ReadJson(const fs::path& file, DefinitionSet& set) {
     set.switches.push_back({str(o, "progid"), str(o, "value"), source});
   });
   each("toolbars", [&](const QJsonObject& o, const Source& source) {
-    set.listSlots.push_back({str(o, "user_id"), str(o, "type"), static_cast<int>(num(o, "slot", source, 1, kListSlots)),
-                         str(o, "progid"), source});
+    set.listSlots.push_back({str(o, "user_id"), str(o, "type"),
+                             static_cast<int>(num(o, "slot", source, 1, kListSlots)), str(o, "progid"),
+                             source});
   });
   each("external_programs", [&](const QJsonObject& o, const Source& source) {
     ExternalEntry e;
@@ -520,25 +544,32 @@ class SourceIndex {
  public:
   explicit SourceIndex(const DefinitionSet& wanted) : wanted_(wanted) {
     std::map<std::string, std::size_t> seen;
-    for (const MenuEntry& e : wanted.menu) menu_.emplace(std::pair{e.sortdesc, seen[e.sortdesc]++}, &e.source);
+    for (const MenuEntry& e : wanted.menu)
+      menu_.emplace(std::pair{e.sortdesc, seen[e.sortdesc]++}, &e.source);
     for (const MenuSwitch& s : wanted.switches) switches_.emplace(s.progid, &s.source);
-    for (const ListSlot& s : wanted.listSlots) slots_.emplace(std::tuple{s.userId, s.type, s.slot}, &s.source);
+    for (const ListSlot& s : wanted.listSlots)
+      slots_.emplace(std::tuple{s.userId, s.type, s.slot}, &s.source);
     seen.clear();
-    for (const ExternalEntry& e : wanted.externals) externals_.emplace(std::pair{e.userId, seen[e.userId]++}, &e.source);
+    for (const ExternalEntry& e : wanted.externals)
+      externals_.emplace(std::pair{e.userId, seen[e.userId]++}, &e.source);
   }
 
   Source Of(const ProblemSubject& subject) const {
     switch (subject.kind) {
-      case ProblemSubject::Kind::Menu: return Find(menu_, std::pair{subject.first, subject.number});
-      case ProblemSubject::Kind::Switch: return Find(switches_, subject.first);
+      case ProblemSubject::Kind::Menu:
+        return Find(menu_, std::pair{subject.first, subject.number});
+      case ProblemSubject::Kind::Switch:
+        return Find(switches_, subject.first);
       case ProblemSubject::Kind::Slot:
         return Find(slots_, std::tuple{subject.first, subject.second, static_cast<int>(subject.number)});
-      case ProblemSubject::Kind::External: return Find(externals_, std::pair{subject.first, subject.number});
+      case ProblemSubject::Kind::External:
+        return Find(externals_, std::pair{subject.first, subject.number});
       case ProblemSubject::Kind::SystemFile:
         for (const SystemFile& f : wanted_.systemFiles) {
           if (f.name != subject.first) continue;
           Source source = f.source;
-          if (source.line == 0) source.line = KeyLine(f.bytes, subject.second);  // a file of its own: the line in it
+          if (source.line == 0)
+            source.line = KeyLine(f.bytes, subject.second);  // a file of its own: the line in it
           return source;
         }
         break;
@@ -562,7 +593,8 @@ class SourceIndex {
   std::map<std::pair<std::string, std::size_t>, const Source*> externals_;
 };
 
-Outcome WriteSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted, const fs::path& systemFolder) {
+Outcome WriteSystemFiles(const DefinitionSet& current, const DefinitionSet& wanted,
+                         const fs::path& systemFolder) {
   std::map<std::string, const std::string*> had;
   for (const SystemFile& f : current.systemFiles) had[f.name] = &f.bytes;
   std::error_code error;
@@ -575,13 +607,16 @@ Outcome WriteSystemFiles(const DefinitionSet& current, const DefinitionSet& want
   return Outcome::Success();
 }
 
-fs::path SystemFolderOf(const LauncherSession& session) { return fs::path(session.DataPath()) / kSystemFolder; }
+fs::path SystemFolderOf(const LauncherSession& session) {
+  return fs::path(session.DataPath()) / kSystemFolder;
+}
 
 }  // namespace
 
 Outcome ExportDefinitions(LauncherSession& session, const ExportRequest& request, std::ostream& out) {
   DefinitionSet set;
-  if (Outcome outcome = ReadDefinitions(SystemFolderOf(session), session.Folder(), set); !outcome.ok()) return outcome;
+  if (Outcome outcome = ReadDefinitions(SystemFolderOf(session), session.Folder(), set); !outcome.ok())
+    return outcome;
   if (request.format == TransferFormat::Json) {
     const std::string json = MakeJson(set);
     if (request.target == "-") {
@@ -596,14 +631,18 @@ Outcome ExportDefinitions(LauncherSession& session, const ExportRequest& request
     return Outcome::Fail(ExitStatus::Usage, "export needs a new or empty folder: " + request.target.string());
   }
   fs::create_directories(request.target / kSystemFolder, error);
-  if (error) return Outcome::Fail(ExitStatus::Failed, "cannot make " + request.target.string() + ": " + error.message());
+  if (error)
+    return Outcome::Fail(ExitStatus::Failed,
+                         "cannot make " + request.target.string() + ": " + error.message());
   const CsvTexts csv = MakeCsv(set);
-  for (const auto& [name, text] : {std::pair{kMenuFile, &csv.menu}, std::pair{kSwitchFile, &csv.switches},
-                                   std::pair{kListFile, &csv.lists}, std::pair{kExternalFile, &csv.externals}}) {
+  for (const auto& [name, text] :
+       {std::pair{kMenuFile, &csv.menu}, std::pair{kSwitchFile, &csv.switches},
+        std::pair{kListFile, &csv.lists}, std::pair{kExternalFile, &csv.externals}}) {
     if (Outcome outcome = WriteWhole(request.target / name, *text); !outcome.ok()) return outcome;
   }
   for (const SystemFile& f : set.systemFiles) {
-    if (Outcome outcome = WriteWhole(request.target / kSystemFolder / f.name, f.bytes); !outcome.ok()) return outcome;
+    if (Outcome outcome = WriteWhole(request.target / kSystemFolder / f.name, f.bytes); !outcome.ok())
+      return outcome;
   }
   return Outcome::Success();
 }
@@ -615,7 +654,8 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
   if (!folder && !fs::is_regular_file(request.source, error)) {
     return Outcome::Fail(ExitStatus::Usage, "nothing to import at " + request.source.string());
   }
-  if (Outcome outcome = folder ? ReadCsv(request.source, wanted) : ReadJson(request.source, wanted); !outcome.ok()) {
+  if (Outcome outcome = folder ? ReadCsv(request.source, wanted) : ReadJson(request.source, wanted);
+      !outcome.ok()) {
     return outcome;
   }
   // What is there now is read inside the transaction, so what it changes is
@@ -642,11 +682,13 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
   }
 
   DefinitionChanges changes;
-  if (Outcome outcome = ReplaceDefinitions(current, wanted, session.Folder(), changes); !outcome.ok()) return outcome;
+  if (Outcome outcome = ReplaceDefinitions(current, wanted, session.Folder(), changes); !outcome.ok())
+    return outcome;
   CompareSystemFiles(current, wanted, changes);
 
   DefinitionSet result;
-  if (Outcome outcome = ReadDefinitions(stagedSystem, session.Folder(), result); !outcome.ok()) return outcome;
+  if (Outcome outcome = ReadDefinitions(stagedSystem, session.Folder(), result); !outcome.ok())
+    return outcome;
   CheckRequest check;
   check.system = request.system;
   check.dataPath = staging.path().toStdString() + "/";
@@ -660,19 +702,20 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
     if (!problem.breaksMenu) continue;
     ++breaking;
     const Source source = sources.Of(problem.subject);
-    refusals += "\n  " + (source.file.empty() ? std::string() : source.Text() + ": ") + problem.definition + ": " +
-                problem.reason;
+    refusals += "\n  " + (source.file.empty() ? std::string() : source.Text() + ": ") + problem.definition +
+                ": " + problem.reason;
   }
   if (breaking != 0) {
-    return Refuse("the definitions would break the menu of system " + std::to_string(request.system) + ":" + refusals);
+    return Refuse("the definitions would break the menu of system " + std::to_string(request.system) + ":" +
+                  refusals);
   }
 
   for (const std::string& line : changes.lines) out << (request.dryRun ? "would be " : "") << line << '\n';
   std::size_t warnings = 0;
   for (const Problem& problem : problems) {
     const Source source = sources.Of(problem.subject);
-    out << "note: " << (source.file.empty() ? std::string() : source.Text() + ": ") << problem.definition << ": "
-        << problem.reason << '\n';
+    out << "note: " << (source.file.empty() ? std::string() : source.Text() + ": ") << problem.definition
+        << ": " << problem.reason << '\n';
     ++warnings;
   }
   const std::string summary = std::to_string(changes.added) + " added, " + std::to_string(changes.changed) +
@@ -682,9 +725,11 @@ Outcome ImportDefinitions(LauncherSession& session, const ImportRequest& request
     return Outcome::Success();  // the transaction rolls back as it ends
   }
   if (transaction.Commit() != qddf::kOk) {
-    return Outcome::Fail(ExitStatus::Failed, "the definitions could not be stored: " + transaction.ErrorText());
+    return Outcome::Fail(ExitStatus::Failed,
+                         "the definitions could not be stored: " + transaction.ErrorText());
   }
-  if (Outcome outcome = WriteSystemFiles(current, wanted, SystemFolderOf(session)); !outcome.ok()) return outcome;
+  if (Outcome outcome = WriteSystemFiles(current, wanted, SystemFolderOf(session)); !outcome.ok())
+    return outcome;
   out << "Imported: " << summary << (warnings != 0 ? " (see the notes above)" : "") << ".\n";
   return Outcome::Success();
 }

@@ -46,7 +46,7 @@ struct ExportRequest {
 struct ImportRequest {
   std::filesystem::path source;  // a folder: CSV; a file: JSON
   bool dryRun = false;
-  std::int16_t system = 7;       // the system position whose menu must not break
+  std::int16_t system = 7;  // the system position whose menu must not break
 };
 
 Outcome ExportDefinitions(LauncherSession& session, const ExportRequest& request, std::ostream& out);

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include <QCryptographicHash>
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include "modules/qddf/installation.h"
 #include "platform/core/text.h"
@@ -45,7 +45,8 @@ struct Checker {
     if (error.empty() && required && value.empty()) {
       error = Where(record) + std::string(column) + " may not be empty";
     } else if (error.empty() && value.size() > width) {
-      error = Where(record) + std::string(column) + " is longer than " + std::to_string(width) + " characters";
+      error =
+          Where(record) + std::string(column) + " is longer than " + std::to_string(width) + " characters";
     }
     return value;
   }
@@ -57,7 +58,8 @@ struct Checker {
     }
     std::int64_t value = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error.empty() && (failure != std::errc() || end != text.data() + text.size() || value < low || value > high)) {
+    if (error.empty() &&
+        (failure != std::errc() || end != text.data() + text.size() || value < low || value > high)) {
       error = Where(record) + std::string(column) + " \"" + text + "\" is not a whole number from " +
               std::to_string(low) + " to " + std::to_string(high);
     }
@@ -70,12 +72,16 @@ struct Checker {
   }
 };
 
-Outcome SeedError(std::string text) { return Outcome::Fail(ExitStatus::Failed, "demo seed: " + std::move(text)); }
+Outcome SeedError(std::string text) {
+  return Outcome::Fail(ExitStatus::Failed, "demo seed: " + std::move(text));
+}
 
 // A stable object id for a seeded record, so two demo installations hold
 // the same ids and can be compared.
 std::string ObjectId(const std::string& what) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(what), QCryptographicHash::Md5).toHex().toStdString();
+  return QCryptographicHash::hash(QByteArray::fromStdString(what), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
 }
 
 std::optional<CsvTable> LoadTable(const fs::path& folder, const char* name,
@@ -181,7 +187,8 @@ Outcome LoadUsersAndCompanies(const fs::path& folder, DemoSeed& seed) {
   Checker optionCheck{*options, {}};
   for (const auto& record : options->Records()) {
     seed.options.push_back({optionCheck.Text(record, "company", kCompanyCodeWidth, true),
-                            optionCheck.Text(record, "group", 3, true), optionCheck.Text(record, "name", 40, true),
+                            optionCheck.Text(record, "group", 3, true),
+                            optionCheck.Text(record, "name", 40, true),
                             std::string(korv::ClipRight(options->Field(record, "value")))});
   }
   if (!optionCheck.error.empty()) {
@@ -303,7 +310,8 @@ std::string ProgramList(const std::vector<ProgramListSlot>& programSlots, const 
   std::string list(kProgramListSlots * kProgramListSlotWidth, ' ');
   for (const auto& slot : programSlots) {
     if (slot.userId == userId && slot.type == type) {
-      list.replace(static_cast<std::size_t>(slot.slot - 1) * kProgramListSlotWidth, slot.progid.size(), slot.progid);
+      list.replace(static_cast<std::size_t>(slot.slot - 1) * kProgramListSlotWidth, slot.progid.size(),
+                   slot.progid);
     }
   }
   return std::string(korv::ClipRight(list));
@@ -316,7 +324,8 @@ Outcome StoreDemoSeed(const DemoSeed& seed, AdminDatabase& database, const fs::p
   std::string error;
   bool ok = true;
   for (const auto& [code, name] : seed.companies) {
-    ok = ok && Insert(database, "INSERT INTO user_com (com_code, com_name) VALUES (?, ?)", {code, name}, error);
+    ok = ok &&
+         Insert(database, "INSERT INTO user_com (com_code, com_name) VALUES (?, ?)", {code, name}, error);
   }
   for (const auto& user : seed.users) {
     const auto hash = qddf::HashPassword(user.password);
@@ -328,21 +337,25 @@ Outcome StoreDemoSeed(const DemoSeed& seed, AdminDatabase& database, const fs::p
                       {user.id, *hash, std::int64_t{user.enabled ? 1 : 0}}, error);
   }
   for (const auto& option : seed.options) {
-    ok = ok && Insert(database, "INSERT INTO options (company_code, option_group, name, value) VALUES (?, ?, ?, ?)",
-                      {option[0], option[1], option[2], option[3]}, error);
+    ok = ok &&
+         Insert(database, "INSERT INTO options (company_code, option_group, name, value) VALUES (?, ?, ?, ?)",
+                {option[0], option[1], option[2], option[3]}, error);
   }
   for (const auto& item : seed.menu) {
     // The definitions are read in (type, sortdesc) order; sorting them by
     // item number keeps that order the one a person reads in menu.csv.
-    ok = ok && Insert(database,
-                      "INSERT INTO sysconf (oid, type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
-                      "menutype, hidden, itempos, funcno, dllprocno, kv_basic, kv_personal, iconno, toolbar, defsetup) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 0, ?, ?)",
-                      {ObjectId(std::string("SYSCONF|") + kMenuDefinitionType + "|" + item.progid),
-                       std::string(kMenuDefinitionType), item.progid, item.progid, item.name, item.sysmask, item.icon,
-                       item.module, item.parent, item.type, item.hidden, item.pos, item.func, item.proc, item.toolbar,
-                       item.defsetup},
-                      error);
+    ok =
+        ok &&
+        Insert(
+            database,
+            "INSERT INTO sysconf (oid, type, progid, sortdesc, name, sysmask, iconfile, dllname, parentid, "
+            "menutype, hidden, itempos, funcno, dllprocno, kv_basic, kv_personal, iconno, toolbar, defsetup) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 0, ?, ?)",
+            {ObjectId(std::string("SYSCONF|") + kMenuDefinitionType + "|" + item.progid),
+             std::string(kMenuDefinitionType), item.progid, item.progid, item.name, item.sysmask, item.icon,
+             item.module, item.parent, item.type, item.hidden, item.pos, item.func, item.proc, item.toolbar,
+             item.defsetup},
+            error);
   }
   std::set<std::pair<std::string, std::string>> lists;
   for (const auto& slot : seed.programSlots) {
@@ -350,7 +363,8 @@ Outcome StoreDemoSeed(const DemoSeed& seed, AdminDatabase& database, const fs::p
   }
   for (const auto& [userId, type] : lists) {
     ok = ok && Insert(database, "INSERT INTO sysdef (oid, type, code, text) VALUES (?, ?, ?, ?)",
-                      {ObjectId("SYSDEF|" + type + "|" + userId), type, userId, ProgramList(seed.programSlots, userId, type)},
+                      {ObjectId("SYSDEF|" + type + "|" + userId), type, userId,
+                       ProgramList(seed.programSlots, userId, type)},
                       error);
   }
   const std::string folder = installation.string();

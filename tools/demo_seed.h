@@ -75,7 +75,8 @@ Outcome LoadDemoSeed(const std::filesystem::path& folder, DemoSeed& seed);
 
 // Writes the seed's records into `database` in one transaction. Password
 // hashes use the data module's current cost (set from korvalin.ini).
-Outcome StoreDemoSeed(const DemoSeed& seed, AdminDatabase& database, const std::filesystem::path& installation);
+Outcome StoreDemoSeed(const DemoSeed& seed, AdminDatabase& database,
+                      const std::filesystem::path& installation);
 
 // Copies the seed's system/, users/ and documents/ folders into `dataFolder`.
 Outcome CopyDemoFiles(const DemoSeed& seed, const std::filesystem::path& dataFolder);

@@ -10,12 +10,12 @@ namespace korvadmin {
 
 enum class ExitStatus : int {
   Ok = 0,
-  Failed = 1,            // a file, the database or password hashing failed
-  Usage = 2,             // unknown command, missing or surplus arguments, bad user id
-  InstallationState = 3, // init: the folder already holds an installation;
-                         // user commands: no installation at the folder
-  UserState = 4,         // user add: the user exists; passwd/remove: no such user
-  PasswordRefused = 5,   // empty, too long, the two entries differ, or none could be read
+  Failed = 1,              // a file, the database or password hashing failed
+  Usage = 2,               // unknown command, missing or surplus arguments, bad user id
+  InstallationState = 3,   // init: the folder already holds an installation;
+                           // user commands: no installation at the folder
+  UserState = 4,           // user add: the user exists; passwd/remove: no such user
+  PasswordRefused = 5,     // empty, too long, the two entries differ, or none could be read
   DefinitionsRefused = 6,  // import: a mistake in the file, or definitions that would break the menu
 };
 

@@ -78,8 +78,8 @@ std::string SystemIniText(const qddf::DatabaseSettings& database) {
          "\n"
          "; Cost of new password hashes (Argon2id passes and bytes of memory).\n"
          "[Security]\n"
-         "PasswordOpsLimit=" + std::to_string(cost.opsLimit) + "\n" +
-         "PasswordMemLimit=" + std::to_string(cost.memLimit) + "\n";
+         "PasswordOpsLimit=" +
+         std::to_string(cost.opsLimit) + "\n" + "PasswordMemLimit=" + std::to_string(cost.memLimit) + "\n";
 }
 
 Outcome InitInstallation(const InitRequest& request) {
@@ -124,7 +124,8 @@ Outcome InitInstallation(const InitRequest& request) {
   Undo undo;
   if (!fs::exists(folder, error)) {
     fs::path first = folder;
-    while (!first.parent_path().empty() && first.parent_path() != first && !fs::exists(first.parent_path(), error)) {
+    while (!first.parent_path().empty() && first.parent_path() != first &&
+           !fs::exists(first.parent_path(), error)) {
       first = first.parent_path();
     }
     if (!fs::create_directories(folder, error) || error) {

@@ -23,7 +23,7 @@ namespace korvadmin {
 struct InitRequest {
   std::filesystem::path folder;
   bool demo = false;
-  std::filesystem::path seedFolder;  // only with demo
+  std::filesystem::path seedFolder;     // only with demo
   std::optional<std::string> postgres;  // --postgres SERVICE-OR-CONNINFO
 };
 

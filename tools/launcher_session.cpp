@@ -6,8 +6,8 @@
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "modules/qddf/result.h"
-#include "platform/runtime/thread.h"
 #include "platform/runtime/headless_view.h"
+#include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 #include "tools/installation_layout.h"
 
@@ -24,8 +24,9 @@ std::unique_ptr<LauncherSession> LauncherSession::Open(const fs::path& installat
   }
   qddf::SetInstallationFolder(folder.string());
   if (const std::int32_t result = GV::CSYSTEM.INIT(); result != qddf::kOk) {
-    outcome = Outcome::Fail(ExitStatus::InstallationState, "cannot read " + (folder / kSystemIniName).string() + ": " +
-                                                               std::string(qddf::Describe(result)));
+    outcome =
+        Outcome::Fail(ExitStatus::InstallationState, "cannot read " + (folder / kSystemIniName).string() +
+                                                         ": " + std::string(qddf::Describe(result)));
     return nullptr;
   }
   std::unique_ptr<LauncherSession> session(new LauncherSession());
@@ -40,8 +41,9 @@ std::unique_ptr<LauncherSession> LauncherSession::Open(const fs::path& installat
   // a database that is not there is said at once instead.
   menu::MenuManager.OpenFiles();
   if (!qddf::SYSCONF().IsOpen() || !qddf::SYSDEF().IsOpen()) {
-    outcome = Outcome::Fail(ExitStatus::InstallationState,
-                            "cannot open the database " + qddf::DatabaseFile() + ": " + qddf::SYSCONF().ErrorText());
+    outcome =
+        Outcome::Fail(ExitStatus::InstallationState, "cannot open the database " + qddf::DatabaseFile() +
+                                                         ": " + qddf::SYSCONF().ErrorText());
     return nullptr;
   }
   outcome = Outcome::Success();
@@ -58,7 +60,8 @@ LauncherSession::~LauncherSession() {
   korv::ReleaseCurrentThread();
 }
 
-void LauncherSession::BuildMenus(std::int16_t system, const std::string& userId, const std::string& dataPath) {
+void LauncherSession::BuildMenus(std::int16_t system, const std::string& userId,
+                                 const std::string& dataPath) {
   GV::CSYSTEM.SysUserId = userId;
   GV::CSYSTEM.SysDataPath = dataPath;
   frame_.DestroyControls(1, frame_.HighestControl());

@@ -49,7 +49,8 @@ std::optional<fs::path> HomeFolder(const korvadmin::AdminArguments& arguments) {
 fs::path DefaultSeedFolder() {
   const fs::path programDir = QCoreApplication::applicationDirPath().toStdString();
   std::error_code ignored;
-  for (const fs::path& candidate : {programDir / "demo", (programDir / KORV_BIN_TO_DATADIR / "demo").lexically_normal()}) {
+  for (const fs::path& candidate :
+       {programDir / "demo", (programDir / KORV_BIN_TO_DATADIR / "demo").lexically_normal()}) {
     if (fs::is_directory(candidate, ignored)) {
       return candidate;
     }
@@ -171,7 +172,8 @@ Outcome Run(const korvadmin::AdminArguments& arguments) {
   }
   if (command == "user") {
     if (arguments.json || arguments.dryRun || arguments.system || arguments.language || arguments.modules) {
-      return UsageError("--json, --dry-run, --system, --language and modules= go with check, menu, export and import");
+      return UsageError(
+          "--json, --dry-run, --system, --language and modules= go with check, menu, export and import");
     }
     return RunUser(arguments);
   }

@@ -36,13 +36,20 @@ std::string AcceleratorOf(std::string_view text) {
 
 std::string_view ActionName(korv::StandardAction action) {
   switch (action) {
-    case korv::StandardAction::Cut: return "(cut)";
-    case korv::StandardAction::Copy: return "(copy)";
-    case korv::StandardAction::Paste: return "(paste)";
-    case korv::StandardAction::Tile: return "(tile)";
-    case korv::StandardAction::Cascade: return "(cascade)";
-    case korv::StandardAction::ArrangeIcons: return "(arrange icons)";
-    case korv::StandardAction::None: break;
+    case korv::StandardAction::Cut:
+      return "(cut)";
+    case korv::StandardAction::Copy:
+      return "(copy)";
+    case korv::StandardAction::Paste:
+      return "(paste)";
+    case korv::StandardAction::Tile:
+      return "(tile)";
+    case korv::StandardAction::Cascade:
+      return "(cascade)";
+    case korv::StandardAction::ArrangeIcons:
+      return "(arrange icons)";
+    case korv::StandardAction::None:
+      break;
   }
   return {};
 }

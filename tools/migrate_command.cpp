@@ -32,8 +32,9 @@ struct TableCopy {
 const std::vector<TableCopy>& Tables() {
   static const std::vector<TableCopy> tables = {
       {"sysconf",
-       {"rowid", "oid", "type", "progid", "sortdesc", "name", "sysmask", "iconfile", "dllname", "parentid", "menutype",
-        "hidden", "itempos", "funcno", "dllprocno", "kv_basic", "kv_personal", "iconno", "toolbar", "defsetup"},
+       {"rowid",     "oid",      "type",        "progid",   "sortdesc", "name",    "sysmask",
+        "iconfile",  "dllname",  "parentid",    "menutype", "hidden",   "itempos", "funcno",
+        "dllprocno", "kv_basic", "kv_personal", "iconno",   "toolbar",  "defsetup"},
        {"kv_basic", "kv_personal", "iconno", "toolbar", "defsetup"},
        "rowid",
        true},
@@ -44,7 +45,11 @@ const std::vector<TableCopy>& Tables() {
        true},
       {"user_com", {"rowid", "com_code", "com_name"}, {}, "rowid", true},
       {"users", {"user_id", "password_hash", "enabled"}, {}, "user_id", false},
-      {"options", {"company_code", "option_group", "name", "value"}, {}, "company_code, option_group, name", false},
+      {"options",
+       {"company_code", "option_group", "name", "value"},
+       {},
+       "company_code, option_group, name",
+       false},
   };
   return tables;
 }
@@ -88,8 +93,9 @@ std::optional<Summary> Summarise(AdminDatabase& database, const TableCopy& table
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
   for (const SqlRow& row : *rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-      std::string value = std::holds_alternative<std::int64_t>(row[i]) ? std::to_string(std::get<std::int64_t>(row[i]))
-                                                                        : std::get<std::string>(row[i]);
+      std::string value = std::holds_alternative<std::int64_t>(row[i])
+                              ? std::to_string(std::get<std::int64_t>(row[i]))
+                              : std::get<std::string>(row[i]);
       for (const char* decimal : table.decimals) {
         if (std::string_view(decimal) == table.columns[i]) value = PlainDecimal(value);
       }
@@ -114,8 +120,8 @@ bool Copy(AdminDatabase& from, AdminDatabase& to, const TableCopy& table, std::s
   }
   std::string marks;
   for (std::size_t i = 0; i < table.columns.size(); ++i) marks += i == 0 ? "?" : ", ?";
-  const std::string insert =
-      "INSERT INTO " + std::string(table.table) + " (" + Join(table.columns, ", ") + ") VALUES (" + marks + ")";
+  const std::string insert = "INSERT INTO " + std::string(table.table) + " (" + Join(table.columns, ", ") +
+                             ") VALUES (" + marks + ")";
   for (const SqlRow& row : *rows) {
     if (!to.Run(insert, row)) {
       error = "writing " + std::string(table.table) + ": " + to.LastError();
@@ -165,8 +171,8 @@ Outcome Migrate(const MigrateRequest& request, std::ostream& out) {
     }
   }
   if (target == source) {
-    return Outcome::Fail(ExitStatus::Usage, "the installation's database is " + qddf::DescribeDatabase(source) +
-                                                " already");
+    return Outcome::Fail(ExitStatus::Usage,
+                         "the installation's database is " + qddf::DescribeDatabase(source) + " already");
   }
 
   std::string text;
@@ -213,21 +219,28 @@ Outcome Migrate(const MigrateRequest& request, std::ostream& out) {
     const bool equal = before->rows == after->rows && before->hash == after->hash;
     same = same && equal;
     out << "  " << table.table << std::string(10 - std::string_view(table.table).size(), ' ') << after->rows
-        << " rows, content hash " << after->hash.substr(0, 16) << (equal ? "  same on both" : "  DIFFERS") << '\n';
+        << " rows, content hash " << after->hash.substr(0, 16) << (equal ? "  same on both" : "  DIFFERS")
+        << '\n';
     if (!equal) {
       out << "    was " << before->rows << " rows, content hash " << before->hash.substr(0, 16) << '\n';
     }
   }
   if (!same) {
-    return Failed("the copy differs from the original; korvalin.ini still names " + qddf::DescribeDatabase(source));
+    return Failed("the copy differs from the original; korvalin.ini still names " +
+                  qddf::DescribeDatabase(source));
   }
 
   // The [Database] keys of the new engine; those of the old one are emptied
   // so the file reads plainly.
   const std::pair<const char*, std::string> keys[] = {
-      {"File", target.file},       {"Service", target.service}, {"Host", target.host},
-      {"Port", target.port},       {"Name", target.name},       {"User", target.user},
-      {"SslMode", target.sslMode}, {"SslRootCert", target.sslRootCert},
+      {"File", target.file},
+      {"Service", target.service},
+      {"Host", target.host},
+      {"Port", target.port},
+      {"Name", target.name},
+      {"User", target.user},
+      {"SslMode", target.sslMode},
+      {"SslRootCert", target.sslRootCert},
       {"Driver", target.driver == qddf::Driver::kPostgresql ? "postgresql" : "sqlite"}};
   for (const auto& [key, value] : keys) {
     const bool present = !korv::IniFile::Read(ini.string(), "Database", key).empty();

@@ -98,7 +98,8 @@ PasswordEntry ReadNewPassword(std::string_view userId) {
     auto* previousTerm = std::signal(SIGTERM, RestoreTerminalAndExit);
     const std::string prompt = "New password for " + std::string(userId) + ": ";
     std::string again;
-    const bool read = ReadHidden(prompt.c_str(), entry.password) && ReadHidden("Repeat the password: ", again);
+    const bool read =
+        ReadHidden(prompt.c_str(), entry.password) && ReadHidden("Repeat the password: ", again);
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
     const bool same = read && again == entry.password;
@@ -108,7 +109,8 @@ PasswordEntry ReadNewPassword(std::string_view userId) {
       return entry;
     }
     if (!same) {
-      entry.outcome = Outcome::Fail(ExitStatus::PasswordRefused, "the two passwords differ; nothing was changed");
+      entry.outcome =
+          Outcome::Fail(ExitStatus::PasswordRefused, "the two passwords differ; nothing was changed");
       return entry;
     }
   }

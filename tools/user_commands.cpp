@@ -53,8 +53,8 @@ Outcome Open(const fs::path& installation, OpenInstallation& out) {
   qddf::SetInstallationFolder(folder.string());
   qddf::CDRXSYSTEM system;
   if (const std::int32_t result = system.INIT(); result != qddf::kOk) {
-    return Outcome::Fail(ExitStatus::InstallationState,
-                         "cannot read " + probe.SystemIni().string() + ": " + std::string(qddf::Describe(result)));
+    return Outcome::Fail(ExitStatus::InstallationState, "cannot read " + probe.SystemIni().string() + ": " +
+                                                            std::string(qddf::Describe(result)));
   }
   if (const std::string refusal = qddf::PasswordCostRefusal(); !refusal.empty()) {
     std::cerr << "korvadmin: warning: " << refusal << "; new passwords get the safe minimum\n";
@@ -95,7 +95,8 @@ bool WriteMissing(const fs::path& path, const DefaultEntry* begin, const Default
     if (document && document->Value(entry->section, entry->key)) {
       continue;
     }
-    if (korv::IniFile::Write(path.string(), entry->section, entry->key, entry->value) != korv::IniWriteResult::Ok) {
+    if (korv::IniFile::Write(path.string(), entry->section, entry->key, entry->value) !=
+        korv::IniWriteResult::Ok) {
       return false;
     }
   }
@@ -115,8 +116,9 @@ Outcome WriteUserFiles(const InstallationLayout& layout, const std::string& user
     ok = korv::IniFile::Write(userIni.string(), kUserSection, kNameKey, *name) == korv::IniWriteResult::Ok;
   }
   if (!ok) {
-    return Outcome::Fail(ExitStatus::Failed, "the user was added, but its settings files could not be written in " +
-                                                 layout.DataFolder().string());
+    return Outcome::Fail(
+        ExitStatus::Failed,
+        "the user was added, but its settings files could not be written in " + layout.DataFolder().string());
   }
   return Outcome::Success();
 }
@@ -159,7 +161,8 @@ Outcome AddUser(const UserRequest& request) {
   if (!hash) {
     return Outcome::Fail(ExitStatus::Failed, "the password could not be hashed");
   }
-  if (!database.Run("INSERT INTO users (user_id, password_hash, enabled) VALUES (?, ?, 1)", {request.userId, *hash})) {
+  if (!database.Run("INSERT INTO users (user_id, password_hash, enabled) VALUES (?, ?, 1)",
+                    {request.userId, *hash})) {
     if (database.LastWasConstraint()) {
       return Outcome::Fail(ExitStatus::UserState, "user " + request.userId + " exists already");
     }
@@ -207,13 +210,12 @@ Outcome RemoveUser(const UserRequest& request) {
   if (!database.Begin()) {
     return DatabaseFailure(database);
   }
-  const bool removed =
-      database.Run("DELETE FROM users WHERE user_id = ?", {request.userId}).has_value();
+  const bool removed = database.Run("DELETE FROM users WHERE user_id = ?", {request.userId}).has_value();
   const std::int64_t users = removed ? database.Changes() : 0;
-  const bool definitions =
-      removed && database.Run("DELETE FROM sysdef WHERE (type IN ('KV2', 'KV3') AND code = ?) OR "
-                              "(type = 'KV4' AND \"desc\" = ?)",
-                              {request.userId, request.userId});
+  const bool definitions = removed && database.Run(
+                                          "DELETE FROM sysdef WHERE (type IN ('KV2', 'KV3') AND code = ?) OR "
+                                          "(type = 'KV4' AND \"desc\" = ?)",
+                                          {request.userId, request.userId});
   if (!definitions) {
     Outcome failure = DatabaseFailure(database);
     database.Rollback();

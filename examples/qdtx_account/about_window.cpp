@@ -45,8 +45,10 @@ std::vector<std::string> ModuleLines() {
     if (module.loaded) {
       const std::string version = std::to_string(module.abiVersion);
       lines.push_back(module.file.empty()
-                          ? korv::Fill(korv::Tr("QDTX", "%1: interface version %2, part of the launcher"), {module.name, version})
-                          : korv::Fill(korv::Tr("QDTX", "%1: interface version %2, %3"), {module.name, version, module.file}));
+                          ? korv::Fill(korv::Tr("QDTX", "%1: interface version %2, part of the launcher"),
+                                       {module.name, version})
+                          : korv::Fill(korv::Tr("QDTX", "%1: interface version %2, %3"),
+                                       {module.name, version, module.file}));
     } else {
       lines.push_back(korv::Fill(korv::Tr("QDTX", "%1: not loaded, %2"), {module.name, module.failure}));
     }
@@ -56,14 +58,15 @@ std::vector<std::string> ModuleLines() {
 }
 
 class AboutWindow final : public korv::WindowManager {
-public:
+ public:
   AboutWindow() : window_(korv::WindowKind::Dialog) {
     std::vector<std::string> lines{
         korv::Fill(korv::Tr("QDTX", "Korvalin %1 (module interface version %2)"),
-                 {qddf::ProductVersion(), std::to_string(KORV_MODULE_ABI_VERSION)}),
+                   {qddf::ProductVersion(), std::to_string(KORV_MODULE_ABI_VERSION)}),
         korv::Fill(korv::Tr("QDTX", "Installation folder: %1"), {qddf::InstallationFolder()}),
         DatabaseLine(),
-        korv::Fill(korv::Tr("QDTX", "Logged in: %1, company %2"), {GV::CSYSTEM.SysUserId.str(), GV::CSYSTEM.SysCompanyCode.str()}),
+        korv::Fill(korv::Tr("QDTX", "Logged in: %1, company %2"),
+                   {GV::CSYSTEM.SysUserId.str(), GV::CSYSTEM.SysCompanyCode.str()}),
         "",
         korv::Tr("QDTX", "Modules:"),
     };
@@ -100,7 +103,7 @@ public:
     return WindowManager::TakeFieldEvent();
   }
 
-private:
+ private:
   korv::Window window_;
   korv::ControlNumber close_ = 0;
 };

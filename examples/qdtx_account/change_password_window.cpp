@@ -25,19 +25,19 @@ constexpr const char* kCaption = KORV_TR_NOOP("QDTX", "Change Password");
 
 // A password taken from an entry, wiped from memory when it goes.
 class Secret {
-public:
+ public:
   explicit Secret(std::string text) : text_(std::move(text)) {}
   Secret(const Secret&) = delete;
   Secret& operator=(const Secret&) = delete;
   ~Secret() { qddf::WipeBytes(text_.data(), text_.size()); }
   const std::string& text() const { return text_; }
 
-private:
+ private:
   std::string text_;
 };
 
 class ChangePasswordWindow final : public korv::WindowManager {
-public:
+ public:
   ChangePasswordWindow(std::string userId, qddf::PasswordRule rule)
       : window_(korv::WindowKind::Dialog), userId_(std::move(userId)), rule_(rule) {
     window_.SetCaption(korv::Tr("QDTX", kCaption));
@@ -82,7 +82,7 @@ public:
     return WindowManager::Kill();
   }
 
-private:
+ private:
   void Label(std::string text, korv::Rect rect) {
     const korv::ControlNumber label = window_.CreateControl(korv::ControlType::String);
     window_.SetControlText(label, std::move(text));
@@ -118,7 +118,8 @@ private:
              {new_, again_});
       return;
     }
-    if (const std::string problem = qddf::PasswordProblem(rule_, userId_, oldPassword.text(), newPassword.text());
+    if (const std::string problem =
+            qddf::PasswordProblem(rule_, userId_, oldPassword.text(), newPassword.text());
         !problem.empty()) {
       Refuse(problem, {new_, again_});
       return;
@@ -126,8 +127,9 @@ private:
     std::string why;
     switch (qddf::ChangePassword(userId_, oldPassword.text(), newPassword.text(), why)) {
       case qddf::PasswordChange::Changed:
-        korv::Message(korv::Tr("QDTX", "Your password has been changed. Use the new one from your next log-in on."),
-                      korv::Tr("QDTX", kCaption), korv::MessageIcon::Information);
+        korv::Message(
+            korv::Tr("QDTX", "Your password has been changed. Use the new one from your next log-in on."),
+            korv::Tr("QDTX", kCaption), korv::MessageIcon::Information);
         RESPONSE = korv::RESPONSE_COMPLETED;
         PostCompleted();
         return;
@@ -135,15 +137,20 @@ private:
         Refuse(korv::Tr("QDTX", "The old password is not correct. Nothing was changed."), {old_});
         return;
       case qddf::PasswordChange::ChangedMeanwhile:
-        Refuse(korv::Tr("QDTX",
-                        "Your password was changed elsewhere while this window was open. Nothing was changed; "
-                        "type the current password as the old one."),
-               {old_});
+        Refuse(
+            korv::Tr("QDTX",
+                     "Your password was changed elsewhere while this window was open. Nothing was changed; "
+                     "type the current password as the old one."),
+            {old_});
         return;
       case qddf::PasswordChange::Failed:
-        Refuse(korv::Fill(korv::Tr("QDTX", "The password could not be changed (%1). Nothing was changed; please try again later."),
-                        {why}),
-               {});
+        Refuse(
+            korv::Fill(
+                korv::Tr(
+                    "QDTX",
+                    "The password could not be changed (%1). Nothing was changed; please try again later."),
+                {why}),
+            {});
         return;
     }
   }

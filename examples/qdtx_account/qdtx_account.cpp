@@ -43,7 +43,9 @@ void LogOff() {
 
 }  // namespace
 
-static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings) { korv::standin::Init(errors, settings); }
+static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings) {
+  korv::standin::Init(errors, settings);
+}
 
 static void ModuleKill() {
   const bool closed = qdtx_account::CloseAllWindows(kWindowCloseDeadline);

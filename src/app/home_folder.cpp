@@ -22,7 +22,8 @@ std::string InstallationProblem(const std::string& folder) {
 
 bool IsInstallation(const std::string& folder) { return InstallationProblem(folder).empty(); }
 
-std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine, const std::string& programDir) {
+std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine,
+                                           const std::string& programDir) {
   auto absolute = [](const QString& path) { return QDir(path).absolutePath().toStdString(); };
   if (auto given = commandLine.Find("home"); given && !given->empty()) {
     return HomeFolder{absolute(QString::fromStdString(*given)), false, true};
@@ -32,7 +33,8 @@ std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine,
   }
   const std::string demo = absolute(QString::fromStdString(programDir) + "/../demo");
   if (IsInstallation(demo)) return HomeFolder{demo, true};
-  if (const std::string personal = qddf::PersonalInstallationFolder(); !personal.empty() && IsInstallation(personal)) {
+  if (const std::string personal = qddf::PersonalInstallationFolder();
+      !personal.empty() && IsInstallation(personal)) {
     return HomeFolder{personal, false};
   }
   return std::nullopt;

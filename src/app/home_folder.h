@@ -15,14 +15,15 @@ class CommandLine;
 namespace app {
 
 struct HomeFolder {
-  std::string path;        // absolute
-  bool isDemo = false;     // chosen because nothing was given
-  bool given = false;      // named by home= or KORVALIN_HOME
+  std::string path;     // absolute
+  bool isDemo = false;  // chosen because nothing was given
+  bool given = false;   // named by home= or KORVALIN_HOME
 };
 
 // nullopt when nothing was given and neither default holds an installation; a folder
 // that was given is returned whether or not it holds one (InstallationProblem says).
-std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine, const std::string& programDir);
+std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine,
+                                           const std::string& programDir);
 
 // Empty when `folder` holds an installation (its korvalin.ini, a regular
 // file); else why it does not, for a message that names the folder. Looks

@@ -1,8 +1,8 @@
 #include "app/login_and_run.h"
 
-#include "dispatcher/dispatcher.h"
 #include "app/language.h"
 #include "app/services.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/main_menu.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/database_problem.h"
@@ -99,7 +99,8 @@ RunOutcome LoginAndRun() {
   // program can use; every use of the database then gives that cause.
   const std::int32_t initialised = GV::CSYSTEM.INIT();
   const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
-  qddf::SetInstallationProblem(initialised, initialised != 0 && status != nullptr ? status->Text() : std::string());
+  qddf::SetInstallationProblem(initialised,
+                               initialised != 0 && status != nullptr ? status->Text() : std::string());
   GV::SYSDT = GV::CSYSTEM.SysDate.get();
   GV::CURRENCY = GV::CSYSTEM.SysCurrency.get();
   GV::CSYSTEM.SysAppId = kApplicationId;
@@ -173,14 +174,16 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   if (company == qddf::kUnreachable) return RunOutcome::DatabaseUnreachable;
   if (qddf::IsDatabaseProblem(company)) return DatabaseUnusable(company);
   if (company != 0) {
-    GV::CTERMS.ERRMSG(kSeverityError, "Unable to select user database record for code " + std::string(companyCode.view()), 0, 0);
+    GV::CTERMS.ERRMSG(kSeverityError,
+                      "Unable to select user database record for code " + std::string(companyCode.view()), 0,
+                      0);
     return RunOutcome::UnknownCompany;
   }
   GV::CSYSTEM.SysCompanyName = companies.REC.COM_NAME;
 
   if (korv::ErrorStatusClass* errors = korv::ThreadErrorStatus()) errors->Clear();
-  if (const qdsub1::LoginResult login =
-          qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram, group.ID.view(), password, group.CMD_COM.view());
+  if (const qdsub1::LoginResult login = qdsub1::LOGIN(kLoginTitle, qdsub1::kCommandJobProgram,
+                                                      group.ID.view(), password, group.CMD_COM.view());
       login != qdsub1::kLoggedIn) {
     // The log-in has said why on standard error already.
     return login == qdsub1::kLoginFailed && LastFailureWasTheDatabase() ? RunOutcome::DatabaseUnusable

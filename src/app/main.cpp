@@ -27,70 +27,72 @@
 
 namespace {
 
-constexpr const char* kHelp = KORV_TR_NOOP("korvapp",
-    "Usage: korvapp [key=value | /key=value | /switch] ...\n"
-    "\n"
-    "Starts the Korvalin launcher: the log-in window, then the main window.\n"
-    "Keys are given as key=value or /key=value, in any letter case.\n"
-    "\n"
-    "  home=DIR       the installation to work on (else $KORVALIN_HOME, else the\n"
-    "                 demo installation that `make run` creates in build/demo,\n"
-    "                 else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,\n"
-    "                 which `korvadmin init --demo` makes)\n"
-    "  id=USER        user id offered to the log-in window\n"
-    "  pw=PASSWORD    password offered to the log-in window (or checked by a job).\n"
-    "                 Warning: other users of the computer can see it in the\n"
-    "                 process list until korvapp has read it; prefer pw=- or\n"
-    "                 KORVALIN_PASSWORD. Overwritten with x's once read.\n"
-    "  pw=-           read the password as one line from standard input\n"
-    "                 (without echo at a terminal)\n"
-    "  KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=\n"
-    "                 is not given; read once and removed from the environment\n"
-    "                 A password has at most 128 bytes (UTF-8); a longer one is\n"
-    "                 refused, never cut. Trailing blanks are not part of it.\n"
-    "  db=COMPANY     company code offered to the first log-in window\n"
-    "  startup=N      open a function right after the log-in (a desktop shortcut's\n"
-    "                 switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,\n"
-    "                 21 qdtx3 30, 22 qdtx3 31, 23 qdtx3 3 (module and procedure);\n"
-    "                 any other value opens nothing\n"
-    "\n"
-    "Command-line jobs for other programs (no log-in window; with a display no\n"
-    "message box waits for anybody: messages go to standard error):\n"
-    "  cmd=GENINV id=USER pw=PASSWORD db=COMPANY\n"
-    "                 checks the user, password and company, logs in and closes\n"
-    "                 down again; no window opens\n"
-    "  cmd=SENDMAIL id=USER pw=PASSWORD db=COMPANY maillist=LIST mailmsg=TEXT\n"
-    "                 logs in, opens the main window, hands the mail list and the\n"
-    "                 message to the mail module, and ends when the module closes\n"
-    "                 the window\n"
-    "  The command name may be in any letter case. Also carried to the modules,\n"
-    "  not read by the launcher: tp=, param1=, param2=, param3=, webparam=,\n"
-    "  email=, webaddr=. Values with blanks are one argument each (quote them\n"
-    "  in a shell). Give the password with pw=- or KORVALIN_PASSWORD rather\n"
-    "  than pw=PASSWORD, which others can see in the process list at the start.\n"
-    "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
-    "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
-    "  for an interactive log-in, 8 the database cannot be used, 9 the database\n"
-    "  server cannot be reached, 10 a module the job needs is not there. Every\n"
-    "  status but 0 is also said on standard error.\n"
-    "\n"
-    "Networking trace (banner lines on standard error):\n"
-    "  /nettalklog /nettalklogerrors /neterrors /netall   write the banners\n"
-    "  /netnolog                                          write none, whatever else is given\n"
-    "\n"
-    "  --help       this text\n"
-    "  --version    the program's version\n");
+constexpr const char* kHelp =
+    KORV_TR_NOOP("korvapp",
+                 "Usage: korvapp [key=value | /key=value | /switch] ...\n"
+                 "\n"
+                 "Starts the Korvalin launcher: the log-in window, then the main window.\n"
+                 "Keys are given as key=value or /key=value, in any letter case.\n"
+                 "\n"
+                 "  home=DIR       the installation to work on (else $KORVALIN_HOME, else the\n"
+                 "                 demo installation that `make run` creates in build/demo,\n"
+                 "                 else your own: $XDG_DATA_HOME/korvalin or ~/.local/share/korvalin,\n"
+                 "                 which `korvadmin init --demo` makes)\n"
+                 "  id=USER        user id offered to the log-in window\n"
+                 "  pw=PASSWORD    password offered to the log-in window (or checked by a job).\n"
+                 "                 Warning: other users of the computer can see it in the\n"
+                 "                 process list until korvapp has read it; prefer pw=- or\n"
+                 "                 KORVALIN_PASSWORD. Overwritten with x's once read.\n"
+                 "  pw=-           read the password as one line from standard input\n"
+                 "                 (without echo at a terminal)\n"
+                 "  KORVALIN_PASSWORD=PASSWORD  (environment variable) the password when pw=\n"
+                 "                 is not given; read once and removed from the environment\n"
+                 "                 A password has at most 128 bytes (UTF-8); a longer one is\n"
+                 "                 refused, never cut. Trailing blanks are not part of it.\n"
+                 "  db=COMPANY     company code offered to the first log-in window\n"
+                 "  startup=N      open a function right after the log-in (a desktop shortcut's\n"
+                 "                 switch): 1 qdtx 1, 2 qdtx 200, 3 qdtx 53, 10 qdtx 2, 20 qdtx 14,\n"
+                 "                 21 qdtx3 30, 22 qdtx3 31, 23 qdtx3 3 (module and procedure);\n"
+                 "                 any other value opens nothing\n"
+                 "\n"
+                 "Command-line jobs for other programs (no log-in window; with a display no\n"
+                 "message box waits for anybody: messages go to standard error):\n"
+                 "  cmd=GENINV id=USER pw=PASSWORD db=COMPANY\n"
+                 "                 checks the user, password and company, logs in and closes\n"
+                 "                 down again; no window opens\n"
+                 "  cmd=SENDMAIL id=USER pw=PASSWORD db=COMPANY maillist=LIST mailmsg=TEXT\n"
+                 "                 logs in, opens the main window, hands the mail list and the\n"
+                 "                 message to the mail module, and ends when the module closes\n"
+                 "                 the window\n"
+                 "  The command name may be in any letter case. Also carried to the modules,\n"
+                 "  not read by the launcher: tp=, param1=, param2=, param3=, webparam=,\n"
+                 "  email=, webaddr=. Values with blanks are one argument each (quote them\n"
+                 "  in a shell). Give the password with pw=- or KORVALIN_PASSWORD rather\n"
+                 "  than pw=PASSWORD, which others can see in the process list at the start.\n"
+                 "  Exit status: 0 done, 2 no installation, 3 unknown command, 4 user or\n"
+                 "  password refused, 5 company not on file, 6 log-in refused, 7 no display\n"
+                 "  for an interactive log-in, 8 the database cannot be used, 9 the database\n"
+                 "  server cannot be reached, 10 a module the job needs is not there. Every\n"
+                 "  status but 0 is also said on standard error.\n"
+                 "\n"
+                 "Networking trace (banner lines on standard error):\n"
+                 "  /nettalklog /nettalklogerrors /neterrors /netall   write the banners\n"
+                 "  /netnolog                                          write none, whatever else is given\n"
+                 "\n"
+                 "  --help       this text\n"
+                 "  --version    the program's version\n");
 
 // The installation could not be found; documented in README.
 constexpr int kExitNoInstallation = 2;
 
-constexpr const char* kNoInstallation = KORV_TR_NOOP("korvapp",
-    "No Korvalin installation was found.\n\n"
-    "Name one with home=DIR or the environment variable KORVALIN_HOME, or make "
-    "your own, filled with the demo data, with\n\n"
-    "    korvadmin init --demo\n\n"
-    "It goes to ~/.local/share/korvalin, where korvapp looks when no installation "
-    "is named. (In a source tree, make run creates the demo installation in build/demo.)");
+constexpr const char* kNoInstallation =
+    KORV_TR_NOOP("korvapp",
+                 "No Korvalin installation was found.\n\n"
+                 "Name one with home=DIR or the environment variable KORVALIN_HOME, or make "
+                 "your own, filled with the demo data, with\n\n"
+                 "    korvadmin init --demo\n\n"
+                 "It goes to ~/.local/share/korvalin, where korvapp looks when no installation "
+                 "is named. (In a source tree, make run creates the demo installation in build/demo.)");
 
 constexpr const char* kVersion = "korvapp " KORVALIN_VERSION "\n";
 
@@ -130,7 +132,8 @@ void TellWhyTheJobWasRefused(int status, const korv::CommandLine& commandLine) {
 // The program's resources: "resources" beside the program in a build tree,
 // share/korvalin/resources in an installed one.
 std::string FindResourceFolder(const QString& programDir) {
-  for (const QString& candidate : {programDir + "/resources", programDir + "/" KORV_BIN_TO_DATADIR "/resources"}) {
+  for (const QString& candidate :
+       {programDir + "/resources", programDir + "/" KORV_BIN_TO_DATADIR "/resources"}) {
     if (QFileInfo(candidate + "/windows").isDir()) return QDir(candidate).absolutePath().toStdString();
   }
   return (programDir + "/resources").toStdString();
@@ -157,7 +160,8 @@ int main(int argc, char** argv) {
     return static_cast<int>(app::RunOutcome::RefusedUser);
   }
 
-  const std::optional<app::HomeFolder> home = app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
+  const std::optional<app::HomeFolder> home =
+      app::ChooseHomeFolder(korv::CommandLine::Process(), programDir.toStdString());
   // A folder that was named but holds no installation is never set up as
   // one: nothing is written into it, and the message names it.
   const std::string problem = home && home->given ? app::InstallationProblem(home->path) : std::string();
@@ -178,7 +182,9 @@ int main(int argc, char** argv) {
     }
     return kExitNoInstallation;
   }
-  if (home->isDemo) std::cerr << korv::Fill(korv::Tr("korvapp", "korvapp: using the demo installation in %1"), {home->path}) << "\n";
+  if (home->isDemo)
+    std::cerr << korv::Fill(korv::Tr("korvapp", "korvapp: using the demo installation in %1"), {home->path})
+              << "\n";
   qddf::SetInstallationFolder(home->path);
 
   app::StartupSteps();

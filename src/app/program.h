@@ -14,5 +14,4 @@ int ProgramBody();
 // events, so it may run on any thread.
 void CloseDown();
 
-
 }  // namespace app

@@ -1,12 +1,12 @@
 #include "app/program.h"
 
-#include "dispatcher/dispatcher.h"
 #include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"
+#include "dispatcher/dispatcher.h"
 #include "frame/frame_error_manager.h"
-#include "toolbar/toolbar_error_manager.h"
 #include "modules/loader/module_loader.h"
+#include "modules/qddf/gv.h"
 #include "modules/qddf/qddf.h"
 #include "modules/qdsub1/qdsub1.h"
 #include "platform/classes/error_class.h"
@@ -14,7 +14,7 @@
 #include "platform/classes/ini_class.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "modules/qddf/gv.h"
+#include "toolbar/toolbar_error_manager.h"
 
 #include <atomic>
 #include <cstdio>

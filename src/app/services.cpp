@@ -70,9 +70,11 @@ void StartupSteps() {
   unit.modules = std::make_unique<korv::ModuleLoader>();
   // What the desktop could not open for the user is said in a message of its own thread.
   korv::SetDesktopFailureReporter([](const std::string& what, const std::string& why) {
-    korv::StartThread([text = korv::Fill(korv::Tr("services", "Korvalin could not %1: %2."), {what, why})] {
-      korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
-    }, 0);
+    korv::StartThread(
+        [text = korv::Fill(korv::Tr("services", "Korvalin could not %1: %2."), {what, why})] {
+          korv::Message(text, "Korvalin", korv::MessageIcon::Warning);
+        },
+        0);
   });
 }
 

@@ -15,7 +15,7 @@ class FuzzyClass;
 class INIClass;
 class ModuleLoader;
 class Window;
-}
+}  // namespace korv
 
 namespace app {
 

@@ -93,7 +93,8 @@ std::string CalculatorProgram() {
 #if defined(_WIN32)
   return "calc.exe";
 #else
-  for (const char* candidate : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+  for (const char* candidate :
+       {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
     if (auto found = korv::FindProgram(candidate)) return *found;
   }
   return {};
@@ -106,7 +107,9 @@ void RunCalculator() {
   if (program.empty()) {
     korv::ReportDesktopFailure(
         korv::Tr("Desktop", "start a calculator"),
-        korv::Tr("Desktop", "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)"));
+        korv::Tr(
+            "Desktop",
+            "none is installed (install one, or name it as Calculator= under [Programs] in korvalin.ini)"));
   } else if (!korv::RunProgram(program, {})) {
     korv::ReportDesktopFailure(korv::Fill(korv::Tr("Desktop", "start the calculator \"%1\""), {program}),
                                korv::Tr("Desktop", "it could not be started"));
@@ -122,8 +125,8 @@ MailJob StartSendMailFor(const qdsub1::COMMANDLINEGROUP& group, const korv::Comm
   const std::string mailList = commandLine.Value("maillist");
   const std::string mailMessage = commandLine.Value("mailmsg");
   korv::ModuleLoader* modules = gModules.load();
-  const bool called =
-      modules != nullptr && modules->Call(kSendMailModule, mailList.c_str(), mailMessage.c_str(), kSendMailProcedure);
+  const bool called = modules != nullptr && modules->Call(kSendMailModule, mailList.c_str(),
+                                                          mailMessage.c_str(), kSendMailProcedure);
   return called ? MailJob::HandedOver : MailJob::ModuleMissing;
 }
 

@@ -18,7 +18,7 @@
 namespace korv {
 class CommandLine;
 class ModuleLoader;
-}
+}  // namespace korv
 
 namespace app {
 

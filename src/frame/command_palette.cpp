@@ -30,7 +30,8 @@ CommandPaletteWindow::CommandPaletteWindow(korv::Window& window, PaletteContext 
 
 std::int64_t CommandPaletteWindow::Now() const {
   if (context_.now) return context_.now();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::int32_t CommandPaletteWindow::Init() {
@@ -49,7 +50,8 @@ void CommandPaletteWindow::Open() {
 }
 
 void CommandPaletteWindow::Search() {
-  const menu::SearchResult result = context_.index->Find(window_.EntryValue(kPaletteQuery), usage_, kPaletteRows);
+  const menu::SearchResult result =
+      context_.index->Find(window_.EntryValue(kPaletteQuery), usage_, kPaletteRows);
   std::vector<korv::ListRow> rows;
   rows.reserve(result.matches.size());
   shown_.clear();

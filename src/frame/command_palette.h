@@ -41,8 +41,8 @@ inline constexpr std::size_t kPaletteRows = 50;
 // What a palette works with; all of it is read-only while it runs.
 struct PaletteContext {
   std::shared_ptr<const menu::FunctionIndex> index;
-  korv::WindowId frame = 0;              // the frame's window, whose menu items the index names
-  korv::ThreadNumber frameThread = 0;    // and its thread
+  korv::WindowId frame = 0;            // the frame's window, whose menu items the index names
+  korv::ThreadNumber frameThread = 0;  // and its thread
   korv::FixedText<15> userId;
   // Seconds since 1970 for the usage counts; the system clock when empty.
   std::function<std::int64_t()> now;

@@ -81,12 +81,14 @@ void CustomizeToolbarWindow::ShowFunctions() {
     for (const menu::FunctionMatch& match : result.matches) {
       const menu::FunctionEntry entry = context_.index->Entry(match.entry);
       if (!entry.toolbarFunction) continue;
-      functions_.push_back({entry.itemNo.substr(0, toolbar::kProgramIdWidth), entry.text, entry.path, entry.icon});
+      functions_.push_back(
+          {entry.itemNo.substr(0, toolbar::kProgramIdWidth), entry.text, entry.path, entry.icon});
       if (functions_.size() == kMatchesShown) break;
     }
   }
   std::vector<korv::ListRow> rows;
-  for (const Function& function : functions_) rows.push_back({function.name, function.path, {}, function.icon});
+  for (const Function& function : functions_)
+    rows.push_back({function.name, function.path, {}, function.icon});
   window_.SetListRows(kCustomizeFunctions, std::move(rows));
   window_.SetListSelection(kCustomizeFunctions, functions_.empty() ? 0 : 1);
 }
@@ -99,10 +101,12 @@ void CustomizeToolbarWindow::ShowToolbar(std::int32_t select) {
     const Function function = Describe(id);
     // Kept in the user's list, but the toolbar shows only functions of the toolbar list.
     const bool shown = toolbar::IsToolbarFunction(id);
-    rows.push_back({function.name, shown ? function.path : "not shown: no toolbar function", {}, function.icon});
+    rows.push_back(
+        {function.name, shown ? function.path : "not shown: no toolbar function", {}, function.icon});
   }
   window_.SetListRows(kCustomizeToolbar, std::move(rows));
-  window_.SetListSelection(kCustomizeToolbar, std::clamp<std::int32_t>(select, toolbar_.empty() ? 0 : 1, RowOf(toolbar_.size() - 1)));
+  window_.SetListSelection(kCustomizeToolbar, std::clamp<std::int32_t>(select, toolbar_.empty() ? 0 : 1,
+                                                                       RowOf(toolbar_.size() - 1)));
   if (!list.ownRecord) window_.SetControlText(kCustomizeStatus, "You have the default toolbar.");
 }
 
@@ -131,13 +135,17 @@ void CustomizeToolbarWindow::Remove() {
   const std::string name = Describe(ids[static_cast<std::size_t>(row) - 1]).name;
   ids.erase(ids.begin() + (row - 1));
   const bool saved = toolbar::WriteUserToolbar(context_.userId, ids) == toolbar::ToolbarEdit::Saved;
-  Saved(saved, ids.empty() ? "My Toolbar is empty, so the default toolbar is shown." : "\u201C" + name + "\u201D was taken off.", row);
+  Saved(saved,
+        ids.empty() ? "My Toolbar is empty, so the default toolbar is shown."
+                    : "\u201C" + name + "\u201D was taken off.",
+        row);
 }
 
 void CustomizeToolbarWindow::Move(int by) {
   const std::int32_t row = window_.ListSelection(kCustomizeToolbar);
   const std::int32_t to = row + by;
-  if (row < 1 || to < 1 || static_cast<std::size_t>(row) > toolbar_.size() || static_cast<std::size_t>(to) > toolbar_.size()) {
+  if (row < 1 || to < 1 || static_cast<std::size_t>(row) > toolbar_.size() ||
+      static_cast<std::size_t>(to) > toolbar_.size()) {
     return;
   }
   std::vector<std::string> ids = toolbar_;
@@ -157,13 +165,26 @@ std::int32_t CustomizeToolbarWindow::TakeFieldEvent() {
   if (EventCode() == korv::EVENT_ACCEPTED) {
     switch (field) {
       case kCustomizeFunctions:
-      case kCustomizeAdd: Add(); break;
-      case kCustomizeRemove: Remove(); break;
-      case kCustomizeUp: Move(-1); break;
-      case kCustomizeDown: Move(+1); break;
-      case kCustomizeReset: Reset(); break;
-      case kCustomizeClose: PostCompleted(); break;
-      default: break;
+      case kCustomizeAdd:
+        Add();
+        break;
+      case kCustomizeRemove:
+        Remove();
+        break;
+      case kCustomizeUp:
+        Move(-1);
+        break;
+      case kCustomizeDown:
+        Move(+1);
+        break;
+      case kCustomizeReset:
+        Reset();
+        break;
+      case kCustomizeClose:
+        PostCompleted();
+        break;
+      default:
+        break;
     }
   }
   return WindowManager::TakeFieldEvent();

@@ -30,16 +30,22 @@ constexpr std::int32_t kDockedBottom = 8;
 // The toolbar threads run a window each; they get the stack a window needs.
 constexpr std::size_t kToolbarStack = 1024 * 1024;
 
-std::int32_t Wrap32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::int32_t Wrap32(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 
 }  // namespace
 
 std::optional<std::int32_t> EmailUnit(char code) {
   switch (code) {
-    case 'S': return kHundredthsPerSecond;
-    case 'M': return 60 * kHundredthsPerSecond;
-    case 'H': return 60 * 60 * kHundredthsPerSecond;
-    default: return std::nullopt;
+    case 'S':
+      return kHundredthsPerSecond;
+    case 'M':
+      return 60 * kHundredthsPerSecond;
+    case 'H':
+      return 60 * 60 * kHundredthsPerSecond;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -128,8 +134,12 @@ void MainMenuWindow::Tick() {
 }
 
 void MainMenuWindow::StartToolbars() {
-  auto startUserToolbar = [] { GV::THREAD_TOOLBAR1 = korv::StartThread(&toolbar::ToolbarWin1, kToolbarStack); };
-  auto startExternalToolbar = [] { GV::THREAD_TOOLBAR2 = korv::StartThread(&toolbar::ToolbarWin2, kToolbarStack); };
+  auto startUserToolbar = [] {
+    GV::THREAD_TOOLBAR1 = korv::StartThread(&toolbar::ToolbarWin1, kToolbarStack);
+  };
+  auto startExternalToolbar = [] {
+    GV::THREAD_TOOLBAR2 = korv::StartThread(&toolbar::ToolbarWin2, kToolbarStack);
+  };
   if (ExternalToolbarFirst(state_.Toolbar1Dock, state_.Toolbar2Dock)) {
     startExternalToolbar();
     startUserToolbar();
@@ -157,8 +167,10 @@ void MainMenuWindow::FirstTickStartup() {
     // The mail module closes the frame when it has the job; without one the
     // frame would wait for it for ever.
     if (app::StartSendMail(group_) == app::MailJob::ModuleMissing) {
-      std::fprintf(stderr, "korvapp: no mail job could be started (the module %s is not there); the main window closes\n",
-                   std::string(app::kSendMailModule).c_str());
+      std::fprintf(
+          stderr,
+          "korvapp: no mail job could be started (the module %s is not there); the main window closes\n",
+          std::string(app::kSendMailModule).c_str());
       frame_.PostClose();
     }
   } else {

@@ -16,9 +16,9 @@ inline constexpr const char* kUserPreferenceKey = "Software\\Vrim Software\\Korv
 inline constexpr const char* kEmailCodeValue = "AutoCheckEmailCode";
 inline constexpr const char* kEmailTimeValue = "AutoCheckEmailTime";
 
-inline constexpr std::int16_t kMailCheckProcedure = 203;     // of QDMAIL
-inline constexpr std::int16_t kAlarmThreadProcedure = 305;   // of QDTX3
-inline constexpr std::int16_t kWorkPlaceProcedure = 3;       // of QDTX3
+inline constexpr std::int16_t kMailCheckProcedure = 203;    // of QDMAIL
+inline constexpr std::int16_t kAlarmThreadProcedure = 305;  // of QDTX3
+inline constexpr std::int16_t kWorkPlaceProcedure = 3;      // of QDTX3
 
 // Hundredths of a second of one unit of the codes S, M and H; nullopt for
 // "N" and any other code (case counts: "m" is no code).

@@ -28,7 +28,8 @@ korv::ControlNumber FunctionFinder::WindowMenu(korv::Window& frame) const {
   return menu::MenuManager.ITEMQ.Read([&](const menu::ItemQueue& items) {
     korv::ControlNumber view = 0;
     for (const menu::ItemRow& row : items) {
-      if (row.MENUTYPE != menu::kMenuTypeMenu || row.ITEMFEQ == 0 || !(row.UPPERLEVELMENUID == menu::kTopLevelParent)) {
+      if (row.MENUTYPE != menu::kMenuTypeMenu || row.ITEMFEQ == 0 ||
+          !(row.UPPERLEVELMENUID == menu::kTopLevelParent)) {
         continue;
       }
       if (frame.TypeOf(row.ITEMFEQ) != korv::ControlType::Menu) continue;
@@ -70,7 +71,8 @@ void FunctionFinder::MenusBuilt(korv::Window& frame) {
 }
 
 std::int32_t FunctionFinder::TakeEvent(korv::WindowManager& manager, const korv::Event& event) {
-  if (frame_ == nullptr || event.code != korv::EVENT_ACCEPTED || event.control == 0) return korv::LEVEL_BENIGN;
+  if (frame_ == nullptr || event.code != korv::EVENT_ACCEPTED || event.control == 0)
+    return korv::LEVEL_BENIGN;
   if (event.control == findEntry_) {
     OpenPalette();
     return korv::LEVEL_NOTIFY;

@@ -21,7 +21,8 @@ constexpr const char* kFrameDefinition = "frame";
 std::unique_ptr<korv::Window> OpenFrameWindow() {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kFrameDefinition);
   if (definition.window) return std::move(definition.window);
-  std::fprintf(stderr, "Korvalin: %s; the main window is made without its definition\n", definition.error.c_str());
+  std::fprintf(stderr, "Korvalin: %s; the main window is made without its definition\n",
+               definition.error.c_str());
   auto window = std::make_unique<korv::Window>(korv::WindowKind::Frame);
   window->SetCaption("Korvalin Pro ");
   window->SetSize(309, 191);

@@ -97,8 +97,8 @@ std::int32_t MainMenuWindow::TakeFieldEvent() {
   if (EventCode() == korv::EVENT_ACCEPTED && frame_.TypeOf(control) == korv::ControlType::Item) {
     // The procedure is looked up under ITEMQ's lock and run after it, so a
     // module that reads the menu itself does not wait for the frame.
-    const std::optional<Procedure> chosen = menu::MenuManager.ITEMQ.Read(
-        [control](const menu::ItemQueue& items) -> std::optional<Procedure> {
+    const std::optional<Procedure> chosen =
+        menu::MenuManager.ITEMQ.Read([control](const menu::ItemQueue& items) -> std::optional<Procedure> {
           for (const menu::ItemRow& row : items) {
             if (row.ITEMFEQ == control) return Procedure{row.DLLNAME, row.DLLPROCNO};
           }

@@ -39,12 +39,12 @@ inline constexpr int kDateZone = 2;
 inline constexpr int kUserZone = 3;
 
 // Runtime properties the frame sets.
-inline constexpr std::int32_t PROP_FRAME_STYLE = 0x7A4C;        // 1 on the frame, as on the toolbar windows
-inline constexpr std::int32_t PROP_TABBAR = 0x7900;             // 1 shows the tab bar
-inline constexpr std::int32_t PROP_TABBAR_SETTING_1 = 0x7901;   // 0 when the tab bar is shown
-inline constexpr std::int32_t PROP_TABBAR_SETTING_2 = 0x7902;   // 2 when the tab bar is shown
-inline constexpr std::int32_t PROP_APP_FONT_NAME = 0x7C24;      // "Tahoma"
-inline constexpr std::int32_t PROP_APP_STARTING = 0x7C26;       // 255 until the first tick, then 0
+inline constexpr std::int32_t PROP_FRAME_STYLE = 0x7A4C;       // 1 on the frame, as on the toolbar windows
+inline constexpr std::int32_t PROP_TABBAR = 0x7900;            // 1 shows the tab bar
+inline constexpr std::int32_t PROP_TABBAR_SETTING_1 = 0x7901;  // 0 when the tab bar is shown
+inline constexpr std::int32_t PROP_TABBAR_SETTING_2 = 0x7902;  // 2 when the tab bar is shown
+inline constexpr std::int32_t PROP_APP_FONT_NAME = 0x7C24;     // "Tahoma"
+inline constexpr std::int32_t PROP_APP_STARTING = 0x7C26;      // 255 until the first tick, then 0
 inline constexpr const char* kApplicationFont = "Tahoma";
 inline constexpr std::int64_t kStartingUp = 255;
 

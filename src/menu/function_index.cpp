@@ -55,7 +55,8 @@ std::string MarkedLetter(std::string_view text) {
     if (text[i + 1] == ' ') return {};
     const std::size_t length = std::max<std::size_t>(1, korv::Utf8SequenceLength(text, i + 1));
     std::string letter(text.substr(i + 1, length));
-    if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z') letter[0] = static_cast<char>(letter[0] - 'a' + 'A');
+    if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z')
+      letter[0] = static_cast<char>(letter[0] - 'a' + 'A');
     return letter;
   }
   return {};
@@ -73,7 +74,6 @@ std::vector<std::string_view> SplitWords(std::string_view folded) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -95,7 +95,8 @@ std::string_view Shown(std::string_view text, std::string& buffer) {
 
 }  // namespace
 
-FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& toolbarList, const Choosable& choosable) {
+FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& toolbarList,
+                                   const Choosable& choosable) {
   FunctionIndex index;
   // The rows that are menus, by item number: the places entries sit in.
   // An open-addressing table, made once the rows have been read: each entry
@@ -124,14 +125,16 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
   std::vector<std::pair<std::string_view, std::string_view>> icons;
   icons.reserve(toolbarList.Records());
   for (const ToolbarRow& row : toolbarList) icons.emplace_back(row.PROGID.clip(), row.ICONNAME.clip());
-  std::stable_sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(icons.begin(), icons.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 
   // Folded paths of the menus while they are worked out: shown names, own names.
   std::vector<std::pair<std::string, std::string>> foldedPaths;
   std::string shownBuffer;
   std::string definitionBuffer;
   // The menu of `parent` (an item number), worked out with its own menus first; -1 for none.
-  std::function<std::int32_t(std::string_view, int)> menuOf = [&](std::string_view parent, int depth) -> std::int32_t {
+  std::function<std::int32_t(std::string_view, int)> menuOf = [&](std::string_view parent,
+                                                                  int depth) -> std::int32_t {
     if (parent.empty() || parent == kTopLevelParent) return -1;
     MenuRow* found = findMenu(parent);
     if (found == nullptr) return -1;  // placed by its range, on the menu bar
@@ -152,7 +155,8 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
       const auto& [outerShown, outerDefinition] = foldedPaths[static_cast<std::size_t>(outer)];
       menu.path.reserve(parentMenu.path.size() + 4 + shown.size());
       menu.path.append(parentMenu.path).append(kPathSeparator).append(shown);
-      if (!parentMenu.keys.empty() && !letter.empty()) menu.keys.append(parentMenu.keys).append(", ").append(letter);
+      if (!parentMenu.keys.empty() && !letter.empty())
+        menu.keys.append(parentMenu.keys).append(", ").append(letter);
       folded.first.reserve(outerShown.size() + 1 + shown.size());
       folded.first.append(outerShown).append(1, ' ');
       folded.second.reserve(outerDefinition.size() + 1 + definition.size());
@@ -207,19 +211,23 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     entry.text = keep(text);
     // The definition's own name is mostly the untranslated text itself (cut to its width).
     const std::string_view definition = row.MENUNAMEDEF.clip();
-    const bool ownDefinition = !(definition == text.substr(0, definition.size()) &&
-                                 (definition.size() == text.size() || definition.size() == row.MENUNAMEDEF.size()));
+    const bool ownDefinition =
+        !(definition == text.substr(0, definition.size()) &&
+          (definition.size() == text.size() || definition.size() == row.MENUNAMEDEF.size()));
     if (ownDefinition) entry.definitionName = keep(definition);
     // A few modules run every function: each name is kept once.
-    if (const std::string_view module = row.DLLNAME.clip(); index.modules_.empty() || module != index.modules_[lastModuleName]) {
-      const auto [known, added] = moduleNumbers.emplace(module, static_cast<std::uint32_t>(index.modules_.size()));
+    if (const std::string_view module = row.DLLNAME.clip();
+        index.modules_.empty() || module != index.modules_[lastModuleName]) {
+      const auto [known, added] =
+          moduleNumbers.emplace(module, static_cast<std::uint32_t>(index.modules_.size()));
       if (added) index.modules_.emplace_back(module);
       lastModuleName = known->second;
     }
     entry.module = lastModuleName;
     parents.push_back(row.UPPERLEVELMENUID.clip());
     const std::string_view id = itemNo.substr(0, 15);
-    if (nextIcon != icons.begin() && std::prev(nextIcon)->first > id) nextIcon = icons.begin();  // out of order
+    if (nextIcon != icons.begin() && std::prev(nextIcon)->first > id)
+      nextIcon = icons.begin();  // out of order
     while (nextIcon != icons.end() && nextIcon->first < id) ++nextIcon;
     if (nextIcon != icons.end() && nextIcon->first == id) {
       entry.icon = keep(nextIcon->second);
@@ -232,7 +240,8 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
       index.folded_ += kFieldEnd;
       AppendFoldedForSearch(definition, index.folded_);
     }
-    entry.foldedTexts = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+    entry.foldedTexts = {static_cast<std::uint32_t>(folded),
+                         static_cast<std::uint32_t>(index.folded_.size() - folded)};
     folded = index.folded_.size();
     // A few modules run every function: each is folded once.
     if (const std::string_view module = row.DLLNAME.clip(); module != lastModule) {
@@ -245,7 +254,8 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     char number[16];
     const auto written = std::to_chars(number, number + sizeof number, row.DLLPROCNO);
     index.folded_.append(number, written.ptr);
-    entry.foldedModule = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+    entry.foldedModule = {static_cast<std::uint32_t>(folded),
+                          static_cast<std::uint32_t>(index.folded_.size() - folded)};
     index.entries_.push_back(entry);
   }
   index.menus_.reserve(menuList.size());
@@ -280,10 +290,13 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
       index.folded_ += kFieldEnd;
       index.folded_ += definition;
     }
-    index.menus_[m].folded = {static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(index.folded_.size() - folded)};
+    index.menus_[m].folded = {static_cast<std::uint32_t>(folded),
+                              static_cast<std::uint32_t>(index.folded_.size() - folded)};
   }
   // Kept in item-number order for the lookups by item number (ITEMQ is in that order already).
-  const auto byItemNo = [&index](const Stored& a, const Stored& b) { return index.TextOf(a.itemNo) < index.TextOf(b.itemNo); };
+  const auto byItemNo = [&index](const Stored& a, const Stored& b) {
+    return index.TextOf(a.itemNo) < index.TextOf(b.itemNo);
+  };
   if (!std::is_sorted(index.entries_.begin(), index.entries_.end(), byItemNo)) {
     std::stable_sort(index.entries_.begin(), index.entries_.end(), byItemNo);
   }
@@ -301,11 +314,14 @@ std::int32_t FunctionIndex::Quality(const Stored& entry, std::string_view phrase
   const std::string_view text = texts.substr(0, end);
   const std::string_view name = end == std::string_view::npos ? std::string_view() : texts.substr(end + 1);
   const std::string_view module = FoldedOf(entry.foldedModule);
-  const std::string_view path = entry.menu < 0 ? std::string_view() : FoldedOf(menus_[static_cast<std::size_t>(entry.menu)].folded);
+  const std::string_view path =
+      entry.menu < 0 ? std::string_view() : FoldedOf(menus_[static_cast<std::size_t>(entry.menu)].folded);
 
   if (phrase == text || phrase == name || phrase == module) return kQualityWhole;
-  if (text.starts_with(phrase) || (!name.empty() && name.starts_with(phrase))) return kQualityPhraseStartsText;
-  if (const int found = Contains(texts, phrase)) return found == 2 ? kQualityPhraseInText : kQualityPhraseInsideText;
+  if (text.starts_with(phrase) || (!name.empty() && name.starts_with(phrase)))
+    return kQualityPhraseStartsText;
+  if (const int found = Contains(texts, phrase))
+    return found == 2 ? kQualityPhraseInText : kQualityPhraseInsideText;
   if (const int found = std::max(Contains(path, phrase), Contains(module, phrase))) {
     return found == 2 ? kQualityPhraseInPath : kQualityPhraseInsidePath;
   }
@@ -319,7 +335,8 @@ std::int32_t FunctionIndex::Quality(const Stored& entry, std::string_view phrase
       ++typedInText;
     } else if (path.find(word) != std::string_view::npos || module.find(word) != std::string_view::npos) {
       ++typed;
-    } else if (word.size() < kShortestWordByLetters || !(LettersInOrder(text, word) || LettersInOrder(name, word))) {
+    } else if (word.size() < kShortestWordByLetters ||
+               !(LettersInOrder(text, word) || LettersInOrder(name, word))) {
       return 0;
     }
   }
@@ -343,8 +360,9 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
   if (!usage.empty()) {
     weight.assign(entries_.size(), 0.0);
     for (const auto& [itemNo, value] : usage) {
-      const auto found = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(itemNo),
-                                          [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
+      const auto found =
+          std::lower_bound(entries_.begin(), entries_.end(), std::string_view(itemNo),
+                           [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
       if (found != entries_.end() && TextOf(found->itemNo) == itemNo) {
         weight[static_cast<std::size_t>(found - entries_.begin())] = value;
       }
@@ -363,7 +381,8 @@ SearchResult FunctionIndex::Find(std::string_view query, const UsageWeights& usa
     return a.entry < b.entry;
   };
   const std::size_t kept = std::min(limit, matches.size());
-  std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(kept), matches.end(), better);
+  std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(kept), matches.end(),
+                    better);
   matches.resize(kept);
   return result;
 }
@@ -374,7 +393,8 @@ FunctionEntry FunctionIndex::Entry(std::size_t position) const {
   entry.itemNo = TextOf(stored.itemNo);
   entry.control = stored.control;
   entry.text = RemoveAcceleratorMarks(TextOf(stored.text));
-  entry.definitionName = stored.definitionName.size == 0 ? entry.text : RemoveAcceleratorMarks(TextOf(stored.definitionName));
+  entry.definitionName =
+      stored.definitionName.size == 0 ? entry.text : RemoveAcceleratorMarks(TextOf(stored.definitionName));
   entry.module = modules_[stored.module];
   entry.procedure = stored.procedure;
   entry.icon = TextOf(stored.icon);
@@ -392,15 +412,17 @@ FunctionEntry FunctionIndex::Entry(std::size_t position) const {
 
 std::optional<FunctionEntry> FunctionIndex::FindItem(std::string_view rawItemNo) const {
   const std::string_view itemNo = korv::ClipRight(rawItemNo);
-  const auto found = std::lower_bound(entries_.begin(), entries_.end(), itemNo,
-                                      [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
-  if (found != entries_.end() && TextOf(found->itemNo) == itemNo) return Entry(static_cast<std::size_t>(found - entries_.begin()));
+  const auto found =
+      std::lower_bound(entries_.begin(), entries_.end(), itemNo,
+                       [this](const Stored& e, std::string_view id) { return TextOf(e.itemNo) < id; });
+  if (found != entries_.end() && TextOf(found->itemNo) == itemNo)
+    return Entry(static_cast<std::size_t>(found - entries_.begin()));
   return std::nullopt;
 }
 
 std::size_t FunctionIndex::MemoryBytes() const {
-  std::size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Stored) + menus_.capacity() * sizeof(Menu) +
-                      texts_.capacity() + folded_.capacity();
+  std::size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Stored) +
+                      menus_.capacity() * sizeof(Menu) + texts_.capacity() + folded_.capacity();
   bytes += modules_.capacity() * sizeof(std::string);
   for (const Menu& menu : menus_) {
     if (menu.path.capacity() > 15) bytes += menu.path.capacity() + 1;

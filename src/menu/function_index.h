@@ -67,16 +67,16 @@ inline constexpr std::size_t kMaxQueryWords = 8;
 
 // An entry as the palette shows and runs it.
 struct FunctionEntry {
-  std::string itemNo;                 // ITEMNO without trailing blanks
-  korv::ControlNumber control = 0;    // ITEMFEQ: the menu item a choice runs
-  std::string text;                   // shown text without its accelerator marks
-  std::string definitionName;         // the definition's own name, without marks
-  std::string path;                   // the menus it is in, outermost first, kPathSeparator between
-  std::string module;                 // DLLNAME without trailing blanks
-  std::int32_t procedure = 0;         // DLLPROCNO
-  std::string accelerator;            // the keys that reach it through the menus: "Alt+R, S, B"
-  std::string icon;                   // its icon on the toolbar list ("~name.svg"), or empty
-  bool toolbarFunction = false;       // on the toolbar list (TOOLBARQ): may go on the user toolbar
+  std::string itemNo;               // ITEMNO without trailing blanks
+  korv::ControlNumber control = 0;  // ITEMFEQ: the menu item a choice runs
+  std::string text;                 // shown text without its accelerator marks
+  std::string definitionName;       // the definition's own name, without marks
+  std::string path;                 // the menus it is in, outermost first, kPathSeparator between
+  std::string module;               // DLLNAME without trailing blanks
+  std::int32_t procedure = 0;       // DLLPROCNO
+  std::string accelerator;          // the keys that reach it through the menus: "Alt+R, S, B"
+  std::string icon;                 // its icon on the toolbar list ("~name.svg"), or empty
+  bool toolbarFunction = false;     // on the toolbar list (TOOLBARQ): may go on the user toolbar
 };
 
 // How often and how lately the user chose each function, by item number,
@@ -84,13 +84,13 @@ struct FunctionEntry {
 using UsageWeights = std::unordered_map<std::string, double>;
 
 struct FunctionMatch {
-  std::size_t entry = 0;              // position in the index
+  std::size_t entry = 0;  // position in the index
   std::int32_t quality = 0;
 };
 
 struct SearchResult {
-  std::vector<FunctionMatch> matches; // best first, at most the limit asked for
-  std::size_t total = 0;              // how many entries match in all
+  std::vector<FunctionMatch> matches;  // best first, at most the limit asked for
+  std::size_t total = 0;               // how many entries match in all
 };
 
 class FunctionIndex {
@@ -103,7 +103,8 @@ class FunctionIndex {
   // The entries of `items` (ITEMQ after the menus were made, in ITEMNO
   // order) that have a control and that `choosable` accepts, with the icons
   // of `toolbarList` (TOOLBARQ).
-  static FunctionIndex Build(const ItemQueue& items, const ToolbarQueue& toolbarList, const Choosable& choosable = {});
+  static FunctionIndex Build(const ItemQueue& items, const ToolbarQueue& toolbarList,
+                             const Choosable& choosable = {});
 
   // The entries matching `query`, ranked. An empty query matches every
   // entry, all of one quality, so the user's own use orders them.
@@ -124,29 +125,30 @@ class FunctionIndex {
   };
   // One menu that entries sit in: where it is, by shown and by own names.
   struct Menu {
-    std::string path;              // shown names, kPathSeparator between
-    std::string keys;              // "Alt+R, S" up to this menu; empty when one has no mark
-    Span folded;                   // both paths, folded, in folded_
+    std::string path;  // shown names, kPathSeparator between
+    std::string keys;  // "Alt+R, S" up to this menu; empty when one has no mark
+    Span folded;       // both paths, folded, in folded_
   };
   // One entry, its texts kept in texts_ and folded_ rather than strings of its own.
   struct Stored {
-    Span itemNo;                   // in texts_
-    Span text;                     // in texts_, with its accelerator marks
-    Span definitionName;           // in texts_, with its marks; empty when it is the text
-    std::uint32_t module = 0;      // in modules_
-    Span icon;                     // in texts_
-    Span foldedTexts;              // text and name, folded, in folded_
-    Span foldedModule;             // "module procedure", folded, in folded_
+    Span itemNo;               // in texts_
+    Span text;                 // in texts_, with its accelerator marks
+    Span definitionName;       // in texts_, with its marks; empty when it is the text
+    std::uint32_t module = 0;  // in modules_
+    Span icon;                 // in texts_
+    Span foldedTexts;          // text and name, folded, in folded_
+    Span foldedModule;         // "module procedure", folded, in folded_
     korv::ControlNumber control = 0;
     std::int32_t procedure = 0;
-    std::int32_t menu = -1;        // in menus_; -1 on the menu bar
+    std::int32_t menu = -1;  // in menus_; -1 on the menu bar
     bool toolbarFunction = false;
   };
-  std::int32_t Quality(const Stored& entry, std::string_view phrase, const std::vector<std::string_view>& words) const;
+  std::int32_t Quality(const Stored& entry, std::string_view phrase,
+                       const std::vector<std::string_view>& words) const;
   std::string_view TextOf(Span span) const { return std::string_view(texts_).substr(span.at, span.size); }
   std::string_view FoldedOf(Span span) const { return std::string_view(folded_).substr(span.at, span.size); }
 
-  std::vector<Stored> entries_;    // in ITEMNO order
+  std::vector<Stored> entries_;  // in ITEMNO order
   std::vector<Menu> menus_;
   std::vector<std::string> modules_;  // the module names, each once
   std::string texts_;

@@ -61,7 +61,8 @@ FunctionUsage FunctionUsage::Parse(std::string_view stored) {
     const auto count = ParseNumber<double>(use.substr(first + 1, second - first - 1));
     const auto seconds = ParseNumber<std::int64_t>(use.substr(second + 1));
     if (!Storable(itemNo) || !count || !seconds || !(*count > 0) || !std::isfinite(*count)) continue;
-    const bool twin = std::any_of(usage.uses_.begin(), usage.uses_.end(), [&](const Use& u) { return u.itemNo == itemNo; });
+    const bool twin =
+        std::any_of(usage.uses_.begin(), usage.uses_.end(), [&](const Use& u) { return u.itemNo == itemNo; });
     if (!twin) usage.uses_.push_back({std::string(itemNo), *count, *seconds});
   }
   return usage;

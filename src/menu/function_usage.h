@@ -35,7 +35,7 @@ class FunctionUsage {
  public:
   struct Use {
     std::string itemNo;
-    double count = 0;          // as it stood at `lastSeconds`
+    double count = 0;  // as it stood at `lastSeconds`
     std::int64_t lastSeconds = 0;
   };
 

@@ -107,7 +107,8 @@ struct PlacementKey {
   }
   static bool ItemNumberIs(const ItemRow& item, const PlacementKey& key) {
     const PlacementKey own = OfNumber(item.ITEMNO);
-    return own.parentHigh == key.parentHigh && own.parentMiddle == key.parentMiddle && own.parentLow == key.parentLow;
+    return own.parentHigh == key.parentHigh && own.parentMiddle == key.parentMiddle &&
+           own.parentLow == key.parentLow;
   }
 
   bool operator<(const PlacementKey& other) const {
@@ -125,18 +126,18 @@ enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
 // What the passes ask of a row to decide whether to make its entry; small,
 // so that a pass over every row reads little.
 struct RowState {
-  std::int32_t feq;       // the control made for the row, written to ITEMFEQ at the end
+  std::int32_t feq;  // the control made for the row, written to ITEMFEQ at the end
   std::uint8_t menuType;
   ParentKind parentKind;
-  bool active;            // ACTIVATE is not 0
-  bool secondLevel;       // the tree lists the row at its second level
+  bool active;       // ACTIVATE is not 0
+  bool secondLevel;  // the tree lists the row at its second level
 
   // Without secondLevel, which follows from the row's parent.
   static RowState Of(const ItemRow& item) {
     RowState state;
     state.feq = item.ITEMFEQ;
     state.menuType = item.MENUTYPE;
-    state.parentKind = item.UPPERLEVELMENUID.blank()                ? ParentKind::Blank
+    state.parentKind = item.UPPERLEVELMENUID.blank()              ? ParentKind::Blank
                        : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
                                                                   : ParentKind::Other;
     state.active = item.ACTIVATE != 0;
@@ -163,20 +164,31 @@ std::optional<EntryKind> KindFor(std::uint8_t menuType, Pass pass) {
   using korv::ControlType;
   using korv::StandardAction;
   switch (menuType) {
-    case kMenuTypeMenu: return EntryKind{ControlType::Menu, false, StandardAction::None};
-    case kMenuTypeItem: return EntryKind{ControlType::Item, false, StandardAction::None};
-    case kMenuTypeSeparator: return EntryKind{ControlType::Item, true, StandardAction::None};
-    default: break;
+    case kMenuTypeMenu:
+      return EntryKind{ControlType::Menu, false, StandardAction::None};
+    case kMenuTypeItem:
+      return EntryKind{ControlType::Item, false, StandardAction::None};
+    case kMenuTypeSeparator:
+      return EntryKind{ControlType::Item, true, StandardAction::None};
+    default:
+      break;
   }
   if (pass == Pass::Deeper) return std::nullopt;
   switch (menuType) {
-    case kMenuTypeCut: return EntryKind{ControlType::Item, false, StandardAction::Cut};
-    case kMenuTypeCopy: return EntryKind{ControlType::Item, false, StandardAction::Copy};
-    case kMenuTypePaste: return EntryKind{ControlType::Item, false, StandardAction::Paste};
-    case kMenuTypeTile: return EntryKind{ControlType::Item, false, StandardAction::Tile};
-    case kMenuTypeCascade: return EntryKind{ControlType::Item, false, StandardAction::Cascade};
-    case kMenuTypeArrangeIcons: return EntryKind{ControlType::Item, false, StandardAction::ArrangeIcons};
-    default: return std::nullopt;
+    case kMenuTypeCut:
+      return EntryKind{ControlType::Item, false, StandardAction::Cut};
+    case kMenuTypeCopy:
+      return EntryKind{ControlType::Item, false, StandardAction::Copy};
+    case kMenuTypePaste:
+      return EntryKind{ControlType::Item, false, StandardAction::Paste};
+    case kMenuTypeTile:
+      return EntryKind{ControlType::Item, false, StandardAction::Tile};
+    case kMenuTypeCascade:
+      return EntryKind{ControlType::Item, false, StandardAction::Cascade};
+    case kMenuTypeArrangeIcons:
+      return EntryKind{ControlType::Item, false, StandardAction::ArrangeIcons};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -193,9 +205,7 @@ void SetProgress(korv::Window& frame, ProgressLine& line, std::string_view what,
   frame.SetStatusText(1, line.Make(what, position, entry.name.clip()));
 }
 
-bool UsesProgressWindow() {
-  return OsVersionText.upper().find(kProgressWindowSystem) != std::string::npos;
-}
+bool UsesProgressWindow() { return OsVersionText.upper().find(kProgressWindowSystem) != std::string::npos; }
 
 void ShowMenuProgress(std::size_t position, const EntryText& entry) {
   korv::Window* window = MenuProgressWindow();
@@ -244,7 +254,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       if (byRow[i].parentKind != ParentKind::TopLevel || !byRow[i].active) continue;
       const ItemRow& item = row(i);
       const EntryText entry{item.MENUNAME, item.ITEMPOS};
-      const korv::ControlNumber number = frame.CreateControl(korv::ControlType::Menu, 0, MENUBARFEQ, entry.position);
+      const korv::ControlNumber number =
+          frame.CreateControl(korv::ControlType::Menu, 0, MENUBARFEQ, entry.position);
       byRow[i].feq = number;
       frame.SetControlText(number, entry.name.str());
       if (progressWindow) ShowMenuProgress(i + 1, entry);
@@ -290,7 +301,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       state[k] = byRow[order[k]];
       // The tree lists a row at its second level when its parent definition
       // is a top-level one (listed at the first).
-      state[k].secondLevel = parentAt[k] != kNoPlace && byRow[order[parentAt[k]]].parentKind == ParentKind::TopLevel;
+      state[k].secondLevel =
+          parentAt[k] != kNoPlace && byRow[order[parentAt[k]]].parentKind == ParentKind::TopLevel;
     }
     byRow = {};
 
@@ -308,7 +320,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     if (!korv::ViewDrawsOnAThreadOfItsOwn()) {
       try {
         treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
-          return BuildMenuTree(rows, parentRows, [] {}, std::move(storage));
+          return BuildMenuTree(
+              rows, parentRows, [] {}, std::move(storage));
         });
       } catch (const std::system_error&) {
         // No thread to be had: the tree follows the passes.
@@ -349,7 +362,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
     };
-    const auto make = [&](std::size_t k, const EntryKind& kind, korv::ControlNumber parent, std::string_view what) {
+    const auto make = [&](std::size_t k, const EntryKind& kind, korv::ControlNumber parent,
+                          std::string_view what) {
       const ItemRow& item = row(order[k]);
       const EntryText entry{item.MENUNAME, item.ITEMPOS};
       const korv::ControlNumber number = CreateEntry(frame, entry, kind, parent);
@@ -366,7 +380,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
       fetchAhead(k, count);
       const RowState& item = state[k];
       if (item.feq != 0 || !item.active) continue;
-      if (item.parentKind == ParentKind::TopLevel || (item.parentKind == ParentKind::Other && !item.secondLevel)) {
+      if (item.parentKind == ParentKind::TopLevel ||
+          (item.parentKind == ParentKind::Other && !item.secondLevel)) {
         continue;
       }
       const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Second);
@@ -412,7 +427,9 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
     parentAt = {};
     childrenBegin = {};
     childrenEnd = {};
-    tree = treeMade.valid() ? treeMade.get() : BuildMenuTree(rows, parentRows, [] { korv::Yield(); }, std::move(tree));
+    tree = treeMade.valid() ? treeMade.get()
+                            : BuildMenuTree(
+                                  rows, parentRows, [] { korv::Yield(); }, std::move(tree));
     // Each row's control number, in one pass along ITEMQ.
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t feq = state[rank[i]].feq;
@@ -425,4 +442,3 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
 }
 
 }  // namespace menu
-

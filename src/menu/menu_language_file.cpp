@@ -65,7 +65,8 @@ MenuLanguageTable MenuLanguageTable::Parse(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < body.size() && where != Where::After) {
     const std::size_t newline = body.find('\n', pos);
-    std::string_view line = body.substr(pos, newline == std::string_view::npos ? std::string_view::npos : newline - pos);
+    std::string_view line =
+        body.substr(pos, newline == std::string_view::npos ? std::string_view::npos : newline - pos);
     pos = newline == std::string_view::npos ? body.size() : newline + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
@@ -76,8 +77,10 @@ MenuLanguageTable MenuLanguageTable::Parse(std::string_view bytes) {
       if (close != std::string_view::npos) {
         const bool ours = Fold(Decode(Trim(text.substr(1, close - 1)), encoding)) == wanted;
         // Only the first section of the name counts.
-        if (where == Where::Inside) where = Where::After;
-        else if (ours) where = Where::Inside;
+        if (where == Where::Inside)
+          where = Where::After;
+        else if (ours)
+          where = Where::Inside;
         continue;
       }
     }

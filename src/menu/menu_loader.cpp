@@ -227,13 +227,15 @@ LanguageChoice ChooseMenuLanguage(std::string_view dataPath, std::string_view us
   LanguageChoice choice;
   std::string fileName(kLanguageFileDefault);
   if (const std::optional<std::string> iniPath = MenuIniPath(dataPath, userId)) {
-    choice.translate = ProfileNumber(korv::IniFile::Read(*iniPath, kLanguageSection, kTranslateKey, kTranslateDefault));
+    choice.translate =
+        ProfileNumber(korv::IniFile::Read(*iniPath, kLanguageSection, kTranslateKey, kTranslateDefault));
     fileName = korv::IniFile::Read(*iniPath, kLanguageSection, kLanguageFileKey, kLanguageFileDefault);
   }
   const std::optional<std::string> path = SystemFilePath(dataPath, fileName);
   // The path as the user is told of it, also when the name was refused.
-  choice.path = path ? *path
-                     : std::string(korv::ClipRight(dataPath)) + std::string(kSystemFolder) + kPathSeparator + fileName;
+  choice.path =
+      path ? *path
+           : std::string(korv::ClipRight(dataPath)) + std::string(kSystemFolder) + kPathSeparator + fileName;
   if (choice.translate != 0) {
     if (path) choice.table = MenuLanguageTable::Load(*path);
     if (!choice.table) {
@@ -255,15 +257,16 @@ void MenuManagerClass::OpenFiles() {
   GV::CHKOPEN.OPENFILE(qddf::SYSCONF(), "S", 0);
 }
 
-void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
-                                     std::span<const std::int16_t> selected) {
+void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode,
+                                     std::int32_t selectedCount, std::span<const std::int16_t> selected) {
   BuildTree(LoadDefinitions(frame, typeCode, selectedCount, selected));
   frame.SetStatusText(1, "");
   korv::Yield();
 }
 
 TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_view typeCode,
-                                            std::int32_t selectedCount, std::span<const std::int16_t> selected) {
+                                            std::int32_t selectedCount,
+                                            std::span<const std::int16_t> selected) {
   // Emptied as Free would; a menu loaded again mostly has about the size it
   // had, so the rows' storage is kept for the new rows.
   ToolbarQueue toolbar = TOOLBARQ.Take();
@@ -276,8 +279,8 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   const LanguageChoice language =
       ChooseMenuLanguage(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
   if (language.missingFile) {
-    korv::Message(MissingLanguageFileText(language.path), kLanguageMessageCaption, korv::MessageIcon::Information,
-                  korv::BUTTON_OK);
+    korv::Message(MissingLanguageFileText(language.path), kLanguageMessageCaption,
+                  korv::MessageIcon::Information, korv::BUTTON_OK);
   }
 
   const korv::FixedText<3> type(typeCode);
@@ -287,7 +290,8 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   ProgressLine status;
   std::int32_t records = 0;
   const std::size_t entries =
-      selectedCount <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
+      selectedCount <= 0 ? 0
+                         : std::min<std::size_t>(static_cast<std::size_t>(selectedCount), selected.size());
   // The whole load reads one state of the definitions and template switches,
   // so a change an administrator commits meanwhile is either all in the
   // menus or, until the next load, not at all. Ended before the tree is
@@ -340,8 +344,8 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
   if (!failure.empty()) {
-    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption, korv::MessageIcon::Error,
-                  korv::BUTTON_OK);
+    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption,
+                  korv::MessageIcon::Error, korv::BUTTON_OK);
   }
   // Kept in order by a stable sort, which leaves rows of equal keys in the
   // order they were read, as inserting each in place would.
@@ -356,7 +360,10 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
 
 void MenuManagerClass::BuildTree(TreeQueue storage) {
   TreeQueue tree;
-  ITEMQ.Read([&](const ItemQueue& items) { tree = BuildMenuTree(items, [] { korv::Yield(); }, std::move(storage)); });
+  ITEMQ.Read([&](const ItemQueue& items) {
+    tree = BuildMenuTree(
+        items, [] { korv::Yield(); }, std::move(storage));
+  });
   PROGMENUTREEQ.Replace(std::move(tree));
 }
 

@@ -33,7 +33,8 @@ void ReleaseMenuProgressWindow() { ProgressWindowSlot().reset(); }
 korv::Window* MenuProgressWindow() { return ProgressWindowSlot().get(); }
 
 void ShowProgressText() {
-  if (korv::Window* window = MenuProgressWindow()) window->SetControlText(kProgressString, ProgressText.str());
+  if (korv::Window* window = MenuProgressWindow())
+    window->SetControlText(kProgressString, ProgressText.str());
 }
 
 }  // namespace menu

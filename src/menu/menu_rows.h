@@ -37,13 +37,13 @@ inline constexpr const char* kTopLevelParent = "1";
 
 struct ItemRow {
   std::uint8_t MENUTYPE = 0;
-  std::int32_t ITEMFEQ = 0;            // control made for the row; 0 while none
-  FixedText<20> ITEMNO;                // unique within ITEMQ
+  std::int32_t ITEMFEQ = 0;  // control made for the row; 0 while none
+  FixedText<20> ITEMNO;      // unique within ITEMQ
   std::int32_t ITEMPOS = 0;
   std::int32_t PARENTFEQ = 0;
-  FixedText<60> MENUNAME;              // shown text, translated, "&" marks kept
-  FixedText<40> MENUNAMEDEF;           // the definition's own name
-  FixedText<20> UPPERLEVELMENUID;      // parent item number; "1" top level
+  FixedText<60> MENUNAME;          // shown text, translated, "&" marks kept
+  FixedText<40> MENUNAMEDEF;       // the definition's own name
+  FixedText<20> UPPERLEVELMENUID;  // parent item number; "1" top level
   std::int32_t FUNCNO = 0;
   FixedText<20> DLLNAME;
   std::int32_t DLLPROCNO = 0;
@@ -52,17 +52,17 @@ struct ItemRow {
   FixedText<40> DLLPROCPARAM3;
   std::uint8_t KV_BASIC = 0;
   std::uint8_t KV_PERSONAL = 0;
-  std::uint8_t ACTIVATE = 0;           // 0: no menu entry is made for the row
+  std::uint8_t ACTIVATE = 0;  // 0: no menu entry is made for the row
 };
 
 struct TreeRow {
-  FixedText<50> DISPLAY_LINE;          // MENUNAME without its accelerator marks
-  std::int32_t COLORNFG = 0;           // 0x00BBGGRR
+  FixedText<50> DISPLAY_LINE;  // MENUNAME without its accelerator marks
+  std::int32_t COLORNFG = 0;   // 0x00BBGGRR
   std::int32_t COLORNBG = 0;
   std::int32_t COLORSFG = 0;
   std::int32_t COLORSBG = 0;
   std::int16_t ICON = 0;
-  std::int32_t TREELEVEL = 0;          // 1 for a top-level menu
+  std::int32_t TREELEVEL = 0;  // 1 for a top-level menu
   std::uint8_t MENUTYPE = 0;
   FixedText<20> ITEMNO;
   FixedText<40> MENUNAME;
@@ -80,12 +80,12 @@ struct TreeRow {
 struct ToolbarRow {
   FixedText<40> MENUNAME;
   std::int32_t ICONNO = 0;
-  FixedText<255> ICONNAME;             // "~name": an icon of the program's own resources
+  FixedText<255> ICONNAME;  // "~name": an icon of the program's own resources
   FixedText<1000> MENUDESC;
   FixedText<15> PROGID;
-  FixedText<255> PROGEXE;              // module name, or the external program
-  FixedText<20> PROGEXEPARAM;          // procedure number as decimal text
-  std::int16_t DEFSETUP = 0;           // 1: on the default toolbar
+  FixedText<255> PROGEXE;      // module name, or the external program
+  FixedText<20> PROGEXEPARAM;  // procedure number as decimal text
+  std::int16_t DEFSETUP = 0;   // 1: on the default toolbar
   std::int32_t BTNFEQ = 0;
   std::int16_t SORTSEQ = 0;
   FixedText<33> OID;

@@ -41,7 +41,8 @@ class TreeIndex {
     }
     std::vector<std::size_t> parentOf(count, kNoRow);
     for (std::size_t index = 0; index < count; ++index) {
-      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID)) parentOf[index] = *parent;
+      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID))
+        parentOf[index] = *parent;
     }
     PlaceChildren(parentOf);
   }
@@ -186,12 +187,18 @@ class TreeIndex {
 
 std::int32_t TreeTextColor(std::int32_t level) {
   switch (level) {
-    case 2: return kColorBlue;
-    case 3: return kColorMaroon;
-    case 4: return kColorGreen;
-    case 5: return kColorMagenta;
-    case 6: return kColorPurple;
-    default: return kColorBlack;
+    case 2:
+      return kColorBlue;
+    case 3:
+      return kColorMaroon;
+    case 4:
+      return kColorGreen;
+    case 5:
+      return kColorMagenta;
+    case 6:
+      return kColorPurple;
+    default:
+      return kColorBlack;
   }
 }
 
@@ -229,8 +236,9 @@ korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const Yiel
   return BuildTreeWith(items, index, yield, std::move(storage));
 }
 
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, std::span<const std::uint32_t> parentRows,
-                                   const YieldFn& yield, korv::Queue<TreeRow> storage) {
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items,
+                                   std::span<const std::uint32_t> parentRows, const YieldFn& yield,
+                                   korv::Queue<TreeRow> storage) {
   TreeIndex index(items, parentRows);
   return BuildTreeWith(items, index, yield, std::move(storage));
 }

@@ -59,8 +59,9 @@ inline constexpr std::uint32_t kNoParentRow = static_cast<std::uint32_t>(-1);
 // The same tree, for rows whose item numbers are all different and whose
 // parents are known: parentRows[i] is the index of the row whose ITEMNO is
 // row i's UPPERLEVELMENUID, kNoParentRow when there is none.
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, std::span<const std::uint32_t> parentRows,
-                                   const YieldFn& yield, korv::Queue<TreeRow> storage = {});
+korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items,
+                                   std::span<const std::uint32_t> parentRows, const YieldFn& yield,
+                                   korv::Queue<TreeRow> storage = {});
 
 // Appends to `tree` the descendants of `parentItemNo` at `level` and deeper.
 void AppendTreeChildren(const korv::Queue<ItemRow>& items, std::string_view parentItemNo, std::int32_t level,

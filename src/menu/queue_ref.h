@@ -86,7 +86,8 @@ class QueueRef {
  private:
   QueueType& Named() const {
     if (!queue_) {
-      std::fprintf(stderr, "menu::QueueRef: the queue is used before MenuManager.Construct or after Destruct\n");
+      std::fprintf(stderr,
+                   "menu::QueueRef: the queue is used before MenuManager.Construct or after Destruct\n");
       std::abort();
     }
     return *queue_;

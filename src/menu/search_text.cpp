@@ -13,29 +13,34 @@ namespace {
 // U+00C0 to U+017F, the Latin letters of western and central European
 // languages, as the letters a person types for them; a blank for the two
 // signs among them (× and ÷). Entries of two letters stand for ligatures.
-constexpr const char* kLatin1[64] = {
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    "d", "n", "o", "o", "o", "o", "o", " ", "o", "u", "u", "u", "u", "y", "th", "ss",
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    "d", "n", "o", "o", "o", "o", "o", " ", "o", "u", "u", "u", "u", "y", "th", "y"};
+constexpr const char* kLatin1[64] = {"a", "a", "a", "a", "a",  "a",  "ae", "c", "e", "e", "e",  "e", "i",
+                                     "i", "i", "i", "d", "n",  "o",  "o",  "o", "o", "o", " ",  "o", "u",
+                                     "u", "u", "u", "y", "th", "ss", "a",  "a", "a", "a", "a",  "a", "ae",
+                                     "c", "e", "e", "e", "e",  "i",  "i",  "i", "i", "d", "n",  "o", "o",
+                                     "o", "o", "o", " ", "o",  "u",  "u",  "u", "u", "y", "th", "y"};
 
 // Latin Extended-A by ranges of code points with one base letter each.
 struct Range {
   char32_t last;
   const char* letters;
 };
-constexpr Range kExtendedA[] = {
-    {0x0105, "a"}, {0x010D, "c"}, {0x0111, "d"}, {0x011B, "e"}, {0x0123, "g"}, {0x0127, "h"},
-    {0x0131, "i"}, {0x0133, "ij"}, {0x0135, "j"}, {0x0138, "k"}, {0x0142, "l"}, {0x014B, "n"},
-    {0x0151, "o"}, {0x0153, "oe"}, {0x0159, "r"}, {0x0161, "s"}, {0x0167, "t"}, {0x0173, "u"},
-    {0x0175, "w"}, {0x0178, "y"}, {0x017E, "z"}, {0x017F, "s"}};
+constexpr Range kExtendedA[] = {{0x0105, "a"}, {0x010D, "c"}, {0x0111, "d"},  {0x011B, "e"},  {0x0123, "g"},
+                                {0x0127, "h"}, {0x0131, "i"}, {0x0133, "ij"}, {0x0135, "j"},  {0x0138, "k"},
+                                {0x0142, "l"}, {0x014B, "n"}, {0x0151, "o"},  {0x0153, "oe"}, {0x0159, "r"},
+                                {0x0161, "s"}, {0x0167, "t"}, {0x0173, "u"},  {0x0175, "w"},  {0x0178, "y"},
+                                {0x017E, "z"}, {0x017F, "s"}};
 
 char32_t Decode(std::string_view text, std::size_t at, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+  };
   switch (length) {
-    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    case 2:
+      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
   }
 }
 

@@ -99,8 +99,8 @@ void MenuManagerClass::LoadUserToolbar(const FixedText<15>& userId, const FixedT
   const std::vector<Slot> slots = ReadProgramIdList(*this, userId, typeCode);
   ToolbarQueue rows;
   TOOLBARQ.Read([&](const ToolbarQueue& toolbar) {
-    const auto first = FirstRowsOf(toolbar, [](const ToolbarRow& row) -> const FixedText<15>& { return row.PROGID; },
-                                   slots);
+    const auto first = FirstRowsOf(
+        toolbar, [](const ToolbarRow& row) -> const FixedText<15>& { return row.PROGID; }, slots);
     for (const Slot& slot : slots) {
       const auto found = first.find(std::string(slot.id.clip()));
       if (found == first.end()) continue;
@@ -137,8 +137,8 @@ void MenuManagerClass::LoadUserShortcuts(const FixedText<15>& userId, const Fixe
   const std::vector<Slot> slots = ReadProgramIdList(*this, userId, typeCode);
   ToolbarQueue rows;
   PROGMENUTREEQ.Read([&](const TreeQueue& tree) {
-    const auto first = FirstRowsOf(tree, [](const TreeRow& row) -> const FixedText<20>& { return row.ITEMNO; },
-                                   slots);
+    const auto first = FirstRowsOf(
+        tree, [](const TreeRow& row) -> const FixedText<20>& { return row.ITEMNO; }, slots);
     for (const Slot& slot : slots) {
       const auto found = first.find(std::string(slot.id.clip()));
       if (found == first.end()) continue;

@@ -13,7 +13,7 @@
 
 namespace toolbar {
 
-inline constexpr const char* kToolbarWin1Definition = "p13";   // P13$WINDOW
+inline constexpr const char* kToolbarWin1Definition = "p13";  // P13$WINDOW
 inline constexpr const char* kToolbarWin1Name = "ToolbarWin1";
 inline constexpr std::int16_t kUserToolbar = 1;
 inline constexpr std::int16_t kUserButtonStep = 22;

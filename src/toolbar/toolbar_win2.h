@@ -16,7 +16,7 @@
 
 namespace toolbar {
 
-inline constexpr const char* kToolbarWin2Definition = "p17";   // P17$WINDOW
+inline constexpr const char* kToolbarWin2Definition = "p17";  // P17$WINDOW
 inline constexpr const char* kToolbarWin2Name = "ToolbarWin2";
 inline constexpr std::int16_t kExtProgToolbar = 2;
 inline constexpr std::int16_t kExtProgButtonStep = 21;
@@ -38,7 +38,6 @@ class ToolbarWin2Window final : public ToolbarWindow {
  protected:
   std::int32_t StartLevel() override;
   void ButtonAccepted(const menu::ToolbarRow& row) override;
-
 };
 
 // Whether the user's ShowExtProgToolbar value opens the toolbar: its first

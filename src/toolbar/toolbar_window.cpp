@@ -78,8 +78,8 @@ void ToolbarWindow::CreateToolbarButtons() {
         });
     if (!row) break;
     window_.CreateControl(korv::ControlType::Button, number);
-    window_.SetControlRect(number, korv::Rect{state_.ButtonX, state_.ButtonY, state_.ButtonStep + kind_.buttonOverlap,
-                                              state_.ButtonStep});
+    window_.SetControlRect(number, korv::Rect{state_.ButtonX, state_.ButtonY,
+                                              state_.ButtonStep + kind_.buttonOverlap, state_.ButtonStep});
     window_.ShowControl(number);
     window_.SetButtonIcon(number, row->ICONNAME.str());
     window_.SetButtonFlat(number, true);
@@ -113,15 +113,16 @@ std::int32_t ToolbarWindow::TakeWindowEvent() {
 
 std::int32_t ToolbarWindow::TakeFieldEvent() {
   const korv::ControlNumber control = Field();
-  if (EventCode() == korv::EVENT_ACCEPTED && control >= state_.FirstButtonFeq && control <= state_.LastButtonFeq &&
-      window_.TypeOf(control) == korv::ControlType::Button) {
+  if (EventCode() == korv::EVENT_ACCEPTED && control >= state_.FirstButtonFeq &&
+      control <= state_.LastButtonFeq && window_.TypeOf(control) == korv::ControlType::Button) {
     const std::optional<menu::ToolbarRow> row =
-        (menu::MenuManager.*kind_.queue).Read([control](const menu::ToolbarQueue& rows) -> std::optional<menu::ToolbarRow> {
-          for (const menu::ToolbarRow& entry : rows) {
-            if (entry.BTNFEQ == control) return entry;
-          }
-          return std::nullopt;
-        });
+        (menu::MenuManager.*kind_.queue)
+            .Read([control](const menu::ToolbarQueue& rows) -> std::optional<menu::ToolbarRow> {
+              for (const menu::ToolbarRow& entry : rows) {
+                if (entry.BTNFEQ == control) return entry;
+              }
+              return std::nullopt;
+            });
     if (row) ButtonAccepted(*row);
   }
   return WindowManager::TakeFieldEvent();
@@ -162,7 +163,8 @@ void RestoreDockAndPosition(korv::Window& window, const qdsub1::TOOLBARGROUP& gr
 std::unique_ptr<korv::Window> OpenToolbarWindow(const std::string& name) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(name);
   if (definition.window) return std::move(definition.window);
-  std::fprintf(stderr, "Korvalin: %s; the toolbar is made without its definition\n", definition.error.c_str());
+  std::fprintf(stderr, "Korvalin: %s; the toolbar is made without its definition\n",
+               definition.error.c_str());
   auto window = std::make_unique<korv::Window>(korv::WindowKind::Tool);
   window->SetSize(kFallbackWidth, kFallbackHeight);
   window->CreateControl(korv::ControlType::Panel, kPanelControl);

@@ -67,20 +67,21 @@ struct ToolbarState {
 
 // What sets one toolbar apart from the other.
 struct ToolbarKind {
-  const char* procedureName;                                  // on the error manager
-  std::int16_t toolbarNumber;                                 // 1 or 2, for the dock store
-  std::int16_t buttonStep;                                    // 22 or 21
-  std::int16_t buttonOverlap;                                 // a button's width beyond the step
-  std::int32_t refreshEvent;                                  // rebuilds the buttons
+  const char* procedureName;   // on the error manager
+  std::int16_t toolbarNumber;  // 1 or 2, for the dock store
+  std::int16_t buttonStep;     // 22 or 21
+  std::int16_t buttonOverlap;  // a button's width beyond the step
+  std::int32_t refreshEvent;   // rebuilds the buttons
   menu::QueueRef<menu::ToolbarRow> menu::MenuManagerClass::*queue;
   void (menu::MenuManagerClass::*load)(const korv::FixedText<15>&, const korv::FixedText<3>&);
-  const char* typeCode;                                       // of the user's records, for `load`
-  std::atomic<std::int32_t>* threadNumber;                    // GV::THREAD_TOOLBAR1 or 2
+  const char* typeCode;                     // of the user's records, for `load`
+  std::atomic<std::int32_t>* threadNumber;  // GV::THREAD_TOOLBAR1 or 2
 };
 
 class ToolbarWindow : public korv::WindowManager {
  public:
-  ToolbarWindow(const ToolbarKind& kind, korv::Window& window, ToolbarState& state, korv::ToolbarClass& toolbar)
+  ToolbarWindow(const ToolbarKind& kind, korv::Window& window, ToolbarState& state,
+                korv::ToolbarClass& toolbar)
       : window_(window), kind_(kind), state_(state), toolbar_(toolbar) {}
 
   std::int32_t Init() override;

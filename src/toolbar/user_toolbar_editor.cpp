@@ -67,9 +67,11 @@ bool ValidList(const std::vector<std::string>& ids) {
   });
 }
 
-ToolbarEdit Report(const char* what, const qddf::SysdefFile& sysdef, std::int32_t code, const std::string& text) {
+ToolbarEdit Report(const char* what, const qddf::SysdefFile& sysdef, std::int32_t code,
+                   const std::string& text) {
   std::fprintf(stderr, "Korvalin: the user toolbar could not be %s: %s (%s)\n", what,
-               std::string(qddf::Describe(code)).c_str(), text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
+               std::string(qddf::Describe(code)).c_str(),
+               text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
   return ToolbarEdit::Failed;
 }
 
@@ -78,7 +80,8 @@ ToolbarEdit Report(const char* what, const qddf::SysdefFile& sysdef, std::int32_
 bool IsToolbarFunction(std::string_view programId) {
   const std::string_view id = korv::ClipRight(programId).substr(0, kProgramIdWidth);
   return menu::MenuManager.TOOLBARQ.Read([&](const menu::ToolbarQueue& list) {
-    return std::any_of(list.begin(), list.end(), [&](const menu::ToolbarRow& row) { return row.PROGID == id; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const menu::ToolbarRow& row) { return row.PROGID == id; });
   });
 }
 
@@ -161,12 +164,18 @@ ToolbarEdit ResetUserToolbar(const korv::FixedText<15>& userId) {
 std::string DescribeToolbarEdit(ToolbarEdit edit, std::string_view name) {
   const std::string quoted = "\u201C" + std::string(name) + "\u201D";
   switch (edit) {
-    case ToolbarEdit::Saved: return quoted + " is on My Toolbar.";
-    case ToolbarEdit::AlreadyThere: return quoted + " is on My Toolbar already.";
-    case ToolbarEdit::Full: return "My Toolbar is full (60 functions); remove one first.";
-    case ToolbarEdit::NotAToolbarFunction: return quoted + " cannot be put on a toolbar.";
-    case ToolbarEdit::NoUser: return "Nobody is logged in.";
-    case ToolbarEdit::Failed: break;
+    case ToolbarEdit::Saved:
+      return quoted + " is on My Toolbar.";
+    case ToolbarEdit::AlreadyThere:
+      return quoted + " is on My Toolbar already.";
+    case ToolbarEdit::Full:
+      return "My Toolbar is full (60 functions); remove one first.";
+    case ToolbarEdit::NotAToolbarFunction:
+      return quoted + " cannot be put on a toolbar.";
+    case ToolbarEdit::NoUser:
+      return "Nobody is logged in.";
+    case ToolbarEdit::Failed:
+      break;
   }
   return "My Toolbar could not be saved; it is as it was.";
 }

@@ -23,8 +23,9 @@ inline void MakeInstallation(const QString& home,
                              std::initializer_list<std::pair<const char*, const char*>> companies) {
   QFile ini(home + "/korvalin.ini");
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[System]\nDataPath=data\nCurrency=EUR\n[Database]\nDriver=sqlite\nFile=korvalin.db\n"
-            "[Security]\nPasswordOpsLimit=1\nPasswordMemLimit=8192\n");
+  ini.write(
+      "[System]\nDataPath=data\nCurrency=EUR\n[Database]\nDriver=sqlite\nFile=korvalin.db\n"
+      "[Security]\nPasswordOpsLimit=1\nPasswordMemLimit=8192\n");
   ini.close();
   qddf::SetInstallationFolder(home.toStdString());
   const std::string database = (home + "/korvalin.db").toStdString();

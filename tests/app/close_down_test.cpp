@@ -60,7 +60,8 @@ TEST(CloseDown, TerminateAtTheLogInWindowClosesDownTheNormalWay) {
   for (const char* step : {"\"module\":\"QDMAIL\",\"procedure\":9", "\"service\":\"SF_CLEARTEMPFILE\"",
                            "\"service\":\"SF_SYSTEMSHUTDOWN\"", "\"module\":\"QDDF\",\"step\":\"KILL\"",
                            "\"module\":\"QDTX5\",\"step\":\"KILL\""}) {
-    EXPECT_FALSE(journalLines.filter(step).isEmpty()) << step << "\n" << journalLines.join('\n').toStdString();
+    EXPECT_FALSE(journalLines.filter(step).isEmpty()) << step << "\n"
+                                                      << journalLines.join('\n').toStdString();
   }
 }
 
@@ -72,7 +73,7 @@ namespace {
 // module's window over the frame does: the inner accept loop is nested in
 // the outer one.
 class NestingWindow final : public korv::WindowManager {
-public:
+ public:
   NestingWindow(korv::Window& window, korv::WindowManager* inner, std::atomic<bool>& innerOpen)
       : window_(window), inner_(inner), innerOpen_(innerOpen) {}
   std::int32_t Init() override {
@@ -89,7 +90,7 @@ public:
     }
   }
 
-private:
+ private:
   korv::Window& window_;
   korv::WindowManager* inner_;
   std::atomic<bool>& innerOpen_;

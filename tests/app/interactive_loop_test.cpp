@@ -25,7 +25,7 @@ using korv::test::PersonView;
 using korv::test::Press;
 
 class InteractiveLoop : public ::testing::Test {
-protected:
+ protected:
   static constexpr const char* kPassword = "s3cret, and a good deal longer than thirty bytes";
 
   static void SetUpTestSuite() {
@@ -33,7 +33,8 @@ protected:
     app::test::MakeInstallation(home_->path(), {{"K1", "Korvalin Demo GmbH"}, {"K2", "Nord Handel AG"}});
     // Longer than any field of the command-line group: offered whole all the same.
     ASSERT_EQ(qddf::StoreUser(app::test::kUser, kPassword, true), 0);
-    korv::CommandLine::SetProcess(korv::CommandLine("korvapp", {"id=ANNA", std::string("pw=") + kPassword, "db=K1"}));
+    korv::CommandLine::SetProcess(
+        korv::CommandLine("korvapp", {"id=ANNA", std::string("pw=") + kPassword, "db=K1"}));
     korv::SetResourceFolder(KORV_SOURCE_DIR "/resources");
   }
   static void TearDownTestSuite() { delete home_; }

@@ -12,7 +12,7 @@
 namespace {
 
 class LoginAndRunJob : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     home_ = new QTemporaryDir;
     app::test::MakeInstallation(home_->path(), {{"K1", "Korvalin Demo GmbH"}, {"K1ABCDEF", "Long Code KG"}});
@@ -31,7 +31,8 @@ protected:
     QTemporaryDir scratch;
     const QString journal = scratch.filePath("journal.jsonl");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVALIN_HOME"}) environment.remove(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVALIN_HOME"})
+      environment.remove(name);
     environment.insert("KORVALIN_JOURNAL", journal);
     environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
     QProcess process;
@@ -47,7 +48,8 @@ protected:
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.errors = QString::fromUtf8(process.readAllStandardError());
     QFile file(journal);
-    if (file.open(QIODevice::ReadOnly)) result.journal = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    if (file.open(QIODevice::ReadOnly))
+      result.journal = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     return result;
   }
 
@@ -69,7 +71,8 @@ TEST_F(LoginAndRunJob, AGenerateInvoicesJobLogsInAndClosesDown) {
   }
   EXPECT_TRUE(Has(result, "\"module\":\"QDMAIL\",\"procedure\":7"));
   EXPECT_FALSE(Has(result, "\"module\":\"QDMAIL\",\"procedure\":9")) << "a job never runs the mail end";
-  for (const QString& line : result.journal) EXPECT_FALSE(line.contains("s3cret")) << "no password in the journal";
+  for (const QString& line : result.journal)
+    EXPECT_FALSE(line.contains("s3cret")) << "no password in the journal";
 }
 
 TEST_F(LoginAndRunJob, RefusalsEndWithTheirOwnStatusAndNoClosingCalls) {
@@ -131,12 +134,15 @@ TEST_F(LoginAndRunJob, AJobRunsAgainstTheDemoInstallation) {
 }
 
 TEST_F(LoginAndRunJob, SendMailInLowerCaseIsTheSendMailJob) {
-  const Result result = Run({"cmd=sendmail", "id=ANNA", "pw=s3cret", "db=K1", "maillist=ann@example.com", "mailmsg=Hello"});
+  const Result result =
+      Run({"cmd=sendmail", "id=ANNA", "pw=s3cret", "db=K1", "maillist=ann@example.com", "mailmsg=Hello"});
   EXPECT_EQ(result.status, 0) << result.errors.toStdString();
   // The frame's first tick runs the mail job, whose module closes the frame again.
-  EXPECT_TRUE(Has(result, "\"module\":\"QDTX\",\"procedure\":500,\"first\":\"ann@example.com\",\"second\":\"Hello\""))
+  EXPECT_TRUE(
+      Has(result, "\"module\":\"QDTX\",\"procedure\":500,\"first\":\"ann@example.com\",\"second\":\"Hello\""))
       << result.journal.join('\n').toStdString();
-  EXPECT_FALSE(Has(result, "\"service\":\"SF_GETACTIVITYALARMSETTING\"")) << "a mail job loads no alarm settings";
+  EXPECT_FALSE(Has(result, "\"service\":\"SF_GETACTIVITYALARMSETTING\""))
+      << "a mail job loads no alarm settings";
   EXPECT_TRUE(Has(result, "\"service\":\"LOGIN\""));
   EXPECT_TRUE(Has(result, "\"service\":\"SF_SYSTEMSHUTDOWN\""));
 }

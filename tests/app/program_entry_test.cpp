@@ -93,7 +93,8 @@ TEST(ProgramEntry, ModulesStopInTheOrderTheyStarted) {
     if (line.contains("\"step\":\"INIT\"")) inits << module;
     if (line.contains("\"step\":\"KILL\"")) kills << module;
   }
-  const QStringList order = {"QDDF", "QDSUB1", "QDTX", "QDR1", "QDTX2", "QDR2", "QDMAIL", "QDTX3", "QDR3", "QDTX4", "QDRSALES", "QDTX5"};
+  const QStringList order = {"QDDF",   "QDSUB1", "QDTX", "QDR1",  "QDTX2",    "QDR2",
+                             "QDMAIL", "QDTX3",  "QDR3", "QDTX4", "QDRSALES", "QDTX5"};
   EXPECT_EQ(inits.join(' ').toStdString(), order.join(' ').toStdString());
   EXPECT_EQ(kills.join(' ').toStdString(), order.join(' ').toStdString());
   // All twelve have started before the first one stops.

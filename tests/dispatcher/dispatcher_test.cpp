@@ -39,7 +39,7 @@ constexpr char kQdtx3[] = "QDTX3";
 constexpr char kQdr1[] = "QDR1";
 
 class Dispatcher : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     modules_ = new korv::ModuleLoader("/nonexistent");
     modules_->RegisterLinked("QDTX", &Entry<kQdtx>, &NoInit, &NoKill);
@@ -67,13 +67,10 @@ TEST_F(Dispatcher, ModuleNamesAreMatchedInLowerCaseWithoutTrailingBlanks) {
     const char* module;  // nullptr: nothing runs
     std::int16_t arrives;
   } cases[] = {
-      {"qdtx", 12, "QDTX", 12},
-      {"QDTX", 12, "QDTX", 12},
-      {"QdTx3", 30, "QDTX3", 30},
-      {"qdtx                ", 5, "QDTX", 5},
-      {" qdtx", 5, nullptr, 0},
-      {"qdtx9", 5, nullptr, 0},
-      {"qdr1", 70000, "QDR1", 4464},     // 70000 = 0x11170: the low 16 bits
+      {"qdtx", 12, "QDTX", 12},          {"QDTX", 12, "QDTX", 12},
+      {"QdTx3", 30, "QDTX3", 30},        {"qdtx                ", 5, "QDTX", 5},
+      {" qdtx", 5, nullptr, 0},          {"qdtx9", 5, nullptr, 0},
+      {"qdr1", 70000, "QDR1", 4464},      // 70000 = 0x11170: the low 16 bits
       {"qdr1", 0x18000, "QDR1", -32768},  // the low 16 bits taken as a signed number
       {"qdr1", -1, "QDR1", -1},
   };
@@ -99,9 +96,9 @@ TEST_F(Dispatcher, StartupValuesOpenTheirFunctionAndNothingElse) {
     const char* module;
     std::int16_t procedure;
   } cases[] = {
-      {"1", "QDTX", 1},   {"2", "QDTX", 200},   {"3", "QDTX", 53},    {"10", "QDTX", 2},
-      {"20", "QDTX", 14}, {"21", "QDTX3", 30},  {"22", "QDTX3", 31},  {"23", "QDTX3", 3},
-      {"24", nullptr, 0}, {"021", nullptr, 0},  {" 21", nullptr, 0},  {"", nullptr, 0},
+      {"1", "QDTX", 1},   {"2", "QDTX", 200},  {"3", "QDTX", 53},   {"10", "QDTX", 2},
+      {"20", "QDTX", 14}, {"21", "QDTX3", 30}, {"22", "QDTX3", 31}, {"23", "QDTX3", 3},
+      {"24", nullptr, 0}, {"021", nullptr, 0}, {" 21", nullptr, 0}, {"", nullptr, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -122,7 +119,8 @@ TEST_F(Dispatcher, StartupValuesOpenTheirFunctionAndNothingElse) {
 TEST_F(Dispatcher, SendMailPassesTheMailListAndMessage) {
   qdsub1::COMMANDLINEGROUP group{};
   group.CMD_FN = "sendmail";
-  app::StartSendMailFor(group, korv::CommandLine("korvapp", {"maillist=a@example.com;b@example.com", "mailmsg=Hello"}));
+  app::StartSendMailFor(
+      group, korv::CommandLine("korvapp", {"maillist=a@example.com;b@example.com", "mailmsg=Hello"}));
   group.CMD_FN = "GENINV";
   app::StartSendMailFor(group, korv::CommandLine("korvapp", {"maillist=x"}));
   group.CMD_FN = "SENDMAIL";

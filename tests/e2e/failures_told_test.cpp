@@ -33,25 +33,26 @@ QByteArray Fingerprint(const QString& path) {
 QStringList Contents(const QString& folder) {
   QStringList entries;
   QDir dir(folder);
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                  QDir::Name)) {
+  for (const QFileInfo& entry :
+       dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
     entries << entry.fileName() + " " + QString::fromLatin1(Fingerprint(entry.absoluteFilePath()));
     if (entry.isDir() && !entry.isSymLink()) {
-      for (const QString& inner : Contents(entry.absoluteFilePath())) entries << entry.fileName() + "/" + inner;
+      for (const QString& inner : Contents(entry.absoluteFilePath()))
+        entries << entry.fileName() + "/" + inner;
     }
   }
   return entries;
 }
 
 class FailuresToldAsTheyAre : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     folder_ = new QTemporaryDir;
     korv::test::MakeDemoInstallation(folder_->filePath("demo"));
     // A first job, so that the system INI file holds what every start writes
     // into it (System/Network) before a test compares it.
-    const LauncherRun first =
-        RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + folder_->filePath("demo")}});
+    const LauncherRun first = RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01",
+                                                         "home=" + folder_->filePath("demo")}});
     ASSERT_EQ(first.status, 0) << first.Describe();
   }
   static void TearDownTestSuite() {
@@ -82,7 +83,8 @@ TEST_F(FailuresToldAsTheyAre, AJobWhoseDatabaseCannotBeUsedSaysWhyAndEndsWithIts
   } cases[] = {
       {"missing", [](const QString& home) { QFile::remove(home + "/korvalin.db"); },
        " cannot be opened: there is no such file"},
-      {"empty", [](const QString& home) { QFile::resize(home + "/korvalin.db", 0); }, " is not a Korvalin database"},
+      {"empty", [](const QString& home) { QFile::resize(home + "/korvalin.db", 0); },
+       " is not a Korvalin database"},
       {"not a database",
        [](const QString& home) {
          QFile file(home + "/korvalin.db");
@@ -90,7 +92,8 @@ TEST_F(FailuresToldAsTheyAre, AJobWhoseDatabaseCannotBeUsedSaysWhyAndEndsWithIts
          file.write(QByteArray("Dear customer,\n").repeated(400));
        },
        " is not a Korvalin database"},
-      {"cut short", [](const QString& home) { QFile::resize(home + "/korvalin.db", 4096); }, " cannot be opened: "},
+      {"cut short", [](const QString& home) { QFile::resize(home + "/korvalin.db", 4096); },
+       " cannot be opened: "},
       {"a folder",
        [](const QString& home) {
          QFile::remove(home + "/korvalin.db");
@@ -116,7 +119,8 @@ TEST_F(FailuresToldAsTheyAre, AJobWhoseDatabaseCannotBeUsedSaysWhyAndEndsWithIts
     EXPECT_FALSE(run.errors.contains("demo\n")) << "no password: " << run.Describe();
     EXPECT_FALSE(run.Has("\"service\":\"LOGIN\"")) << run.Describe();
     EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << "the modules were shut down";
-    EXPECT_EQ(Contents(home).join('\n').toStdString(), before.join('\n').toStdString()) << "nothing was created or changed";
+    EXPECT_EQ(Contents(home).join('\n').toStdString(), before.join('\n').toStdString())
+        << "nothing was created or changed";
   }
 }
 
@@ -137,10 +141,12 @@ TEST_F(FailuresToldAsTheyAre, ABusyDatabaseAndAnUnknownDriverAreSaidAsSuch) {
   ASSERT_EQ(sqlite3_open((home + "/korvalin.db").toUtf8().constData(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   for (const char* command : {"cmd=GENINV", "cmd=SENDMAIL"}) {
-    const LauncherRun busy = RunLauncher({.arguments = {command, "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
+    const LauncherRun busy =
+        RunLauncher({.arguments = {command, "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
     ASSERT_TRUE(busy.ended) << busy.Describe();
     EXPECT_EQ(busy.status, kDatabaseUnusable) << command << "\n" << busy.Describe();
-    EXPECT_TRUE(busy.errors.contains("the database " + home + "/korvalin.db is busy: another program holds it"))
+    EXPECT_TRUE(
+        busy.errors.contains("the database " + home + "/korvalin.db is busy: another program holds it"))
         << busy.Describe();
   }
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -150,11 +156,12 @@ TEST_F(FailuresToldAsTheyAre, ABusyDatabaseAndAnUnknownDriverAreSaidAsSuch) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ini.write(settings);
   ini.close();
-  const LauncherRun driver = RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
+  const LauncherRun driver =
+      RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
   ASSERT_TRUE(driver.ended) << driver.Describe();
   EXPECT_EQ(driver.status, kDatabaseUnusable) << driver.Describe();
-  EXPECT_TRUE(driver.errors.contains("the database cannot be used: unknown database driver \"oracle\" in " + home +
-                                     "/korvalin.ini"))
+  EXPECT_TRUE(driver.errors.contains("the database cannot be used: unknown database driver \"oracle\" in " +
+                                     home + "/korvalin.ini"))
       << driver.Describe();
 }
 
@@ -200,9 +207,11 @@ TEST_F(FailuresToldAsTheyAre, AMailJobWithoutItsMailModuleEndsAtOnceWithItsOwnSt
                                  "mailmsg=Hi", "home=" + folder_->filePath("demo")}});
   ASSERT_TRUE(run.ended) << "the job waited for a module that is not there\n" << run.Describe();
   EXPECT_EQ(run.status, kModuleMissing) << run.Describe();
-  EXPECT_TRUE(run.errors.contains("The module QDTX could not be loaded from " + scratch_.filePath("bin/modules/libqdtx.so")))
+  EXPECT_TRUE(run.errors.contains("The module QDTX could not be loaded from " +
+                                  scratch_.filePath("bin/modules/libqdtx.so")))
       << run.Describe();
-  EXPECT_TRUE(run.errors.contains("the mail job needs the module QDTX, which is not there")) << run.Describe();
+  EXPECT_TRUE(run.errors.contains("the mail job needs the module QDTX, which is not there"))
+      << run.Describe();
   for (const char* step : {"\"service\":\"LOGIN\"", "\"service\":\"SF_SYSTEMSHUTDOWN\"",
                            "\"module\":\"QDTX5\",\"step\":\"KILL\""}) {
     EXPECT_TRUE(run.Has(step)) << step << "\n" << run.Describe();
@@ -218,11 +227,14 @@ TEST_F(FailuresToldAsTheyAre, ANamedPipeInPlaceOfASettingsFileIsRefusedByNameAnd
     QString pipe;
     QStringList job;
   } cases[] = {
-      {"a user's menu settings", home + "/data/system/DEMO.ini",
+      {"a user's menu settings",
+       home + "/data/system/DEMO.ini",
        {"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}},
-      {"the menu language file", home + "/data/system/menu_lang_de.txt",
+      {"the menu language file",
+       home + "/data/system/menu_lang_de.txt",
        {"cmd=SENDMAIL", "id=HANS", "pw=hans", "db=NORD02", "maillist=a@example.com", "mailmsg=Hi"}},
-      {"the user's settings store", config + "/Vrim Software/Korvalin.conf",
+      {"the user's settings store",
+       config + "/Vrim Software/Korvalin.conf",
        {"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}},
   };
   for (const auto& c : cases) {
@@ -235,7 +247,8 @@ TEST_F(FailuresToldAsTheyAre, ANamedPipeInPlaceOfASettingsFileIsRefusedByNameAnd
     ::unlink(c.pipe.toUtf8().constData());
     ASSERT_TRUE(run.ended) << "the launcher waited at the pipe\n" << run.Describe();
     EXPECT_EQ(run.status, 0) << run.Describe();
-    EXPECT_TRUE(run.errors.contains("Korvalin does not read " + c.pipe + ": it is a named pipe, not a regular file"))
+    EXPECT_TRUE(
+        run.errors.contains("Korvalin does not read " + c.pipe + ": it is a named pipe, not a regular file"))
         << run.Describe();
     EXPECT_EQ(run.errors.count(c.pipe + ": it is a named pipe"), 1) << "said once\n" << run.Describe();
     EXPECT_TRUE(run.Has("\"procedure\":500,")) << "the job was done\n" << run.Describe();
@@ -243,7 +256,8 @@ TEST_F(FailuresToldAsTheyAre, ANamedPipeInPlaceOfASettingsFileIsRefusedByNameAnd
 
   ASSERT_TRUE(QFile::remove(home + "/korvalin.ini"));
   ASSERT_EQ(::mkfifo((home + "/korvalin.ini").toUtf8().constData(), 0600), 0);
-  const LauncherRun run = RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
+  const LauncherRun run =
+      RunLauncher({.arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + home}});
   ASSERT_TRUE(run.ended) << run.Describe();
   EXPECT_EQ(run.status, kNoInstallation) << run.Describe();
   EXPECT_TRUE(run.errors.contains(home + ": its korvalin.ini is not a regular file")) << run.Describe();
@@ -255,9 +269,9 @@ TEST_F(FailuresToldAsTheyAre, AModuleFileCutShortIsReportedAndTheJobGoesOn) {
   ASSERT_TRUE(QFile::remove(module));
   ASSERT_TRUE(QFile::copy(KORV_BIN_DIR "/modules/libqdr2.so", module));
   ASSERT_TRUE(QFile::resize(module, 4096)) << "a copy that stopped after its first pages";
-  const LauncherRun run = RunLauncher({.program = program,
-                                       .arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01",
-                                                     "home=" + folder_->filePath("demo")}});
+  const LauncherRun run = RunLauncher(
+      {.program = program,
+       .arguments = {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + folder_->filePath("demo")}});
   ASSERT_TRUE(run.ended) << run.Describe();
   EXPECT_EQ(run.status, 0) << "the launcher went on without the module\n" << run.Describe();
   EXPECT_TRUE(run.errors.contains("The module QDR2 could not be loaded from " + module +

@@ -43,7 +43,7 @@ std::string MakeDemo(const QString& folder, const std::string& server = {}) {
 }
 
 class LauncherAsAProgram : public ::testing::TestWithParam<qddf::Driver> {
-protected:
+ protected:
   // One demo installation per engine for the whole program: no test changes
   // its data.
   struct Demo {
@@ -87,13 +87,15 @@ protected:
 TEST_P(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
   // A list with a comma and a message with blanks, an '=' and letters beyond ASCII
   // reach the mail call as they were given.
-  const LauncherRun run = Start({"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01",
-                                 "maillist=anna@example.com,bert@example.com", "mailmsg=Grüße aus Köln: 2+2=4"});
+  const LauncherRun run =
+      Start({"cmd=SENDMAIL", "id=DEMO", "pw=demo", "db=DEMO01", "maillist=anna@example.com,bert@example.com",
+             "mailmsg=Grüße aus Köln: 2+2=4"});
   ASSERT_TRUE(run.ended) << "the job did not end by itself\n" << run.Describe();
   EXPECT_EQ(run.status, 0) << run.Describe();
 
   const qsizetype login = run.Line("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"DEMO\"");
-  const qsizetype frame = run.Line("\"service\":\"SF_GETTOOLBARREG\"");  // the frame opens with the toolbars' places
+  const qsizetype frame =
+      run.Line("\"service\":\"SF_GETTOOLBARREG\"");  // the frame opens with the toolbars' places
   const qsizetype mail = run.Line(
       "\"module\":\"QDTX\",\"procedure\":500,\"first\":\"anna@example.com,bert@example.com\","
       "\"second\":\"Grüße aus Köln: 2+2=4\",\"thread\":1}");
@@ -107,8 +109,10 @@ TEST_P(LauncherAsAProgram, ASendMailJobOpensTheFrameSendsTheMailAndEnds) {
   EXPECT_EQ(run.journal.filter("\"procedure\":500,").size(), 1) << "one mail job, once";
   EXPECT_FALSE(run.Has("\"module\":\"QDMAIL\",\"procedure\":9,")) << "a job never runs the mail end";
   EXPECT_FALSE(run.Has("\"service\":\"SF_GETACTIVITYALARMSETTING\"")) << "a mail job loads no alarm settings";
-  EXPECT_TRUE(run.journal.filter("SF_GETTOOLBARREG").filter(QRegularExpression("\"thread\":(?!1})")).isEmpty())
-      << "a mail job starts no toolbar thread\n" << run.Describe();
+  EXPECT_TRUE(
+      run.journal.filter("SF_GETTOOLBARREG").filter(QRegularExpression("\"thread\":(?!1})")).isEmpty())
+      << "a mail job starts no toolbar thread\n"
+      << run.Describe();
   EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << "the modules were shut down";
   for (const QString& line : run.journal) {
     EXPECT_FALSE(line.contains("\"demo\"")) << "no password in the journal: " << line.toStdString();
@@ -124,13 +128,15 @@ TEST_P(LauncherAsAProgram, AGenerateInvoicesJobLogsInAndClosesDownWithoutAFrame)
   QStringList steps;
   for (const QString& line : run.journal) {
     if (line.contains("\"step\":")) continue;
-    const QRegularExpressionMatch call = QRegularExpression("\"(service|procedure)\":\"?([A-Z_0-9]+)").match(line);
+    const QRegularExpressionMatch call =
+        QRegularExpression("\"(service|procedure)\":\"?([A-Z_0-9]+)").match(line);
     if (call.hasMatch()) steps << call.captured(2);
   }
   EXPECT_EQ(steps.join(' ').toStdString(),
             "7 SF_GETCOMMANDLINE LOGIN INITGLOBALVARS CLOSEALLFILES SF_CLEARTEMPFILE SF_SYSTEMSHUTDOWN")
       << run.Describe();
-  EXPECT_TRUE(run.Has("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"HANS\"")) << run.Describe();
+  EXPECT_TRUE(run.Has("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"HANS\""))
+      << run.Describe();
 }
 
 TEST_P(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
@@ -141,11 +147,14 @@ TEST_P(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
   } cases[] = {
       {{"cmd=PRINTALL", "id=DEMO", "pw=demo", "db=DEMO01"}, 3, "unknown command \"PRINTALL\""},
       {{"cmd=GENINV", "id=DEMO", "pw=wrong", "db=DEMO01"}, 4, "the user id or the password was refused"},
-      {{"cmd=SENDMAIL", "id=NOBODY", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"}, 4,
+      {{"cmd=SENDMAIL", "id=NOBODY", "pw=demo", "db=DEMO01", "maillist=a@example.com", "mailmsg=Hi"},
+       4,
        "the user id or the password was refused"},
-      {{"cmd=GENINV", "id=DEMO", "pw=demo", "db=SOUTH09"}, 5,
+      {{"cmd=GENINV", "id=DEMO", "pw=demo", "db=SOUTH09"},
+       5,
        "Unable to select user database record for code SOUTH09 "},
-      {{"cmd=SENDMAIL", "id=DEMO", "pw=demo", "maillist=a@example.com", "mailmsg=Hi"}, 5,
+      {{"cmd=SENDMAIL", "id=DEMO", "pw=demo", "maillist=a@example.com", "mailmsg=Hi"},
+       5,
        "Unable to select user database record for code         "},
   };
   for (const auto& c : cases) {
@@ -160,7 +169,8 @@ TEST_P(LauncherAsAProgram, RefusedJobsEndAtOnceWithTheirStatusAndSayWhy) {
     EXPECT_FALSE(run.errors.contains("wrong")) << what << ": the password is not repeated";
     EXPECT_FALSE(run.Has("\"service\":\"LOGIN\"")) << what << "\n" << run.Describe();
     EXPECT_FALSE(run.Has("\"service\":\"SF_SYSTEMSHUTDOWN\"")) << what;
-    EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\"")) << what << ": the modules were not shut down";
+    EXPECT_TRUE(run.Has("\"module\":\"QDTX5\",\"step\":\"KILL\""))
+        << what << ": the modules were not shut down";
   }
 }
 
@@ -168,9 +178,31 @@ TEST_P(LauncherAsAProgram, HelpNamesEveryKeyAndSwitchAndVersionAnswers) {
   const LauncherRun help = Start({"--help"}, Installation::NotGiven);
   ASSERT_TRUE(help.ended);
   EXPECT_EQ(help.status, 0) << help.Describe();
-  for (const char* key : {"home=", "id=", "pw=", "pw=-", "KORVALIN_PASSWORD", "db=", "startup=", "cmd=", "GENINV",
-                          "SENDMAIL", "maillist=", "mailmsg=", "tp=", "param1=", "param2=", "param3=", "webparam=", "email=", "webaddr=",
-                          "/nettalklog", "/nettalklogerrors", "/neterrors", "/netall", "/netnolog", "--help",
+  for (const char* key : {"home=",
+                          "id=",
+                          "pw=",
+                          "pw=-",
+                          "KORVALIN_PASSWORD",
+                          "db=",
+                          "startup=",
+                          "cmd=",
+                          "GENINV",
+                          "SENDMAIL",
+                          "maillist=",
+                          "mailmsg=",
+                          "tp=",
+                          "param1=",
+                          "param2=",
+                          "param3=",
+                          "webparam=",
+                          "email=",
+                          "webaddr=",
+                          "/nettalklog",
+                          "/nettalklogerrors",
+                          "/neterrors",
+                          "/netall",
+                          "/netnolog",
+                          "--help",
                           "--version"}) {
     const QRegularExpression named("(^|[^A-Za-z0-9])" + QRegularExpression::escape(key),
                                    QRegularExpression::MultilineOption);
@@ -288,9 +320,10 @@ TEST_P(LauncherAsAProgram, TwoDesktopsRunFiftyJobsAtOnceThreeTimesOnOneServer) {
           << process.readAllStandardError().toStdString();
       QFile journal(jobs[i].scratch->filePath("journal.jsonl"));
       ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-      EXPECT_TRUE(QString::fromUtf8(journal.readAll())
-                      .contains(QString("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"%1\"")
-                                    .arg(user.id)))
+      EXPECT_TRUE(
+          QString::fromUtf8(journal.readAll())
+              .contains(
+                  QString("\"service\":\"LOGIN\",\"program\":\"korvalin.exe\",\"user\":\"%1\"").arg(user.id)))
           << "wave " << wave << " job " << i;
     }
   }
@@ -438,8 +471,10 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
   for (Person& person : people) {
     const bool ended = person.process.waitForFinished(kDeadlineMs);
     if (!ended) person.process.kill();
-    EXPECT_TRUE(ended && person.process.exitStatus() == QProcess::NormalExit && person.process.exitCode() == 0)
-        << person.id << " did not end well\n" << describe();
+    EXPECT_TRUE(ended && person.process.exitStatus() == QProcess::NormalExit &&
+                person.process.exitCode() == 0)
+        << person.id << " did not end well\n"
+        << describe();
   }
 
   const QString demoToolbar =
@@ -465,8 +500,9 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
   // The renamed menu in DEMO's menu bar; HANS's language file names it
   // in German, as before. The hidden one is gone from both at the next log-in.
   const auto shows = [](const QString& report, const QString& session, const QString& title) {
-    return QRegularExpression("^" + session + " menus: (.*\\|)?" + QRegularExpression::escape(title) + "(\\||$)",
-                              QRegularExpression::MultilineOption)
+    return QRegularExpression(
+               "^" + session + " menus: (.*\\|)?" + QRegularExpression::escape(title) + "(\\||$)",
+               QRegularExpression::MultilineOption)
         .match(report)
         .hasMatch();
   };
@@ -489,10 +525,12 @@ TEST_P(LauncherAsAProgram, TwoPeopleLoggedInAtOnceAsDifferentUsersEachSeeTheirOw
   ASSERT_EQ(exportedAfter, 0) << definitionsAfter.toStdString();
   QStringList expected = definitionsBefore.split('\n');
   for (QString& line : expected) {
-    if (line.contains("\"progid\": \"002500\",")) line.replace("\"name\": \"&Inquiry\"", "\"name\": \"&Enquiries\"");
+    if (line.contains("\"progid\": \"002500\","))
+      line.replace("\"name\": \"&Inquiry\"", "\"name\": \"&Enquiries\"");
     if (line.contains("\"progid\": \"102000\",")) line.replace("\"hidden\": 0,", "\"hidden\": 1,");
   }
-  expected.removeIf([](const QString& line) { return line.contains("{\"user_id\": \"DEMO\", \"type\": \"KV2\","); });
+  expected.removeIf(
+      [](const QString& line) { return line.contains("{\"user_id\": \"DEMO\", \"type\": \"KV2\","); });
   EXPECT_NE(expected.join('\n'), definitionsBefore) << "the export has the two changed rows";
   EXPECT_EQ(definitionsAfter.toStdString(), expected.join('\n').toStdString());
 }

@@ -21,7 +21,7 @@ constexpr int kDeadlineMs = 30000;
 QString LongestPassword() { return QString(64, QChar(0xfc)); }
 
 class PasswordSources : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     folder_ = new QTemporaryDir;
     QProcess admin;
@@ -84,9 +84,20 @@ TEST_F(PasswordSources, AGenerateInvoicesJobTakesThePasswordFromEachSourceWholeA
       {"pw=- with a carriage return", "DEMO", "pw=-", {}, "demo\r\nnot read\n", 0, ""},
       {"KORVALIN_PASSWORD", "LONG", {}, longest, {}, 0, ""},
       {"pw= wins over KORVALIN_PASSWORD", "DEMO", "pw=demo", "wrong", {}, 0, ""},
-      {"its first 30 bytes are not the password", "LONG", "pw=" + longest.left(15), {}, {}, 4,
+      {"its first 30 bytes are not the password",
+       "LONG",
+       "pw=" + longest.left(15),
+       {},
+       {},
+       4,
        "the password was refused"},
-      {"one byte more is refused, not cut", "LONG", "pw=" + longest + "x", {}, {}, 4, "longer than 128 bytes"},
+      {"one byte more is refused, not cut",
+       "LONG",
+       "pw=" + longest + "x",
+       {},
+       {},
+       4,
+       "longer than 128 bytes"},
       {"pw=- with no line", "DEMO", "pw=-", {}, {}, 4, "standard input"},
   };
   for (const Case& c : cases) {
@@ -193,7 +204,8 @@ TEST_F(PasswordSources, TheInstallationIsPrivateAndTheLogInWarnsWhenItsDatabaseI
     Scratch scratch;
     QProcess process;
     process.setProcessEnvironment(Environment(scratch, {}));
-    process.start(KORV_BIN_DIR "/korvapp", {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + Home()});
+    process.start(KORV_BIN_DIR "/korvapp",
+                  {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01", "home=" + Home()});
     EXPECT_TRUE(process.waitForFinished(kDeadlineMs));
     EXPECT_EQ(process.exitCode(), 0);
     return QString::fromUtf8(process.readAllStandardError());

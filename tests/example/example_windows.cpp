@@ -4,8 +4,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 
 #include <chrono>
 #include <cstdio>
@@ -45,7 +45,7 @@ std::string UserName() {
 }
 
 class ToolWindowManager final : public WindowManager {
-public:
+ public:
   std::int32_t Init() override {
     if (std::int32_t level = WindowManager::Init(); level != LEVEL_BENIGN) return level;
     BuildToolWindow(window_);
@@ -55,18 +55,19 @@ public:
 
   std::int32_t TakeFieldEvent() override {
     const ControlNumber field = Field();
-    if (field >= kFirstToolButton && field < kFirstToolButton + static_cast<ControlNumber>(kToolButtons.size())) {
+    if (field >= kFirstToolButton &&
+        field < kFirstToolButton + static_cast<ControlNumber>(kToolButtons.size())) {
       Message(ToolButtonMessage(field, CurrentThreadNumber()), "Tool window", MessageIcon::Information);
     }
     return WindowManager::TakeFieldEvent();
   }
 
-private:
+ private:
   Window window_{WindowKind::Tool};
 };
 
 class FrameManager final : public WindowManager {
-public:
+ public:
   std::int32_t Init() override {
     if (std::int32_t level = WindowManager::Init(); level != LEVEL_BENIGN) return level;
     BuildFrame(window_);
@@ -107,7 +108,7 @@ public:
     return WindowManager::TakeWindowEvent();
   }
 
-private:
+ private:
   Window window_{WindowKind::Frame};
   ThreadNumber toolThread_ = 0;
 };
@@ -174,8 +175,8 @@ void BuildToolWindow(Window& tool) {
 std::string ToolButtonMessage(ControlNumber button, ThreadNumber thread) {
   const auto index = static_cast<std::size_t>(button - kFirstToolButton);
   const char* name = index < kToolButtons.size() ? kToolButtons[index].name : "?";
-  return std::string("You clicked \"") + name + "\". The tool window's runtime thread " + std::to_string(thread) +
-         " shows this box.";
+  return std::string("You clicked \"") + name + "\". The tool window's runtime thread " +
+         std::to_string(thread) + " shows this box.";
 }
 
 void RunToolWindow() {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failing_vfs.h"
@@ -31,8 +31,8 @@
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 #include "support/child_process.h"
 
 namespace {
@@ -196,7 +196,9 @@ fs::path DatabaseFaults::home_;
 
 TEST_F(DatabaseFaults, ALogInEitherLogsInOrSaysTheCheckFailed) {
   qdsub1::LoginResult result = qdsub1::kLoggedIn;
-  const auto logIn = [&] { result = qdsub1::LOGIN(kTitle, qdsub1::kCommandJobProgram, kUser, kPassword, kCompany); };
+  const auto logIn = [&] {
+    result = qdsub1::LOGIN(kTitle, qdsub1::kCommandJobProgram, kUser, kPassword, kCompany);
+  };
   const std::int64_t injected = EveryFault("log-in", logIn, [&](bool) {
     if (result == qdsub1::kLoggedIn || result == qdsub1::kLoginFailed) return Verdict{};
     // A refusal would blame the person for the disk.
@@ -264,9 +266,11 @@ TEST_F(DatabaseFaults, APasswordChangeLandsWholeOrNotAtAll) {
     const bool oldWorks = system.CHECKPASSWORDA(kUser, kPassword) == qddf::kOk;
     const bool newWorks = system.CHECKPASSWORDA(kUser, kNewPassword) == qddf::kOk;
     qddf::CloseThreadFiles();
-    if (oldWorks == newWorks) return Verdict{false, "old password works: " + std::to_string(oldWorks) +
-                                                        ", new password works: " + std::to_string(newWorks)};
-    if (stored == qddf::kOk && !newWorks) return Verdict{false, "reported stored, but the new password fails"};
+    if (oldWorks == newWorks)
+      return Verdict{false, "old password works: " + std::to_string(oldWorks) +
+                                ", new password works: " + std::to_string(newWorks)};
+    if (stored == qddf::kOk && !newWorks)
+      return Verdict{false, "reported stored, but the new password fails"};
     return Verdict{};
   });
   EXPECT_GT(injected, 0);

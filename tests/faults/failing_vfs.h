@@ -19,15 +19,19 @@
 namespace korv::test {
 
 enum class FileOperation : int { Read, Write, Sync, Lock };
-inline constexpr FileOperation kFileOperations[] = {FileOperation::Read, FileOperation::Write, FileOperation::Sync,
-                                                    FileOperation::Lock};
+inline constexpr FileOperation kFileOperations[] = {FileOperation::Read, FileOperation::Write,
+                                                    FileOperation::Sync, FileOperation::Lock};
 
 inline const char* NameOf(FileOperation operation) {
   switch (operation) {
-    case FileOperation::Read: return "read";
-    case FileOperation::Write: return "write";
-    case FileOperation::Sync: return "sync";
-    case FileOperation::Lock: return "lock";
+    case FileOperation::Read:
+      return "read";
+    case FileOperation::Write:
+      return "write";
+    case FileOperation::Sync:
+      return "sync";
+    case FileOperation::Lock:
+      return "lock";
   }
   return "?";
 }
@@ -156,7 +160,9 @@ class FailingVfs {
     if (Of(file).owner->Fails(FileOperation::Lock)) return SQLITE_IOERR_LOCK;
     return Real(file)->pMethods->xLock(Real(file), level);
   }
-  static int Unlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
+  static int Unlock(sqlite3_file* file, int level) {
+    return Real(file)->pMethods->xUnlock(Real(file), level);
+  }
   static int CheckReservedLock(sqlite3_file* file, int* out) {
     return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
   }

@@ -82,19 +82,53 @@ class FindFunction : public menu::test::MenuInstallationTest {
     korv::SetApplicationProperty(0x7C26, std::int64_t{0});
     TakeCalls();
     Define({
-        {.progid = "003000", .parent = "1", .name = "&Maintenance", .menutype = menu::kMenuTypeMenu, .itempos = 1},
-        {.progid = "003100", .parent = "003000", .name = "&Customer List", .itempos = 1, .toolbar = "1",
-         .defsetup = "1", .dllname = "qdr1", .dllprocno = 70},
-        {.progid = "003200", .parent = "003000", .name = "Price &Lists", .itempos = 2, .toolbar = "1",
-         .dllname = "qdtx", .dllprocno = 12},
-        {.progid = "003300", .parent = "003000", .name = "Secret Prices", .itempos = 3, .hidden = 1,
-         .toolbar = "1", .dllname = "qdtx", .dllprocno = 13},
-        {.progid = "003400", .parent = "003000", .name = "Other System Prices", .itempos = 4,
-         .sysmask = "1000000", .dllname = "qdtx", .dllprocno = 14},
-        {.progid = "003500", .parent = "003000", .name = "Switched Off Prices", .itempos = 5,
-         .dllname = "qdtx", .dllprocno = 15},
+        {.progid = "003000",
+         .parent = "1",
+         .name = "&Maintenance",
+         .menutype = menu::kMenuTypeMenu,
+         .itempos = 1},
+        {.progid = "003100",
+         .parent = "003000",
+         .name = "&Customer List",
+         .itempos = 1,
+         .toolbar = "1",
+         .defsetup = "1",
+         .dllname = "qdr1",
+         .dllprocno = 70},
+        {.progid = "003200",
+         .parent = "003000",
+         .name = "Price &Lists",
+         .itempos = 2,
+         .toolbar = "1",
+         .dllname = "qdtx",
+         .dllprocno = 12},
+        {.progid = "003300",
+         .parent = "003000",
+         .name = "Secret Prices",
+         .itempos = 3,
+         .hidden = 1,
+         .toolbar = "1",
+         .dllname = "qdtx",
+         .dllprocno = 13},
+        {.progid = "003400",
+         .parent = "003000",
+         .name = "Other System Prices",
+         .itempos = 4,
+         .sysmask = "1000000",
+         .dllname = "qdtx",
+         .dllprocno = 14},
+        {.progid = "003500",
+         .parent = "003000",
+         .name = "Switched Off Prices",
+         .itempos = 5,
+         .dllname = "qdtx",
+         .dllprocno = 15},
         {.progid = "106000", .parent = "1", .name = "&View", .menutype = menu::kMenuTypeMenu, .itempos = 2},
-        {.progid = "106010", .parent = "106000", .name = "&Tile", .menutype = menu::kMenuTypeTile, .itempos = 1},
+        {.progid = "106010",
+         .parent = "106000",
+         .name = "&Tile",
+         .menutype = menu::kMenuTypeTile,
+         .itempos = 1},
     });
     Template("003500", "0");
   }
@@ -128,7 +162,8 @@ class FindFunction : public menu::test::MenuInstallationTest {
   }
   korv::WindowId WindowOf(korv::WindowKind kind, korv::ThreadNumber thread) const {
     for (const korv::WindowChanges& batch : view_->Batches()) {
-      if (batch.state.kind == kind && batch.state.thread == thread && batch.state.visible) return batch.state.id;
+      if (batch.state.kind == kind && batch.state.thread == thread && batch.state.visible)
+        return batch.state.id;
     }
     return 0;
   }
@@ -137,14 +172,16 @@ class FindFunction : public menu::test::MenuInstallationTest {
     std::pair<korv::WindowId, korv::ThreadNumber> found{0, 0};
     EXPECT_TRUE(WaitUntil([&] {
       for (const korv::WindowChanges& batch : view_->Batches()) {
-        if (batch.state.kind == korv::WindowKind::Dialog && batch.state.caption == caption && batch.state.visible &&
-            !batch.closed && korv::Window::WithWindow(batch.state.id, [](korv::Window&) {})) {
+        if (batch.state.kind == korv::WindowKind::Dialog && batch.state.caption == caption &&
+            batch.state.visible && !batch.closed &&
+            korv::Window::WithWindow(batch.state.id, [](korv::Window&) {})) {
           found = {batch.state.id, batch.state.thread};
           return true;
         }
       }
       return false;
-    })) << caption << " never showed";
+    })) << caption
+        << " never showed";
     return found;
   }
   // The frame's menu entry with this text.
@@ -174,15 +211,19 @@ class FindFunction : public menu::test::MenuInstallationTest {
   void Choose(korv::WindowId frame, korv::ControlNumber entry) {
     korv::PostEvent(korv::Event{korv::EVENT_ACCEPTED, frame, entry}, frameThread_);
   }
-  static void Type(std::pair<korv::WindowId, korv::ThreadNumber> dialog, korv::ControlNumber entry, const std::string& text) {
-    korv::Window::WithWindow(dialog.first, [&](korv::Window& window) { window.ApplyEntryFromView(entry, text); });
+  static void Type(std::pair<korv::WindowId, korv::ThreadNumber> dialog, korv::ControlNumber entry,
+                   const std::string& text) {
+    korv::Window::WithWindow(dialog.first,
+                             [&](korv::Window& window) { window.ApplyEntryFromView(entry, text); });
     korv::PostEvent(korv::Event{korv::EVENT_CHANGED, dialog.first, entry}, dialog.second);
   }
   static void Press(std::pair<korv::WindowId, korv::ThreadNumber> dialog, korv::ControlNumber button) {
     korv::PostEvent(korv::Event{korv::EVENT_ACCEPTED, dialog.first, button}, dialog.second);
   }
-  static void Select(std::pair<korv::WindowId, korv::ThreadNumber> dialog, korv::ControlNumber list, std::int32_t row) {
-    korv::Window::WithWindow(dialog.first, [&](korv::Window& window) { window.ApplyListSelectionFromView(list, row); });
+  static void Select(std::pair<korv::WindowId, korv::ThreadNumber> dialog, korv::ControlNumber list,
+                     std::int32_t row) {
+    korv::Window::WithWindow(dialog.first,
+                             [&](korv::Window& window) { window.ApplyListSelectionFromView(list, row); });
     korv::PostEvent(korv::Event{korv::EVENT_NEWSELECTION, dialog.first, list}, dialog.second);
   }
 
@@ -228,13 +269,15 @@ TEST_F(FindFunction, APaletteChoiceRunsWhatTheClickRunsAndEscapeRunsNothing) {
   EXPECT_TRUE(WaitUntil([&] { return Rows(palette.first, kPaletteList).size() == 2; }));
   EXPECT_EQ(Rows(palette.first, kPaletteList), (std::vector<std::string>{"Price Lists", "Customer List"}));
   Type(palette, kPaletteQuery, "custmr");
-  ASSERT_TRUE(WaitUntil([&] { return Rows(palette.first, kPaletteList) == std::vector<std::string>{"Customer List"}; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Rows(palette.first, kPaletteList) == std::vector<std::string>{"Customer List"}; }));
   const korv::ListRow row = ControlOf(palette.first, kPaletteList)->rows[0];
   EXPECT_EQ(row.detail, "Maintenance");
   EXPECT_EQ(row.keys, "Alt+M, C");
   EXPECT_EQ(ControlOf(palette.first, kPaletteList)->selected, 1);
   Press(palette, kPaletteOpen);
-  ASSERT_TRUE(korv::WaitForThreadEnd(palette.second, korv::test::kDeadline)) << "the palette closes after a choice";
+  ASSERT_TRUE(korv::WaitForThreadEnd(palette.second, korv::test::kDeadline))
+      << "the palette closes after a choice";
   ASSERT_TRUE(WaitUntil([] { return Calls().size() == 1; }));
   EXPECT_EQ(TakeCalls(), clicked);
   EXPECT_EQ(clicked[0], (Call{"QDR1", 70, frameThread_}));
@@ -262,9 +305,12 @@ TEST_F(FindFunction, ThePaletteAndTheToolbarDialogArrangeTheUsersToolbar) {
   Choose(frame, MenuEntry(frame, "&Find Function\u2026"));
   const auto palette = Dialog("Find Function");
   Type(palette, kPaletteQuery, "price");
-  ASSERT_TRUE(WaitUntil([&] { return Rows(palette.first, kPaletteList) == std::vector<std::string>{"Price Lists"}; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Rows(palette.first, kPaletteList) == std::vector<std::string>{"Price Lists"}; }));
   Press(palette, kPaletteAddToToolbar);  // Ctrl+Enter
-  ASSERT_TRUE(WaitUntil([&] { return ControlOf(palette.first, kPaletteStatus)->text == "\u201CPrice Lists\u201D is on My Toolbar."; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return ControlOf(palette.first, kPaletteStatus)->text == "\u201CPrice Lists\u201D is on My Toolbar.";
+  }));
   korv::Window::WithWindow(palette.first, [](korv::Window& window) { window.PostClose(); });
   ASSERT_TRUE(korv::WaitForThreadEnd(palette.second, korv::test::kDeadline));
 
@@ -274,7 +320,8 @@ TEST_F(FindFunction, ThePaletteAndTheToolbarDialogArrangeTheUsersToolbar) {
   ASSERT_TRUE(WaitUntil([&] {
     return Rows(dialog.first, kCustomizeToolbar) == std::vector<std::string>{"Customer List", "Price Lists"};
   }));
-  EXPECT_EQ(Rows(dialog.first, kCustomizeFunctions), (std::vector<std::string>{"Customer List", "Price Lists"}));
+  EXPECT_EQ(Rows(dialog.first, kCustomizeFunctions),
+            (std::vector<std::string>{"Customer List", "Price Lists"}));
   Select(dialog, kCustomizeToolbar, 2);
   Press(dialog, kCustomizeUp);
   ASSERT_TRUE(WaitUntil([&] {
@@ -286,16 +333,19 @@ TEST_F(FindFunction, ThePaletteAndTheToolbarDialogArrangeTheUsersToolbar) {
 
   Select(dialog, kCustomizeToolbar, 2);
   Press(dialog, kCustomizeRemove);
-  ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.first, kCustomizeToolbar) == std::vector<std::string>{"Price Lists"}; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Rows(dialog.first, kCustomizeToolbar) == std::vector<std::string>{"Price Lists"}; }));
   // Found by typing, then added with a double click.
   Type(dialog, kCustomizeQuery, "cust lst");
-  ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.first, kCustomizeFunctions) == std::vector<std::string>{"Customer List"}; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Rows(dialog.first, kCustomizeFunctions) == std::vector<std::string>{"Customer List"}; }));
   Press(dialog, kCustomizeFunctions);
   ASSERT_TRUE(WaitUntil([&] {
     return Rows(dialog.first, kCustomizeToolbar) == std::vector<std::string>{"Price Lists", "Customer List"};
   }));
   Press(dialog, kCustomizeReset);
-  ASSERT_TRUE(WaitUntil([&] { return ControlOf(dialog.first, kCustomizeStatus)->text == "The default toolbar is back."; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ControlOf(dialog.first, kCustomizeStatus)->text == "The default toolbar is back."; }));
   EXPECT_EQ(Rows(dialog.first, kCustomizeToolbar), std::vector<std::string>{"Customer List"});
   Press(dialog, kCustomizeClose);
   ASSERT_TRUE(korv::WaitForThreadEnd(dialog.second, korv::test::kDeadline));

@@ -17,15 +17,15 @@
 #include "menu/menu_test_support.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
+#include "modules/qdsub1/toolbar_registry.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "support/wait.h"
-#include "modules/qdsub1/toolbar_registry.h"
-#include "toolbar/toolbar_events.h"
 #include "support/packed_field.h"
+#include "support/wait.h"
+#include "toolbar/toolbar_events.h"
 
 using korv::testing::Field;
 
@@ -43,8 +43,8 @@ TEST(FrameTimerRules, TheEmailIntervalFollowsTheCodeAndTheNumber) {
   const struct {
     const char* text;
     std::int32_t number;
-  } numbers[] = {{"30", 30}, {" 30 ", 30}, {"-5", -5}, {"+7", 7}, {"12abc", 12}, {"abc", 0}, {"", 0},
-                 {"4294967297", 1}};  // wraps as a 32-bit number always did
+  } numbers[] = {{"30", 30}, {" 30 ", 30}, {"-5", -5},       {"+7", 7}, {"12abc", 12},
+                 {"abc", 0}, {"", 0},      {"4294967297", 1}};  // wraps as a 32-bit number always did
   for (const auto& c : numbers) EXPECT_EQ(WholeNumber(c.text), c.number) << "'" << c.text << "'";
 
   EXPECT_EQ(EmailInterval(100, 30), 3000);
@@ -70,12 +70,12 @@ TEST(FrameTimerRules, ToolbarsOnOneHorizontalEdgeStartLeftToRight) {
     qdsub1::TOOLBARGROUP one, two;
     bool externalFirst;
   } cases[] = {
-      {group(2, 100), group(2, 20), true},    // both at the top, the user toolbar further right
-      {group(8, 100), group(8, 20), true},    // both at the bottom
-      {group(2, 100), group(8, 20), false},   // different edges
-      {group(16, 100), group(16, 20), false}, // floating
-      {group(1, 100), group(1, 20), false},   // the left edge is not horizontal
-      {group(2, 20), group(2, 20), false},    // equal positions
+      {group(2, 100), group(2, 20), true},     // both at the top, the user toolbar further right
+      {group(8, 100), group(8, 20), true},     // both at the bottom
+      {group(2, 100), group(8, 20), false},    // different edges
+      {group(16, 100), group(16, 20), false},  // floating
+      {group(1, 100), group(1, 20), false},    // the left edge is not horizontal
+      {group(2, 20), group(2, 20), false},     // equal positions
       {group(2, 20), group(2, 100), false},
   };
   for (const auto& c : cases) {
@@ -300,7 +300,8 @@ TEST_F(FrameTimer, AlarmsSwitchedOnByTheFirstTicksSettingsStartOnTheSecondTick) 
   std::ofstream(userIni_) << "[Activity]\nAlarm=1\n";
   StartFrame();
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return GVACT::ENABLEALARM.load() == 1; })) << "the first tick loads the settings";
+  ASSERT_TRUE(WaitUntil([] { return GVACT::ENABLEALARM.load() == 1; }))
+      << "the first tick loads the settings";
   EXPECT_TRUE(CallsOf("QDTX3", kAlarmThreadProcedure).empty()) << "the alarm step came before the settings";
   Pass(100);
   EXPECT_TRUE(WaitUntil([] { return CallsOf("QDTX3", kAlarmThreadProcedure).size() == 1; }));

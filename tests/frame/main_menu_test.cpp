@@ -22,8 +22,8 @@
 #include "platform/classes/error_class.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
-#include "support/wait.h"
 #include "support/packed_field.h"
+#include "support/wait.h"
 
 using korv::testing::Field;
 
@@ -111,7 +111,8 @@ class FrameWithoutMenus final : public MainMenuWindow {
 
 TEST(FrameCaption, TheCompanyNameStandsBetweenPrefixAndWaitNotice) {
   EXPECT_EQ(StartupCaption(""), "KORVALIN PRO -  [Wait, initializing...]");
-  EXPECT_EQ(StartupCaption("Demo Trading Ltd      "), "KORVALIN PRO - Demo Trading Ltd [Wait, initializing...]");
+  EXPECT_EQ(StartupCaption("Demo Trading Ltd      "),
+            "KORVALIN PRO - Demo Trading Ltd [Wait, initializing...]");
 }
 
 TEST_F(Frame, InitShowsTheStartUpLookAndPublishesTheFrameThread) {
@@ -239,11 +240,18 @@ TEST_F(Frame, AChosenMenuItemRunsTheFirstItemRowOfItsControl) {
 TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
   Define({
       {.progid = "001000", .parent = "1", .name = "&File", .menutype = menu::kMenuTypeMenu},
-      {.progid = "001100", .parent = "001000", .name = "&Customers", .itempos = 1, .toolbar = "1",
-       .defsetup = "1", .dllname = "qdr1", .dllprocno = 70},
+      {.progid = "001100",
+       .parent = "001000",
+       .name = "&Customers",
+       .itempos = 1,
+       .toolbar = "1",
+       .defsetup = "1",
+       .dllname = "qdr1",
+       .dllprocno = 70},
   });
-  Execute("INSERT INTO sysdef (type, code, \"desc\", seq, name, text) "
-          "VALUES ('KV4', 'E1', 'anna', 1, 'Web', 'https://example.org')");
+  Execute(
+      "INSERT INTO sysdef (type, code, \"desc\", seq, name, text) "
+      "VALUES ('KV4', 'E1', 'anna', 1, 'Web', 'https://example.org')");
   GV::CSYSTEM.SysCompanyName = "Demo Trading Ltd";
   GLOBALRESPONSE = -1;
 
@@ -264,7 +272,8 @@ TEST_F(Frame, RunsOnItsThreadFromItsDefinitionWithTheUsersMenusAndToolbars) {
 
   korv::WindowId frameId = 0;
   for (const korv::WindowChanges& batch : view_->Batches()) {
-    if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == frameThread) frameId = batch.state.id;
+    if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == frameThread)
+      frameId = batch.state.id;
   }
   ASSERT_NE(frameId, 0);
   // The open step, which the frame runs on its first event, marks the

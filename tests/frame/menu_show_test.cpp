@@ -26,8 +26,8 @@
 #include <memory>
 #include <string>
 
-#include "frame/function_finder.h"
 #include "frame/frame_error_manager.h"
+#include "frame/function_finder.h"
 #include "frame/main_menu.h"
 #include "frame/main_menu_window.h"
 #include "menu/accelerator_marks.h"
@@ -51,7 +51,8 @@ constexpr int kDeadlineMs = 60000;
 
 // Runs korvadmin with `arguments` and gives what it wrote, standard output
 // first; `status` is its exit status, -1 when it did not end normally.
-std::string Korvadmin(const std::vector<std::string>& arguments, const std::string& scratchFolder, int& status) {
+std::string Korvadmin(const std::vector<std::string>& arguments, const std::string& scratchFolder,
+                      int& status) {
   const std::string out = scratchFolder + "/korvadmin.out";
   const std::string err = scratchFolder + "/korvadmin.err";
   std::vector<std::string> words{std::string(KORV_BIN_DIR) + "/korvadmin"};
@@ -91,9 +92,10 @@ std::size_t Characters(const std::string& text) {
 // The frame's menu bar in menu show's layout: two blanks a level, the text
 // without its marks in a column of 40, the accelerator letter, the item
 // number, and an item's module and procedure or standard action.
-void Describe(const korv::Window& frame, korv::ControlNumber parent, std::size_t depth, const menu::ItemQueue& items,
-              std::string& out) {
-  static const char* kActions[] = {"", "(cut)", "(copy)", "(paste)", "(tile)", "(cascade)", "(arrange icons)"};
+void Describe(const korv::Window& frame, korv::ControlNumber parent, std::size_t depth,
+              const menu::ItemQueue& items, std::string& out) {
+  static const char* kActions[] = {"",       "(cut)",     "(copy)",         "(paste)",
+                                   "(tile)", "(cascade)", "(arrange icons)"};
   for (const korv::ControlNumber number : frame.Children(parent)) {
     const std::optional<korv::Control> control = frame.GetControl(number);
     if (!control || !control->visible) continue;
@@ -183,11 +185,13 @@ class MenuShow : public ::testing::Test {
     }));
     korv::WindowId frameId = 0;
     for (const korv::WindowChanges& batch : view_->Batches()) {
-      if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == thread) frameId = batch.state.id;
+      if (batch.state.kind == korv::WindowKind::Frame && batch.state.thread == thread)
+        frameId = batch.state.id;
     }
     std::string described;
     const menu::ItemQueue items = menu::MenuManager.ITEMQ.Copy();
-    EXPECT_TRUE(korv::Window::WithWindow(frameId, [&](korv::Window& frame) { Describe(frame, 0, 0, items, described); }));
+    EXPECT_TRUE(korv::Window::WithWindow(
+        frameId, [&](korv::Window& frame) { Describe(frame, 0, 0, items, described); }));
     korv::Post(korv::EVENT_CLOSEWINDOW, thread);
     EXPECT_TRUE(korv::WaitForThreadEnd(thread, std::chrono::seconds(30)));
     return described;
@@ -207,14 +211,16 @@ TEST_F(MenuShow, PrintsTheMenuBarTheFrameBuildsForTheUser) {
     SCOPED_TRACE(user);
     const std::string frame = FrameMenus(user);
     int status = 0;
-    const std::string shown = Korvadmin({"home=" + home_, "menu", "show", user}, folder_.path().toStdString(), status);
+    const std::string shown =
+        Korvadmin({"home=" + home_, "menu", "show", user}, folder_.path().toStdString(), status);
     ASSERT_EQ(status, 0) << shown;
     EXPECT_GT(std::count(frame.begin(), frame.end(), '\n'), 150);
     EXPECT_EQ(shown, frame);
   }
   // The demo's deepest menu and a translated entry, as a reader finds them.
   int status = 0;
-  const std::string hans = Korvadmin({"home=" + home_, "menu", "show", "HANS"}, folder_.path().toStdString(), status);
+  const std::string hans =
+      Korvadmin({"home=" + home_, "menu", "show", "HANS"}, folder_.path().toStdString(), status);
   EXPECT_NE(hans.find("Datei                                     D  001000\n"), std::string::npos) << hans;
 }
 

@@ -11,7 +11,7 @@ namespace {
 using namespace korv::test;
 
 class CloseDownAsAPerson : public DemoInstallationTest {
-protected:
+ protected:
   void SetUp() override {
     DemoInstallationTest::SetUp();
     korv::SetCloseDownHandler(&app::CloseDown);
@@ -27,7 +27,8 @@ protected:
     ASSERT_NE(box, nullptr) << "no message box came\n" << Journal().join('\n').toStdString();
     korv::RequestCloseDown();
     ASSERT_TRUE(PumpUntil([&] { return !korv::IsThreadRunning(body_); }))
-        << "the program did not end\n" << Journal().join('\n').toStdString();
+        << "the program did not end\n"
+        << Journal().join('\n').toStdString();
     EXPECT_EQ(status_.load(), 0);
     EXPECT_EQ(VisibleMessageBox(), nullptr) << "the box went with the program";
     const QStringList journal = Journal();
@@ -61,7 +62,8 @@ TEST_F(CloseDownAsAPerson, ABoxOverTheOpeningFrameIsAnsweredAndTheFrameClosesToo
   EXPECT_TRUE(box->text().startsWith("Cannot find menu language file")) << box->text().toStdString();
   CloseDownOver(box);
   EXPECT_EQ(Frame(), nullptr);
-  EXPECT_FALSE(Journal().filter("\"service\":\"CLOSEALLFILES\"").isEmpty()) << "the frame closed the normal way";
+  EXPECT_FALSE(Journal().filter("\"service\":\"CLOSEALLFILES\"").isEmpty())
+      << "the frame closed the normal way";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using namespace korv::test;
 
 class DemoMenusAsAPerson : public DemoInstallationTest {
-protected:
+ protected:
   QMainWindow* LogInAs(const QString& user, const QString& password) {
     StartProgram();
     if (!PumpUntil([] { return LoginWindow() != nullptr; })) return nullptr;
@@ -86,37 +86,44 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
   QMainWindow* frame = LogInAs("DEMO", "demo");
   ASSERT_NE(frame, nullptr) << "the frame with its menus never came";
 
-  EXPECT_EQ(Titles(*frame).join(' ').toStdString(),
-            "&File &Edit &Inquiry &Maintenance &Tasks &Purchase &Reports &Options &CRM &Journal &Sales Desk &View "
-            "&Analytics Too&ls");
+  EXPECT_EQ(
+      Titles(*frame).join(' ').toStdString(),
+      "&File &Edit &Inquiry &Maintenance &Tasks &Purchase &Reports &Options &CRM &Journal &Sales Desk &View "
+      "&Analytics Too&ls");
   EXPECT_EQ(SharedAccelerators(*frame->menuBar()), "");
   EXPECT_EQ(DanglingSeparators(*frame->menuBar()), "");
   // Backup Database is hidden, Export to Accounting belongs to other systems only.
-  EXPECT_EQ(Menu(*frame, "&File"),
-            "&New Customer...\n&Open Customer...\nNew &Contact...\n---\n&Select Company...\nChange Pass&word...\n"
-            "&Log Off\n---\n&Import >\n  Import &Customers...\n  Import C&ontacts...\n  Import &Leads...\n  ---\n"
-            "  &Import Layouts >\n    &CSV Layouts...\n    &Spreadsheet Layouts...\n&Export >\n"
-            "  Export &Customers...\n  Export &Price Lists...\nPrint Set&up...\n&Print...\n---\nE&xit\n");
+  EXPECT_EQ(
+      Menu(*frame, "&File"),
+      "&New Customer...\n&Open Customer...\nNew &Contact...\n---\n&Select Company...\nChange Pass&word...\n"
+      "&Log Off\n---\n&Import >\n  Import &Customers...\n  Import C&ontacts...\n  Import &Leads...\n  ---\n"
+      "  &Import Layouts >\n    &CSV Layouts...\n    &Spreadsheet Layouts...\n&Export >\n"
+      "  Export &Customers...\n  Export &Price Lists...\nPrint Set&up...\n&Print...\n---\nE&xit\n");
   // Cut, copy and paste are the window runtime's own; Undo Last Change is switched off.
-  EXPECT_EQ(Menu(*frame, "&Edit"), "Cu&t\n&Copy\n&Paste\n---\n&Find...\nFind &Next\n&Replace...\n---\nSelect &All\n");
+  EXPECT_EQ(Menu(*frame, "&Edit"),
+            "Cu&t\n&Copy\n&Paste\n---\n&Find...\nFind &Next\n&Replace...\n---\nSelect &All\n");
   // Four deep, Shipping Methods hidden, Warehouses of other systems only.
-  EXPECT_EQ(Menu(*frame, "&Maintenance"),
-            "&Customers...\nC&ontacts...\n&Leads...\n&Products...\nPr&ice Lists >\n  &Sales Price Lists...\n"
-            "  &Purchase Price Lists...\n  &Discount Groups...\n  ---\n  Special P&rices >\n    By &Customer...\n"
-            "    By &Product Group...\n    P&romotions >\n      &Seasonal Promotions...\n      &Volume Promotions...\n"
-            "&Suppliers...\n---\nCodes and &Tables >\n  Sales &Territories...\n  Customer &Categories...\n"
-            "  &Payment Terms...\n  Ta&x Codes...\n  &Units of Measure...\n  &Lead Sources...\n  Cu&rrencies...\n"
-            "Sales &Representatives...\n");
+  EXPECT_EQ(
+      Menu(*frame, "&Maintenance"),
+      "&Customers...\nC&ontacts...\n&Leads...\n&Products...\nPr&ice Lists >\n  &Sales Price Lists...\n"
+      "  &Purchase Price Lists...\n  &Discount Groups...\n  ---\n  Special P&rices >\n    By &Customer...\n"
+      "    By &Product Group...\n    P&romotions >\n      &Seasonal Promotions...\n      &Volume "
+      "Promotions...\n"
+      "&Suppliers...\n---\nCodes and &Tables >\n  Sales &Territories...\n  Customer &Categories...\n"
+      "  &Payment Terms...\n  Ta&x Codes...\n  &Units of Measure...\n  &Lead Sources...\n  Cu&rrencies...\n"
+      "Sales &Representatives...\n");
   // Key Accounts and Web Shop are menus of the second level; Relationship Review is switched off.
-  EXPECT_EQ(Menu(*frame, "&Sales Desk"),
-            "&Lead Inbox...\n&Qualify Leads...\n---\n&Territories >\n  Territory &Map...\n  &Assign Accounts...\n"
-            "&Key Accounts >\n  Account &Plans...\n  &Contact Map...\n&Web Shop >\n  Web &Orders...\n"
-            "  &Shop Customers...\n");
+  EXPECT_EQ(
+      Menu(*frame, "&Sales Desk"),
+      "&Lead Inbox...\n&Qualify Leads...\n---\n&Territories >\n  Territory &Map...\n  &Assign Accounts...\n"
+      "&Key Accounts >\n  Account &Plans...\n  &Contact Map...\n&Web Shop >\n  Web &Orders...\n"
+      "  &Shop Customers...\n");
   EXPECT_EQ(Menu(*frame, "&View"),
             "&Tile Windows\n&Cascade Windows\n&Arrange Icons\n---\n&Refresh Toolbars\nTa&b Bar\n"
             "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
   // The Legacy Import Wizard has a type that makes nothing.
-  EXPECT_EQ(Menu(*frame, "Too&ls"), "&Calculator\nMail &Merge...\n&Data Cleanup...\n---\n&About Korvalin...\n");
+  EXPECT_EQ(Menu(*frame, "Too&ls"),
+            "&Calculator\nMail &Merge...\n&Data Cleanup...\n---\n&About Korvalin...\n");
 
   // With the mouse, four menus deep: Maintenance > Price Lists > Special Prices > Promotions.
   QMenuBar* bar = frame->menuBar();
@@ -132,7 +139,8 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
   ASSERT_NE(promotions, nullptr);
   Click(promotions, "&Volume Promotions...");
   EXPECT_TRUE(PumpUntil([&] { return Called("QDTX5", 216); })) << Journal().join('\n').toStdString();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; })) << "the menus stayed open";
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }))
+      << "the menus stayed open";
 
   // With the keyboard, two deep: Alt+T opens Tasks, M its Campaigns, R chooses Campaign Results (qdmail 105).
   frame->activateWindow();
@@ -161,16 +169,18 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
   EXPECT_EQ(DanglingSeparators(*frame->menuBar()), "");
   // Both forms of the language file ("English|German" and the German text
   // alone); the layouts that the file does not list keep their English texts.
-  EXPECT_EQ(Menu(*frame, "&Datei"),
-            "&Neuer Kunde...\nKunde ö&ffnen...\nNeuer &Kontakt...\n---\nFirma &wählen...\n&Passwort ändern...\n"
-            "&Abmelden\n---\n&Import >\n  &Kunden importieren...\n  K&ontakte importieren...\n"
-            "  &Interessenten importieren...\n  ---\n  Import-&Layouts >\n    &CSV Layouts...\n"
-            "    &Spreadsheet Layouts...\n&Export >\n  &Kunden exportieren...\n  &Preislisten exportieren...\n"
-            "&Druckereinrichtung...\nD&rucken...\n---\n&Beenden\n");
-  EXPECT_EQ(Menu(*frame, "&Auskunft"),
-            "&Kundenauskunft...\nCon&tact Inquiry...\n&Auftragsstatus...\n&Invoice Inquiry...\n&Lagerbestand...\n"
-            "---\nAccount &History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
-            "&Price Check...\nSupplier In&quiry...\n");
+  EXPECT_EQ(
+      Menu(*frame, "&Datei"),
+      "&Neuer Kunde...\nKunde ö&ffnen...\nNeuer &Kontakt...\n---\nFirma &wählen...\n&Passwort ändern...\n"
+      "&Abmelden\n---\n&Import >\n  &Kunden importieren...\n  K&ontakte importieren...\n"
+      "  &Interessenten importieren...\n  ---\n  Import-&Layouts >\n    &CSV Layouts...\n"
+      "    &Spreadsheet Layouts...\n&Export >\n  &Kunden exportieren...\n  &Preislisten exportieren...\n"
+      "&Druckereinrichtung...\nD&rucken...\n---\n&Beenden\n");
+  EXPECT_EQ(
+      Menu(*frame, "&Auskunft"),
+      "&Kundenauskunft...\nCon&tact Inquiry...\n&Auftragsstatus...\n&Invoice Inquiry...\n&Lagerbestand...\n"
+      "---\nAccount &History >\n  &Payments Received...\n  &Credit Notes...\n  &Dunning History...\n"
+      "&Price Check...\nSupplier In&quiry...\n");
   EXPECT_EQ(Menu(*frame, "A&nsicht"),
             "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n"
             "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
@@ -186,7 +196,8 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
   ASSERT_TRUE(PumpUntil([&] { return file->menu()->isVisible(); })) << "Alt+D opened no menu";
   QTest::keyClick(file->menu(), Qt::Key_B);
   EXPECT_TRUE(PumpUntil([&] { return Called("QDTX", 9000); })) << Journal().join('\n').toStdString();
-  EXPECT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(
+      PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(20)))
       << "Beenden did not close the frame";
   EXPECT_EQ(CancelAndEnd(), 0);
 }
@@ -220,10 +231,11 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTheLaunchersOwnWindowsInGermanAndTheNe
   // HANS's [Language] Launcher=de: the About window of QDTX speaks German.
   QDialog* about = openAbout(*frame, "Ü&ber Korvalin...", "Über Korvalin");
   ASSERT_NE(about, nullptr) << "no German About window";
-  EXPECT_THAT(texts(*about).toStdString(), ::testing::AllOf(::testing::HasSubstr("Installationsordner: "),
-                                                         ::testing::HasSubstr("Angemeldet: HANS, Firma DEMO01"),
-                                                         ::testing::HasSubstr("Schnittstellenversion 1"),
-                                                         ::testing::HasSubstr("Schließen")));
+  EXPECT_THAT(
+      texts(*about).toStdString(),
+      ::testing::AllOf(::testing::HasSubstr("Installationsordner: "),
+                       ::testing::HasSubstr("Angemeldet: HANS, Firma DEMO01"),
+                       ::testing::HasSubstr("Schnittstellenversion 1"), ::testing::HasSubstr("Schließen")));
   about->close();
   frame->close();
 

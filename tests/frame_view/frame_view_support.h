@@ -11,8 +11,8 @@
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "platform/view/qt/qt_view.h"
 #include "platform/runtime/view.h"
+#include "platform/view/qt/qt_view.h"
 
 #include "platform/view/view_test_support.h"
 #include "support/child_process.h"
@@ -31,8 +31,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <algorithm>
@@ -48,7 +48,8 @@ namespace korv::test {
 inline QDialog* LoginWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(widget);
-    if (dialog && dialog->isVisible() && dialog->windowTitle() == "Korvalin Professional - Login") return dialog;
+    if (dialog && dialog->isVisible() && dialog->windowTitle() == "Korvalin Professional - Login")
+      return dialog;
   }
   return nullptr;
 }
@@ -88,7 +89,8 @@ inline QList<QStringList> ToolbarTooltips(const QMainWindow& frame) {
   for (const QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
     if (!dock->isVisible()) continue;
     QList<QToolButton*> buttons = dock->findChildren<QToolButton*>();
-    buttons.removeIf([](const QToolButton* button) { return !button->isVisible() || button->toolTip().isEmpty(); });
+    buttons.removeIf(
+        [](const QToolButton* button) { return !button->isVisible() || button->toolTip().isEmpty(); });
     std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
     QStringList tooltips;
     for (const QToolButton* button : buttons) tooltips << button->toolTip();
@@ -153,7 +155,7 @@ inline const std::vector<std::string> kShortcutArguments{"db=DEMO01", "startup=2
 // A demo installation of its own for each test, the launcher's settings in
 // the test's folder, and the program body on a runtime thread of its own.
 class DemoInstallationTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     home_ = std::make_unique<QTemporaryDir>();
     // Qt Gui draws a large wallpaper in slices on Qt's thread pool, and the
@@ -167,7 +169,8 @@ protected:
       arguments.push_back("--postgres");
       arguments.push_back(server_->ConnectionString());
     }
-    const ChildRun admin = RunChild(KORV_BIN_DIR "/korvadmin", arguments, home_->filePath("korvadmin.log").toStdString());
+    const ChildRun admin =
+        RunChild(KORV_BIN_DIR "/korvadmin", arguments, home_->filePath("korvadmin.log").toStdString());
     ASSERT_EQ(admin.status, 0) << admin.output;
     qddf::SetInstallationFolder(demo.toStdString());
     if (!server_) qddf::SetDatabaseFile((demo + "/korvalin.db").toStdString());
@@ -176,7 +179,8 @@ protected:
     setenv("XDG_CONFIG_HOME", home_->filePath("config").toUtf8().constData(), 1);
     // The command line is set once per process; every test of this program
     // starts the launcher as a desktop shortcut would.
-    korv::CommandLine::SetProcess(korv::CommandLine("korvapp", {kShortcutArguments.begin(), kShortcutArguments.end()}));
+    korv::CommandLine::SetProcess(
+        korv::CommandLine("korvapp", {kShortcutArguments.begin(), kShortcutArguments.end()}));
     ASSERT_EQ(korv::CommandLine::Process().Value("startup"), "21");
     korv::SetResourceFolder(KORV_SOURCE_DIR "/resources");
   }
@@ -221,7 +225,8 @@ protected:
 
   // Cancel at the log-in window ends the program; its status.
   int CancelAndEnd() {
-    EXPECT_TRUE(PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(
+        PumpUntil([] { return Frame() == nullptr && LoginWindow() != nullptr; }, std::chrono::seconds(30)))
         << "no log-in window to cancel";
     PressCancel(LoginWindow());
     EXPECT_TRUE(PumpUntil([&] { return !korv::IsThreadRunning(body_); }, std::chrono::seconds(30)))

@@ -31,7 +31,8 @@ std::string Describe(const QList<QStringList>& toolbars) {
 // Waits until the frame shows a toolbar with these buttons; each toolbar
 // comes up on a thread of its own after the frame's first tick.
 ::testing::AssertionResult ShowsToolbar(const QMainWindow& frame, const QStringList& tooltips) {
-  if (PumpUntil([&] { return ToolbarTooltips(frame).contains(tooltips); })) return ::testing::AssertionSuccess();
+  if (PumpUntil([&] { return ToolbarTooltips(frame).contains(tooltips); }))
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no toolbar " << tooltips.join(" | ").toStdString() << " among\n"
                                        << Describe(ToolbarTooltips(frame));
 }
@@ -48,10 +49,11 @@ TEST_F(LoginLoopAsAPerson, TwoUsersOneAfterTheOtherThenCancelEnds) {
   ASSERT_NE(frame, nullptr) << "DEMO's frame never came";
   EXPECT_EQ(frame->windowTitle().toStdString(), "KORVALIN PRO - Demo Trading Company Ltd");
   // DEMO's own toolbar: slot 4 is empty and slot 7 names a function that is not on the toolbar list.
-  const QStringList demoToolbar = Tooltips({"New Customer...", "Contacts...", "Quotations...", "Sales Orders...",
-                                            "Sales by Customer", "Calculator"});
+  const QStringList demoToolbar = Tooltips({"New Customer...", "Contacts...", "Quotations...",
+                                            "Sales Orders...", "Sales by Customer", "Calculator"});
   EXPECT_TRUE(ShowsToolbar(*frame, demoToolbar));
-  EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Company web site", "Welcome letter", "Write to sales", "Terminal"})));
+  EXPECT_TRUE(
+      ShowsToolbar(*frame, Tooltips({"Company web site", "Welcome letter", "Write to sales", "Terminal"})));
   frame->close();
 
   // Second round: the log-in window is back, no longer offered the company.
@@ -64,8 +66,8 @@ TEST_F(LoginLoopAsAPerson, TwoUsersOneAfterTheOtherThenCancelEnds) {
   EXPECT_EQ(frame->windowTitle().toStdString(), "KORVALIN PRO - Nordhafen Vertrieb GmbH");
   // ADMIN has no toolbar of its own: the default toolbar, its functions in the
   // order of the toolbar list (by menu text).
-  const QStringList defaultToolbar = Tooltips({"Customers...", "Invoices...", "New Customer...", "Purchase Orders...",
-                                               "Quotations...", "Sales Orders..."});
+  const QStringList defaultToolbar = Tooltips({"Customers...", "Invoices...", "New Customer...",
+                                               "Purchase Orders...", "Quotations...", "Sales Orders..."});
   ASSERT_TRUE(ShowsToolbar(*frame, defaultToolbar));
   EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Installation folder", "Settings file"})));
   EXPECT_FALSE(ToolbarTooltips(*frame).contains(demoToolbar)) << "DEMO's toolbar went with DEMO's frame";
@@ -82,7 +84,8 @@ TEST_F(LoginLoopAsAPerson, TwoUsersOneAfterTheOtherThenCancelEnds) {
   EXPECT_EQ(journal.filter("\"service\":\"LOGIN\"").size(), 3) << "two log-ins and the cancelled one";
   EXPECT_EQ(journal.filter("\"service\":\"CLOSEALLFILES\"").size(), 2) << "files closed after each frame";
   EXPECT_EQ(journal.filter("\"service\":\"SF_SYSTEMSHUTDOWN\"").size(), 1);
-  EXPECT_EQ(journal.filter("\"module\":\"QDMAIL\",\"procedure\":9,").size(), 1) << "the mail end once, at the end";
+  EXPECT_EQ(journal.filter("\"module\":\"QDMAIL\",\"procedure\":9,").size(), 1)
+      << "the mail end once, at the end";
 }
 
 // The same demo with its tables on a PostgreSQL server, as an office's
@@ -104,16 +107,18 @@ TEST_F(LoginLoopOnPostgreSQL, EachUserHasTheirOwnToolbarsAndAChangedMenuShowsAtT
   LogIn(LoginWindow(), {"DEMO", "demo"});
   QMainWindow* frame = FrameStarted();
   ASSERT_NE(frame, nullptr) << "DEMO's frame never came";
-  const QStringList demoToolbar = Tooltips({"New Customer...", "Contacts...", "Quotations...", "Sales Orders...",
-                                            "Sales by Customer", "Calculator"});
+  const QStringList demoToolbar = Tooltips({"New Customer...", "Contacts...", "Quotations...",
+                                            "Sales Orders...", "Sales by Customer", "Calculator"});
   EXPECT_TRUE(ShowsToolbar(*frame, demoToolbar));
-  EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Company web site", "Welcome letter", "Write to sales", "Terminal"})));
+  EXPECT_TRUE(
+      ShowsToolbar(*frame, Tooltips({"Company web site", "Welcome letter", "Write to sales", "Terminal"})));
   EXPECT_TRUE(PumpUntil([&] { return MenuAction(frame->menuBar(), "&Inquiry") != nullptr; }))
       << MenuTree(*frame->menuBar()).toStdString();
 
   // The administrator renames a menu while DEMO works.
-  ASSERT_TRUE(server_->Administer("UPDATE sysconf SET name = '&Enquiries' WHERE type = 'SM1' AND progid = '002500'",
-                                  /*inDatabase=*/true))
+  ASSERT_TRUE(
+      server_->Administer("UPDATE sysconf SET name = '&Enquiries' WHERE type = 'SM1' AND progid = '002500'",
+                          /*inDatabase=*/true))
       << server_->error();
   frame->close();
 
@@ -125,8 +130,8 @@ TEST_F(LoginLoopOnPostgreSQL, EachUserHasTheirOwnToolbarsAndAChangedMenuShowsAtT
   EXPECT_TRUE(PumpUntil([&] { return MenuAction(frame->menuBar(), "&Enquiries") != nullptr; }))
       << MenuTree(*frame->menuBar()).toStdString();
   EXPECT_EQ(MenuAction(frame->menuBar(), "&Inquiry"), nullptr);
-  const QStringList defaultToolbar = Tooltips({"Customers...", "Invoices...", "New Customer...", "Purchase Orders...",
-                                               "Quotations...", "Sales Orders..."});
+  const QStringList defaultToolbar = Tooltips({"Customers...", "Invoices...", "New Customer...",
+                                               "Purchase Orders...", "Quotations...", "Sales Orders..."});
   EXPECT_TRUE(ShowsToolbar(*frame, defaultToolbar));
   EXPECT_TRUE(ShowsToolbar(*frame, Tooltips({"Installation folder", "Settings file"})));
   EXPECT_FALSE(ToolbarTooltips(*frame).contains(demoToolbar)) << "DEMO's toolbar went with DEMO's frame";
@@ -144,7 +149,8 @@ TEST_F(LoginLoopAsAPerson, StartupOpensItsFunctionAsSoonAsTheFrameIsUp) {
 
   // startup=21 is qdtx3 procedure 30, run by the frame on its own thread; its window opens in the frame.
   ASSERT_TRUE(PumpUntil([&] { return Called("QDTX3", 30); })) << Journal().join('\n').toStdString();
-  EXPECT_THAT(Calls("QDTX3", 30).constFirst().toStdString(), ::testing::HasSubstr(OnTheFramesThread().toStdString()));
+  EXPECT_THAT(Calls("QDTX3", 30).constFirst().toStdString(),
+              ::testing::HasSubstr(OnTheFramesThread().toStdString()));
   auto* area = frame->findChild<QMdiArea*>("clientArea");
   ASSERT_NE(area, nullptr);
   auto shown = [&] {

@@ -46,7 +46,8 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
                                              "&Volume Promotions..."});
   ASSERT_NE(volume, nullptr);
   volume->trigger();
-  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 1; })) << Journal().join('\n').toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 1; }))
+      << Journal().join('\n').toStdString();
 
   frame->activateWindow();
   QApplication::setActiveWindow(frame);
@@ -98,12 +99,14 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(picture));
     field->clear();
     QTest::keyClicks(field, "volme promo");
-    ASSERT_TRUE(PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
   }
 
   QTest::keyClick(field, Qt::Key_Return);
   ASSERT_TRUE(PumpUntil([] { return Palette() == nullptr; })) << "the palette stayed open";
-  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 2; })) << Journal().join('\n').toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 2; }))
+      << Journal().join('\n').toStdString();
   const QStringList calls = Calls("QDTX5", 216);
   EXPECT_EQ(calls[0], calls[1]) << "the palette's call is the menu's call";
   EXPECT_TRUE(calls[1].endsWith(OnTheFramesThread()));
@@ -116,10 +119,12 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
   ASSERT_TRUE(PumpUntil([] { return Palette() != nullptr; }));
   list = Palette()->findChild<QListWidget*>();
   QTest::keyClicks(Palette()->findChild<QLineEdit*>(), "volume promotions");
-  ASSERT_TRUE(PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return list->count() > 0 && list->item(0)->text() == "Volume Promotions..."; }));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
   ASSERT_TRUE(PumpUntil([] { return Palette() == nullptr; })) << "a click left the palette open";
-  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 3; })) << Journal().join('\n').toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 3; }))
+      << Journal().join('\n').toStdString();
 
   // F3 opens it too; Escape closes it and runs nothing.
   const int lines = Journal().size();

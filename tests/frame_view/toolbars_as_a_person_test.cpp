@@ -87,21 +87,23 @@ TEST_F(ToolbarsAsAPerson, RefreshToolbarsRebuildsBothAndStartsAClosedOneAgainWhe
   ASSERT_NE(frame, nullptr) << "the frame with both toolbars docked at the top never came";
   // The person puts the external-program toolbar first, then a module closes it.
   frame->addDockWidget(Qt::TopDockWidgetArea, user, Qt::Horizontal);
-  ASSERT_TRUE(PumpUntil([&] { return user->x() > programs->x() && ModelX(*user) == qRound(user->x() / 2.0); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return user->x() > programs->x() && ModelX(*user) == qRound(user->x() / 2.0); }));
   // Meanwhile the user's toolbar list loses its first function.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((home_->filePath("demo") + "/korvalin.db").toUtf8().constData(), &db), SQLITE_OK);
   sqlite3_busy_timeout(db, 10000);
   const int changed = sqlite3_exec(
-      db, "UPDATE sysdef SET text = replace(text, '001010', '      ') WHERE type = 'KV2' AND code = 'DEMO'", nullptr,
-      nullptr, nullptr);
+      db, "UPDATE sysdef SET text = replace(text, '001010', '      ') WHERE type = 'KV2' AND code = 'DEMO'",
+      nullptr, nullptr, nullptr);
   sqlite3_close(db);
   ASSERT_EQ(changed, SQLITE_OK);
   const korv::ThreadNumber closed = GV::THREAD_TOOLBAR2.load();
   ASSERT_NE(closed, 0);
   korv::Post(1193, closed);  // EVT_CLOSE_EXT_TOOLBAR
-  ASSERT_TRUE(PumpUntil([&] { return GV::THREAD_TOOLBAR2.load() == 0 && !ToolbarButton(*frame, kProgramButton); }))
-      << "the external-program toolbar did not close";
+  ASSERT_TRUE(PumpUntil([&] {
+    return GV::THREAD_TOOLBAR2.load() == 0 && !ToolbarButton(*frame, kProgramButton);
+  })) << "the external-program toolbar did not close";
 
   QAction* view = MenuAction(frame->menuBar(), "&View");
   ASSERT_TRUE(view && view->menu());
@@ -109,13 +111,15 @@ TEST_F(ToolbarsAsAPerson, RefreshToolbarsRebuildsBothAndStartsAClosedOneAgainWhe
   ASSERT_NE(refresh, nullptr);
   refresh->trigger();
   ASSERT_TRUE(PumpUntil([&] { return Called("QDTX", 430); })) << Journal().join('\n').toStdString();
-  EXPECT_TRUE(PumpUntil([&] { return !ToolbarButton(*frame, kUserToolbarButton) && ToolbarButton(*frame, "Contacts..."); }))
-      << "the user toolbar was not made again from the user's list";
+  EXPECT_TRUE(PumpUntil([&] {
+    return !ToolbarButton(*frame, kUserToolbarButton) && ToolbarButton(*frame, "Contacts...");
+  })) << "the user toolbar was not made again from the user's list";
   EXPECT_TRUE(PumpUntil([&] {
     user = ToolbarWith(*frame, "Contacts...");
     programs = ToolbarWith(*frame, kProgramButton);
-    return user && programs && programs->isVisible() && frame->dockWidgetArea(programs) == Qt::TopDockWidgetArea &&
-           programs->x() < user->x() && programs->y() == user->y();
+    return user && programs && programs->isVisible() &&
+           frame->dockWidgetArea(programs) == Qt::TopDockWidgetArea && programs->x() < user->x() &&
+           programs->y() == user->y();
   })) << "the external-program toolbar did not come back where it stood";
   EXPECT_NE(GV::THREAD_TOOLBAR2.load(), 0);
   EXPECT_EQ(Calls("QDTX", 430).size(), 1);

@@ -19,7 +19,7 @@ struct ProgramRun {
 };
 
 ProgramRun Start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-          const QString& input = {}) {
+                 const QString& input = {}) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -39,7 +39,7 @@ ProgramRun Start(const QString& program, const QStringList& arguments, const QPr
 }
 
 class InstalledTree : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     folder_ = new QTemporaryDir;
     prefix_ = folder_->filePath("prefix");
@@ -58,7 +58,8 @@ protected:
     user_ = std::make_unique<QTemporaryDir>();
     // A user with nothing of the launcher's yet, working somewhere else.
     environment_ = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH"}) {
+    for (const char* name :
+         {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH"}) {
       environment_.remove(name);
     }
     environment_.insert("HOME", user_->path());
@@ -83,15 +84,16 @@ protected:
 };
 
 TEST_F(InstalledTree, HoldsTheProgramsModulesResourcesAndDesktopEntry) {
-  for (const char* path : {"bin/korvapp", "bin/korvadmin", "share/korvalin/resources/windows/login.json",
-                              "share/korvalin/resources/icons/Korvalin.svg", "share/korvalin/demo/menu.csv",
-                              "share/applications/korvalin.desktop",
-                              "share/icons/hicolor/scalable/apps/korvalin.svg"}) {
+  for (const char* path :
+       {"bin/korvapp", "bin/korvadmin", "share/korvalin/resources/windows/login.json",
+        "share/korvalin/resources/icons/Korvalin.svg", "share/korvalin/demo/menu.csv",
+        "share/applications/korvalin.desktop", "share/icons/hicolor/scalable/apps/korvalin.svg"}) {
     EXPECT_TRUE(QFileInfo(prefix_ + "/" + path).isFile()) << path;
   }
   const QStringList modules = QDir(prefix_).entryList({"lib*"}, QDir::Dirs);
   ASSERT_EQ(modules.size(), 1) << "one library folder";
-  EXPECT_EQ(QDir(prefix_ + "/" + modules[0] + "/korvalin/modules").entryList({"*.so"}, QDir::Files).size(), 10);
+  EXPECT_EQ(QDir(prefix_ + "/" + modules[0] + "/korvalin/modules").entryList({"*.so"}, QDir::Files).size(),
+            10);
 
   QSettings entry(prefix_ + "/share/applications/korvalin.desktop", QSettings::IniFormat);
   entry.beginGroup("Desktop Entry");
@@ -101,7 +103,8 @@ TEST_F(InstalledTree, HoldsTheProgramsModulesResourcesAndDesktopEntry) {
 }
 
 TEST_F(InstalledTree, ANewUsersOwnDemoInstallationRunsAJobWithTheInstalledModules) {
-  const ProgramRun none = Start(Program("korvapp"), {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01"}, environment_);
+  const ProgramRun none =
+      Start(Program("korvapp"), {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01"}, environment_);
   EXPECT_EQ(none.status, 2) << none.output.toStdString();
   EXPECT_TRUE(none.output.contains("korvadmin init --demo")) << none.output.toStdString();
 
@@ -109,13 +112,15 @@ TEST_F(InstalledTree, ANewUsersOwnDemoInstallationRunsAJobWithTheInstalledModule
   ASSERT_EQ(init.status, 0) << init.output.toStdString();
   EXPECT_TRUE(QFileInfo(user_->filePath("data/korvalin/korvalin.ini")).isFile()) << init.output.toStdString();
 
-  const ProgramRun job = Start(Program("korvapp"), {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01"}, environment_);
+  const ProgramRun job =
+      Start(Program("korvapp"), {"cmd=GENINV", "id=DEMO", "pw=demo", "db=DEMO01"}, environment_);
   EXPECT_EQ(job.status, 0) << job.output.toStdString();
   // Every feature module came from the installed tree and was started and stopped.
   const QStringList journal = Journal();
   for (const QString module : {"QDTX", "QDR1", "QDMAIL", "QDRSALES", "QDTX5"}) {
     EXPECT_FALSE(journal.filter(QString("{\"module\":\"%1\",\"step\":\"KILL\"").arg(module)).isEmpty())
-        << module.toStdString() << "\n" << journal.join('\n').toStdString();
+        << module.toStdString() << "\n"
+        << journal.join('\n').toStdString();
   }
 
   const ProgramRun users = Start(Program("korvadmin"), {"user", "list"}, environment_);
@@ -154,7 +159,8 @@ TEST_F(InstalledTree, ManualPagesSayWhatHelpSays) {
       // The first line of each becomes the page's name and synopsis.
       if (line.startsWith(name + " - ")) continue;
       const QString expected = line.startsWith("Usage: ") ? line.mid(7) : line;
-      if (expected.endsWith(':') && !expected.startsWith(' ')) continue;  // a section title, in capitals there
+      if (expected.endsWith(':') && !expected.startsWith(' '))
+        continue;  // a section title, in capitals there
       EXPECT_TRUE(manual.contains(expected)) << name.toStdString() << ": " << expected.toStdString();
     }
   }

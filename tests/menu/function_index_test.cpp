@@ -21,12 +21,12 @@ namespace {
 struct Row {
   std::string itemNo;
   std::string parent;
-  std::string name;             // shown, maybe translated
-  std::string definitionName;   // empty: the same as `name`
+  std::string name;            // shown, maybe translated
+  std::string definitionName;  // empty: the same as `name`
   std::uint8_t type = kMenuTypeItem;
   std::string module = "qdtx";
   std::int32_t procedure = 0;
-  std::int32_t control = -1;    // -1: a control of its own; 0: none was made
+  std::int32_t control = -1;  // -1: a control of its own; 0: none was made
 };
 
 // A small sales desk menu, partly in German, with entries the user cannot
@@ -75,9 +75,11 @@ FunctionIndex IndexOf(const std::vector<Row>& rows, const FunctionIndex::Choosab
   return FunctionIndex::Build(ItemsOf(rows), toolbarList, choosable);
 }
 
-std::vector<std::string> Found(const FunctionIndex& index, std::string_view query, const UsageWeights& usage = {}) {
+std::vector<std::string> Found(const FunctionIndex& index, std::string_view query,
+                               const UsageWeights& usage = {}) {
   std::vector<std::string> found;
-  for (const FunctionMatch& match : index.Find(query, usage, 50).matches) found.push_back(index.Entry(match.entry).itemNo);
+  for (const FunctionMatch& match : index.Find(query, usage, 50).matches)
+    found.push_back(index.Entry(match.entry).itemNo);
   return found;
 }
 
@@ -86,18 +88,24 @@ TEST(SearchText, FoldsCaseAccentsAndPunctuation) {
     const char* text;
     const char* folded;
   } cases[] = {
-      {"Verkäufe", "verkaufe"},          {"STRASSE Straße", "strasse strasse"},
-      {"Øresund Œuvre", "oresund oeuvre"}, {"Sales-by--Region...", "sales by region"},
-      {"Reports \u203A Sales", "reports sales"}, {"  Ünïcödé  ", "unicode"},
-      {"Łódź", "lodz"},                  {"Счёт", "счет"},
-      {"qdtx 12", "qdtx 12"},            {"", ""},
+      {"Verkäufe", "verkaufe"},
+      {"STRASSE Straße", "strasse strasse"},
+      {"Øresund Œuvre", "oresund oeuvre"},
+      {"Sales-by--Region...", "sales by region"},
+      {"Reports \u203A Sales", "reports sales"},
+      {"  Ünïcödé  ", "unicode"},
+      {"Łódź", "lodz"},
+      {"Счёт", "счет"},
+      {"qdtx 12", "qdtx 12"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FoldForSearch(c.text), c.folded) << c.text;
 }
 
 TEST(FunctionIndex, ListsOnlyMenuItemsTheFrameMade) {
   // 020130 has no control (switched off); 003120's control is gone from the frame.
-  const FunctionIndex index = IndexOf(SalesDesk(), [](korv::ControlNumber control) { return control != 999; });
+  const FunctionIndex index =
+      IndexOf(SalesDesk(), [](korv::ControlNumber control) { return control != 999; });
   std::set<std::string> listed;
   for (std::size_t i = 0; i < index.Size(); ++i) listed.insert(index.Entry(i).itemNo);
   EXPECT_EQ(listed, (std::set<std::string>{"020110", "020120", "003100", "003110", "005600"}));
@@ -135,15 +143,15 @@ TEST(FunctionIndex, QueriesFindEntriesByEveryTextTheyHave) {
     const char* first;  // the best match
     std::int32_t quality;
   } cases[] = {
-      {"nach region", "020110", kQualityWhole},          // translated text
-      {"by region", "020110", kQualityWhole},            // the definition's own name
-      {"BY REGION", "020110", kQualityWhole},            // case
-      {"verkaufe region", "020110", kQualityWords},      // path and text, accent left off
+      {"nach region", "020110", kQualityWhole},               // translated text
+      {"by region", "020110", kQualityWhole},                 // the definition's own name
+      {"BY REGION", "020110", kQualityWhole},                 // case
+      {"verkaufe region", "020110", kQualityWords},           // path and text, accent left off
       {"region verkäufe berichte", "020110", kQualityWords},  // any order
-      {"reports sales region", "020110", kQualityWords}, // the path by the definitions' own names
-      {"qdr1 12", "020110", kQualityWhole},              // module and procedure
+      {"reports sales region", "020110", kQualityWords},      // the path by the definitions' own names
+      {"qdr1 12", "020110", kQualityWhole},                   // module and procedure
       {"qdtx 12", "003100", kQualityWhole},
-      {"cstmr lst", "003100", kQualityLettersInOrder},   // dropped letters
+      {"cstmr lst", "003100", kQualityLettersInOrder},  // dropped letters
       {"custmer grps", "003110", kQualityLettersInOrder},
       {"wahrungen", "005600", kQualityWhole},
       {"currencies", "005600", kQualityWhole},

@@ -65,13 +65,15 @@ TEST_F(MenuBuilder, ThreePassesMakeMenusThenTheirEntriesThenDeeperEntries) {
   // Control numbers tell the order of creation: the menus in ITEMNO order,
   // the second pass by position, the third pass last.
   const std::vector<std::string> created = {"001000", "002000", "001005", "001010", "001020", "001021"};
-  for (std::size_t i = 0; i < created.size(); ++i) EXPECT_EQ(Field(Item(created[i]).ITEMFEQ), static_cast<int>(i) + 1) << created[i];
+  for (std::size_t i = 0; i < created.size(); ++i)
+    EXPECT_EQ(Field(Item(created[i]).ITEMFEQ), static_cast<int>(i) + 1) << created[i];
   EXPECT_EQ(MenuManager.LASTFEQ, 6);
   const korv::Control separator = ControlOf("001005");
   EXPECT_TRUE(separator.separator);
   EXPECT_TRUE(separator.visible);
   EXPECT_TRUE(ControlOf("001021").visible);
-  EXPECT_EQ(ItemNumbers(), (std::vector<std::string>{"001000", "001005", "001010", "001020", "001021", "002000"}))
+  EXPECT_EQ(ItemNumbers(),
+            (std::vector<std::string>{"001000", "001005", "001010", "001020", "001021", "002000"}))
       << "ITEMQ is back in ITEMNO order";
   EXPECT_EQ(frame_.StatusText(1), "");
 }
@@ -83,10 +85,10 @@ TEST_F(MenuBuilder, EachMenuTypeMakesItsControlInTheRightPasses) {
     bool third;   // made at the third level
     korv::StandardAction action;
   } cases[] = {
-      {1, true, true, korv::StandardAction::None},   {2, true, true, korv::StandardAction::None},
-      {3, true, true, korv::StandardAction::None},   {20, true, false, korv::StandardAction::Cut},
-      {21, true, false, korv::StandardAction::Copy}, {22, true, false, korv::StandardAction::Paste},
-      {25, true, false, korv::StandardAction::Tile}, {26, true, false, korv::StandardAction::Cascade},
+      {1, true, true, korv::StandardAction::None},           {2, true, true, korv::StandardAction::None},
+      {3, true, true, korv::StandardAction::None},           {20, true, false, korv::StandardAction::Cut},
+      {21, true, false, korv::StandardAction::Copy},         {22, true, false, korv::StandardAction::Paste},
+      {25, true, false, korv::StandardAction::Tile},         {26, true, false, korv::StandardAction::Cascade},
       {27, true, false, korv::StandardAction::ArrangeIcons}, {4, false, false, korv::StandardAction::None},
   };
   std::vector<Definition> definitions = {
@@ -94,10 +96,14 @@ TEST_F(MenuBuilder, EachMenuTypeMakesItsControlInTheRightPasses) {
       {.progid = "002900", .parent = "002000", .name = "&More", .menutype = 1, .itempos = 99},
   };
   for (const auto& c : cases) {
-    definitions.push_back({.progid = "0021" + std::to_string(c.menutype), .parent = "002000",
-                           .name = "Type " + std::to_string(c.menutype), .menutype = c.menutype});
-    definitions.push_back({.progid = "0029" + std::to_string(c.menutype), .parent = "002900",
-                           .name = "Type " + std::to_string(c.menutype), .menutype = c.menutype});
+    definitions.push_back({.progid = "0021" + std::to_string(c.menutype),
+                           .parent = "002000",
+                           .name = "Type " + std::to_string(c.menutype),
+                           .menutype = c.menutype});
+    definitions.push_back({.progid = "0029" + std::to_string(c.menutype),
+                           .parent = "002900",
+                           .name = "Type " + std::to_string(c.menutype),
+                           .menutype = c.menutype});
   }
   Define(definitions);
   Build();
@@ -178,10 +184,12 @@ TEST_F(MenuBuilder, EntriesWithoutALoadedParentArePlacedByTheirRange) {
 TEST_F(MenuBuilder, RangePlacementTakesTheFirstRangeThatHoldsTheProgramId) {
   MenuManagerClass m;
   std::int32_t MenuManagerClass::*anchors[] = {
-      &MenuManagerClass::FILEMENUFEQ,    &MenuManagerClass::EDITMENUFEQ,        &MenuManagerClass::INQUIRYMENUFEQ,
-      &MenuManagerClass::MAINTENANCEMENUFEQ, &MenuManagerClass::TASKSMENUFEQ, &MenuManagerClass::TASKSPURCHASEMENUFEQ,
-      &MenuManagerClass::REPORTSMENUFEQ, &MenuManagerClass::OPTIONSMENUFEQ,    &MenuManagerClass::KV_FILEMENUFEQ,
-      &MenuManagerClass::KV_EDITMENUFEQ, &MenuManagerClass::KV_TASKSMENUFEQ,   &MenuManagerClass::KV_VIEWMENUFEQ,
+      &MenuManagerClass::FILEMENUFEQ,       &MenuManagerClass::EDITMENUFEQ,
+      &MenuManagerClass::INQUIRYMENUFEQ,    &MenuManagerClass::MAINTENANCEMENUFEQ,
+      &MenuManagerClass::TASKSMENUFEQ,      &MenuManagerClass::TASKSPURCHASEMENUFEQ,
+      &MenuManagerClass::REPORTSMENUFEQ,    &MenuManagerClass::OPTIONSMENUFEQ,
+      &MenuManagerClass::KV_FILEMENUFEQ,    &MenuManagerClass::KV_EDITMENUFEQ,
+      &MenuManagerClass::KV_TASKSMENUFEQ,   &MenuManagerClass::KV_VIEWMENUFEQ,
       &MenuManagerClass::KV_REPORTSMENUFEQ, &MenuManagerClass::KV_TOOLSMENUFEQ,
   };
   // Distinct anchors, so the answer shows which one was taken.
@@ -191,13 +199,26 @@ TEST_F(MenuBuilder, RangePlacementTakesTheFirstRangeThatHoldsTheProgramId) {
     const char* itemNo;
     std::int32_t parent;
   } cases[] = {
-      {"001000", m.FILEMENUFEQ},     {"001499", m.FILEMENUFEQ},        {"001500", 0},
-      {"002000", m.EDITMENUFEQ},     {"002500", m.INQUIRYMENUFEQ},     {"003499", m.MAINTENANCEMENUFEQ},
-      {"004999", m.TASKSMENUFEQ},    {"005000", m.TASKSPURCHASEMENUFEQ}, {"005600", 0},
-      {"023999", m.REPORTSMENUFEQ},  {"040500", m.OPTIONSMENUFEQ},     {"101000", m.KV_FILEMENUFEQ},
-      {"102999", m.KV_EDITMENUFEQ},  {"103500", m.KV_TASKSMENUFEQ},    {"105999", m.KV_TASKSMENUFEQ},
-      {"106000", m.KV_VIEWMENUFEQ},  {"107000", m.KV_REPORTSMENUFEQ},  {"108999", m.KV_TOOLSMENUFEQ},
-      {"200000", 0},                 {"0014999", 0},  // text, not number: above "001499"
+      {"001000", m.FILEMENUFEQ},
+      {"001499", m.FILEMENUFEQ},
+      {"001500", 0},
+      {"002000", m.EDITMENUFEQ},
+      {"002500", m.INQUIRYMENUFEQ},
+      {"003499", m.MAINTENANCEMENUFEQ},
+      {"004999", m.TASKSMENUFEQ},
+      {"005000", m.TASKSPURCHASEMENUFEQ},
+      {"005600", 0},
+      {"023999", m.REPORTSMENUFEQ},
+      {"040500", m.OPTIONSMENUFEQ},
+      {"101000", m.KV_FILEMENUFEQ},
+      {"102999", m.KV_EDITMENUFEQ},
+      {"103500", m.KV_TASKSMENUFEQ},
+      {"105999", m.KV_TASKSMENUFEQ},
+      {"106000", m.KV_VIEWMENUFEQ},
+      {"107000", m.KV_REPORTSMENUFEQ},
+      {"108999", m.KV_TOOLSMENUFEQ},
+      {"200000", 0},
+      {"0014999", 0},  // text, not number: above "001499"
       {"00100", 0},
       {"", 0},
   };
@@ -237,7 +258,8 @@ TEST_F(MenuBuilder, HandsTheMenusToTheViewWhileItMakesThem) {
     const std::string menuNo = std::to_string(100000 + menu * 1000);
     many.push_back({.progid = menuNo, .parent = "1", .name = "Menu " + std::to_string(menu), .menutype = 1});
     for (int item = 1; item <= 150; ++item) {
-      many.push_back({.progid = std::to_string(100000 + menu * 1000 + item), .parent = menuNo,
+      many.push_back({.progid = std::to_string(100000 + menu * 1000 + item),
+                      .parent = menuNo,
                       .name = "Item " + std::to_string(item)});
     }
   }

@@ -18,7 +18,8 @@ TEST(MenuLanguageTable, GivesTheSameValuesAsTheSettingsFileRules) {
   const std::string path = FixturePath("menu_lang_rules.txt");
   const std::optional<MenuLanguageTable> table = MenuLanguageTable::Load(path);
   ASSERT_TRUE(table.has_value());
-  for (const std::string& key : std::vector<std::string>{"001000", "001100", "001200", "key", "KEY", "001300", "001400", "001500",
+  for (const std::string& key :
+       std::vector<std::string>{"001000", "001100", "001200", "key", "KEY", "001300", "001400", "001500",
                                 "no equals here", "999999", " 001000 "}) {
     const std::string missing = "\x01missing";
     const std::string expected = korv::IniFile::Read(path, kMenuLanguageSection, key, missing);

@@ -54,8 +54,16 @@ TEST_F(MenuLoader, KeepsTheDefinitionsOfTheSelectedPositionsByTheirSystemMask) {
 
 TEST_F(MenuLoader, ListsEveryToolbarFunctionOfEachScanWhateverItsMenuEntry) {
   Define({
-      {.progid = "004100", .parent = "004000", .name = "Orders", .sysmask = "0000001", .toolbar = "1",
-       .defsetup = "1", .iconno = "12.75", .iconfile = "orders.ico", .dllname = "qdop", .dllprocno = 305},
+      {.progid = "004100",
+       .parent = "004000",
+       .name = "Orders",
+       .sysmask = "0000001",
+       .toolbar = "1",
+       .defsetup = "1",
+       .iconno = "12.75",
+       .iconfile = "orders.ico",
+       .dllname = "qdop",
+       .dllprocno = 305},
       {.progid = "004200", .parent = "004000", .name = "Hidden toolbar", .hidden = 1, .toolbar = "1"},
       {.progid = "004300", .parent = "004000", .name = "Other system", .sysmask = "1", .toolbar = "1"},
       {.progid = "004400", .parent = "004000", .name = "Almost", .toolbar = "1.0001"},
@@ -117,8 +125,14 @@ TEST_F(MenuLoader, AnItemNumberReadAgainAfterOthersIsStillADuplicate) {
 }
 
 TEST_F(MenuLoader, FillsTheItemRowFromTheDefinition) {
-  Define({{.progid = "001010", .parent = "001000", .name = std::string(50, 'n') + "&0123456789", .menutype = 3,
-           .itempos = 4, .dllname = "qdcrm", .dllprocno = 17, .funcno = 99}});
+  Define({{.progid = "001010",
+           .parent = "001000",
+           .name = std::string(50, 'n') + "&0123456789",
+           .menutype = 3,
+           .itempos = 4,
+           .dllname = "qdcrm",
+           .dllprocno = 17,
+           .funcno = 99}});
   Execute("UPDATE sysconf SET kv_basic = 1, kv_personal = 2.5");
   Load();
   const ItemRow row = Item("001010");
@@ -154,7 +168,8 @@ TEST_F(MenuLoader, TranslatesTheNamesThroughTheUsersLanguageFile) {
   Load();
   EXPECT_EQ(Item("001000").MENUNAME, "Datei");
   EXPECT_EQ(Item("001100").MENUNAME, "&Datei");
-  EXPECT_EQ(Item("001200").MENUNAME.str(), std::string(40, 'L')) << "an empty translation gives the definition's name";
+  EXPECT_EQ(Item("001200").MENUNAME.str(), std::string(40, 'L'))
+      << "an empty translation gives the definition's name";
   EXPECT_EQ(Item("001300").MENUNAME, "&Same");
   EXPECT_EQ(Item("001400").MENUNAME, "Not in the file");
   EXPECT_EQ(Item("001500").MENUNAME, "Blank value");
@@ -220,7 +235,8 @@ TEST_F(MenuLoader, TheMenuTemplateSwitchesEntriesOnAndOff) {
   EXPECT_EQ(Field(Item("001100").ACTIVATE), 0);
   EXPECT_EQ(Field(Item("001200").ACTIVATE), 2);
   EXPECT_EQ(Field(Item("001300").ACTIVATE), 0) << "whole numbers are truncated";
-  EXPECT_EQ(Field(Item("12345678901234567890").ACTIVATE), 0) << "the template is found by the first 15 characters";
+  EXPECT_EQ(Field(Item("12345678901234567890").ACTIVATE), 0)
+      << "the template is found by the first 15 characters";
 }
 
 TEST_F(MenuLoader, AnUnreadableTemplateRowSwitchesOnlyItsOwnEntryOn) {
@@ -256,10 +272,10 @@ TEST_F(MenuLoader, ListsTheTreeDepthFirstWithItsColoursAndPlainTexts) {
     std::int32_t color;
     const char* line;
   } expected[] = {
-      {"000500", 1, 0x000000, "Start"},   {"001000", 1, 0x000000, "File"},
-      {"001050", 2, 0xFF0000, "Recent"},  {"001051", 3, 0x000080, "Level 3"},
-      {"001052", 4, 0x008000, "Level 4"}, {"001053", 5, 0xFF00FF, "Level 5"},
-      {"001054", 6, 0x800080, "Level 6"}, {"001055", 7, 0x000000, "Level 7"},
+      {"000500", 1, 0x000000, "Start"},        {"001000", 1, 0x000000, "File"},
+      {"001050", 2, 0xFF0000, "Recent"},       {"001051", 3, 0x000080, "Level 3"},
+      {"001052", 4, 0x008000, "Level 4"},      {"001053", 5, 0xFF00FF, "Level 5"},
+      {"001054", 6, 0x800080, "Level 6"},      {"001055", 7, 0x000000, "Level 7"},
       {"001100", 2, 0xFF0000, "Print & Send"},
   };
   const TreeQueue tree = Tree();
@@ -290,26 +306,29 @@ TEST_F(MenuLoader, AChainThatLoopsThroughItemNumberOneEndsAndKeepsTheRestOfTheTr
   Load();
   std::vector<std::string> listed;
   for (const TreeRow& row : Tree()) listed.push_back(row.ITEMNO.str() + "@" + std::to_string(row.TREELEVEL));
-  EXPECT_EQ(listed, (std::vector<std::string>{"001000@1", "001100@2", "002000@1", "1@2", "001000@3", "001100@4"}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"001000@1", "001100@2", "002000@1", "1@2", "001000@3", "001100@4"}));
 
   // The same when the looping definition is a top-level menu itself.
   Execute("UPDATE sysconf SET parentid = '1' WHERE progid = '1'");
   Load();
   listed.clear();
   for (const TreeRow& row : Tree()) listed.push_back(row.ITEMNO.str() + "@" + std::to_string(row.TREELEVEL));
-  EXPECT_EQ(listed, (std::vector<std::string>{"001000@1", "001100@2", "002000@1", "1@1", "001000@2", "001100@3",
-                                              "002000@2"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"001000@1", "001100@2", "002000@1", "1@1", "001000@2",
+                                              "001100@3", "002000@2"}));
 }
 
 TEST_F(MenuLoader, ShowsItsProgressAndYieldsEveryFortyRecords) {
   std::vector<Definition> many;
-  for (int i = 1; i <= 85; ++i) many.push_back({.progid = std::to_string(100000 + i), .parent = "1",
-                                                .name = "Menu " + std::to_string(i)});
+  for (int i = 1; i <= 85; ++i)
+    many.push_back(
+        {.progid = std::to_string(100000 + i), .parent = "1", .name = "Menu " + std::to_string(i)});
   many[38].hidden = 1;  // the 39th record is read, counted and not kept
   Define(many);
   Load();
   const std::vector<std::string> shown = view_->StatusTexts(frame_.Id());
-  EXPECT_EQ(shown, (std::vector<std::string>{"Loading menu item 38 Menu 38", "Loading menu item 79 Menu 79", ""}))
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Loading menu item 38 Menu 38", "Loading menu item 79 Menu 79", ""}))
       << "each yield draws what the last record kept before it left in zone 1";
   EXPECT_EQ(frame_.StatusText(1), "");
 }

@@ -10,8 +10,8 @@
 #include "menu/menu_progress.h"
 #include "platform/runtime/os_version.h"
 #include "platform/runtime/thread.h"
-#include "support/wait.h"
 #include "support/packed_field.h"
+#include "support/wait.h"
 
 using korv::testing::Field;
 
@@ -46,10 +46,11 @@ TEST(MenuManager, ConstructMakesTwelveEmptyQueuesWithEveryNumberAtZeroAndDestruc
     ++queues;
   });
   EXPECT_EQ(queues, 12);
-  for (std::int32_t field : {m.MENUBARFEQ, m.EDITMENUFEQ, m.FILEMENUFEQ, m.INQUIRYMENUFEQ, m.MAINTENANCEMENUFEQ,
-                             m.TASKSMENUFEQ, m.REPORTSMENUFEQ, m.OPTIONSMENUFEQ, m.TASKSPURCHASEMENUFEQ,
-                             m.KV_FILEMENUFEQ, m.KV_EDITMENUFEQ, m.KV_TASKSMENUFEQ, m.KV_VIEWMENUFEQ,
-                             m.KV_REPORTSMENUFEQ, m.KV_TOOLSMENUFEQ, m.LASTFEQ, m.PRODUCTNO}) {
+  for (std::int32_t field :
+       {m.MENUBARFEQ, m.EDITMENUFEQ, m.FILEMENUFEQ, m.INQUIRYMENUFEQ, m.MAINTENANCEMENUFEQ, m.TASKSMENUFEQ,
+        m.REPORTSMENUFEQ, m.OPTIONSMENUFEQ, m.TASKSPURCHASEMENUFEQ, m.KV_FILEMENUFEQ, m.KV_EDITMENUFEQ,
+        m.KV_TASKSMENUFEQ, m.KV_VIEWMENUFEQ, m.KV_REPORTSMENUFEQ, m.KV_TOOLSMENUFEQ, m.LASTFEQ,
+        m.PRODUCTNO}) {
     EXPECT_EQ(field, 0);
   }
   for (std::int16_t entry : m.SYSTEMSELECTED) EXPECT_EQ(entry, 0);
@@ -147,7 +148,8 @@ TEST(MenuManager, TheFrameAndAToolbarThreadUseTheQueuesAtOnce) {
         ranOn = korv::CurrentThreadNumber();
         while (!stop) {
           const ToolbarQueue master = m.TOOLBARQ.Copy();
-          const std::size_t found = m.ITEMQ.Read([](const ItemQueue& items) { return items.Find(&ItemRow::ITEMNO, "1150"); });
+          const std::size_t found =
+              m.ITEMQ.Read([](const ItemQueue& items) { return items.Find(&ItemRow::ITEMNO, "1150"); });
           m.USERTOOLBARQ.Write([&](ToolbarQueue& user) {
             user.Free();
             for (std::size_t i = 1; i <= master.Records(); ++i) {
@@ -166,7 +168,8 @@ TEST(MenuManager, TheFrameAndAToolbarThreadUseTheQueuesAtOnce) {
   for (int round = 0; round < 200; ++round) {
     const std::size_t rows = m.USERTOOLBARQ.Records();
     EXPECT_TRUE(rows == 0 || rows == 20) << rows;
-    const std::int32_t feq = m.ITEMQ.Read([](const ItemQueue& items) { return items.Get(items.FindSorted(&ItemRow::ITEMNO, "1100")).ITEMFEQ; });
+    const std::int32_t feq = m.ITEMQ.Read(
+        [](const ItemQueue& items) { return items.Get(items.FindSorted(&ItemRow::ITEMNO, "1100")).ITEMFEQ; });
     EXPECT_EQ(feq, 100);
   }
   stop = true;

@@ -17,8 +17,9 @@ TEST(MenuPaths, TheUsersMenuSettingsFileIsInTheSystemFolder) {
 }
 
 TEST(MenuPaths, ANameThatWouldLeaveTheSystemFolderGivesNoFile) {
-  for (const std::string& name : std::vector<std::string>{"", "   ", "../anna", "..", "a..b", ".hidden", "sub/anna", "sub\\anna", "c:anna",
-                                 std::string("an\0na", 5)}) {
+  for (const std::string& name :
+       std::vector<std::string>{"", "   ", "../anna", "..", "a..b", ".hidden", "sub/anna", "sub\\anna",
+                                "c:anna", std::string("an\0na", 5)}) {
     EXPECT_EQ(MenuIniPath("/d/", name), std::nullopt) << name;
     EXPECT_EQ(SystemFilePath("/d/", name), std::nullopt) << name;
   }

@@ -27,8 +27,8 @@
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "platform/runtime/thread.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 
 namespace menu::test {
 
@@ -40,7 +40,7 @@ struct Definition {
   std::string name = "";
   int menutype = kMenuTypeItem;
   int itempos = 0;
-  std::string sortdesc = "";       // empty: the item number, so the read order is ITEMNO
+  std::string sortdesc = "";  // empty: the item number, so the read order is ITEMNO
   std::string sysmask = "0000001";
   int hidden = 0;
   std::string toolbar = "0";
@@ -146,11 +146,12 @@ class MenuInstallationTest : public ::testing::Test {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, "
-                                 "parentid, menutype, hidden, itempos, funcno, dllprocno, iconno, toolbar, defsetup) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                 -1, &insert, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO sysconf (type, progid, sortdesc, name, sysmask, iconfile, dllname, "
+                  "parentid, menutype, hidden, itempos, funcno, dllprocno, iconno, toolbar, defsetup) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  -1, &insert, nullptr),
               SQLITE_OK);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const Definition& d : definitions) {

@@ -108,7 +108,8 @@ TEST_F(MenuBarView, ShowsTheMenusWithTheirAcceleratorsSeparatorsAndSubMenus) {
   QMenu* edit = MenuAt(*main->menuBar(), 1);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(MenuEntries(*edit), QStringList({"Cu&t", "&Copy"}));
-  for (const QAction* action : file->actions()) EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
+  for (const QAction* action : file->actions())
+    EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
 }
 
 TEST_F(MenuBarView, AGermanUserSeesTheTranslatedTexts) {
@@ -121,13 +122,15 @@ TEST_F(MenuBarView, AGermanUserSeesTheTranslatedTexts) {
   EXPECT_EQ(QKeySequence::mnemonic(main->menuBar()->actions()[1]->text()), QKeySequence(Qt::ALT | Qt::Key_B));
   QMenu* file = MenuAt(*main->menuBar(), 0);
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(MenuEntries(*file), QStringList({QString::fromUtf8("\xC3\x96&ffnen..."), "---", "&Berichte", "&Beenden"}));
+  EXPECT_EQ(MenuEntries(*file),
+            QStringList({QString::fromUtf8("\xC3\x96&ffnen..."), "---", "&Berichte", "&Beenden"}));
   QMenu* reports = MenuAt(*file, 2);
   ASSERT_NE(reports, nullptr);
   EXPECT_EQ(MenuEntries(*reports), QStringList({"&Umsatz"}));
   QMenu* edit = MenuAt(*main->menuBar(), 1);
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(MenuEntries(*edit), QStringList({"&Ausschneiden", "&Copy"})) << "an entry without a translation keeps its name";
+  EXPECT_EQ(MenuEntries(*edit), QStringList({"&Ausschneiden", "&Copy"}))
+      << "an entry without a translation keeps its name";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, int deadline,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -50,13 +50,14 @@ QStringList Lines(const QString& path) {
 }
 
 class ModuleSdk : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     folder_ = new QTemporaryDir;
     prefix_ = folder_->filePath("prefix");
     const QString build = folder_->filePath("qdtx-build");
     const QString cmake = KORV_CMAKE_COMMAND;
-    const ProgramRun install = RunProgram(cmake, {"--install", KORV_BUILD_DIR, "--prefix", prefix_}, kBuildDeadlineMs);
+    const ProgramRun install =
+        RunProgram(cmake, {"--install", KORV_BUILD_DIR, "--prefix", prefix_}, kBuildDeadlineMs);
     log_ += install.output;
     if (install.status != 0) return;
     // The QDTX the launcher ships is the same example; taken away, so that
@@ -66,9 +67,10 @@ protected:
       return;
     }
     const ProgramRun steps[] = {
-        RunProgram(cmake, {"-S", KORV_SOURCE_DIR "/examples/qdtx_account", "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_,
-                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo"},
-            kBuildDeadlineMs),
+        RunProgram(cmake,
+                   {"-S", KORV_SOURCE_DIR "/examples/qdtx_account", "-B", build,
+                    "-DCMAKE_PREFIX_PATH=" + prefix_, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"},
+                   kBuildDeadlineMs),
         RunProgram(cmake, {"--build", build, "-j2"}, kBuildDeadlineMs),
         RunProgram(cmake, {"--install", build}, kBuildDeadlineMs),
     };
@@ -94,7 +96,8 @@ protected:
 
 TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWork) {
   const QString qdtx = prefix_ + "/lib/korvalin/modules/libqdtx.so";
-  ASSERT_TRUE(QFile::exists(qdtx)) << "the example's install did not put QDTX into the launcher's modules folder";
+  ASSERT_TRUE(QFile::exists(qdtx))
+      << "the example's install did not put QDTX into the launcher's modules folder";
 
   // A module the launcher cannot load is told at start-up and named in About with the reason.
   ASSERT_TRUE(QFile::remove(prefix_ + "/lib/korvalin/modules/libqdr3.so"));
@@ -104,14 +107,15 @@ TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWor
   ASSERT_EQ(RunProgram(Program("korvadmin"), {"init", home, "--demo"}, kRunDeadlineMs).status, 0);
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH", "LANGUAGE", "LC_ALL",
-                           "LC_MESSAGES"}) {
+  for (const char* name : {"KORVALIN_HOME", "DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH", "LANGUAGE",
+                           "LC_ALL", "LC_MESSAGES"}) {
     environment.remove(name);
   }
   // The texts below are the launcher's English ones.
   environment.insert("LANG", "C.UTF-8");
   QDir(user.path()).mkpath("runtime");
-  QFile::setPermissions(user.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(user.filePath("runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   environment.insert("HOME", user.path());
   environment.insert("XDG_CONFIG_HOME", user.filePath("config"));
   environment.insert("XDG_RUNTIME_DIR", user.filePath("runtime"));
@@ -134,7 +138,8 @@ TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWor
 
   // The stand-in procedures still answer what QDTX leaves to them.
   EXPECT_TRUE(seen.contains("stand-in window: QDTX procedure 201")) << story;
-  EXPECT_EQ(journal.filter("\"module\":\"QDTX\",\"procedure\":43,").size(), 2) << "the frame's call at each open";
+  EXPECT_EQ(journal.filter("\"module\":\"QDTX\",\"procedure\":43,").size(), 2)
+      << "the frame's call at each open";
 
   // Change Password: hidden entries; a wrong old password, two different new
   // ones, then the change.
@@ -162,15 +167,19 @@ TEST_F(ModuleSdk, TheExampleIsTheInstalledLaunchersQdtxAndItsAccountFunctionsWor
   ASSERT_GE(back, 0) << story;
   EXPECT_EQ(seen.indexOf(QRegularExpression("frame: KORVALIN PRO - .*")), back + 2) << story;
   for (int procedure : {111, 450, 112}) {
-    EXPECT_EQ(journal.filter(QString("\"module\":\"QDTX\",\"procedure\":%1,").arg(procedure)).size(), 1) << story;
+    EXPECT_EQ(journal.filter(QString("\"module\":\"QDTX\",\"procedure\":%1,").arg(procedure)).size(), 1)
+        << story;
   }
   EXPECT_TRUE(journal.filter("Neu-2026-pw").isEmpty()) << "a password in the journal";
 
   // The database took the change: a job with the old password is refused, the new one works.
   environment.remove("QT_QPA_GENERIC_PLUGINS");
   const QStringList job{"home=" + home, "cmd=GENINV", "id=DEMO", "db=DEMO01"};
-  EXPECT_EQ(RunProgram(Program("korvapp"), job + QStringList{"pw=demo"}, kRunDeadlineMs, environment).status, 4);
-  EXPECT_EQ(RunProgram(Program("korvapp"), job + QStringList{"pw=Neu-2026-pw"}, kRunDeadlineMs, environment).status, 0);
+  EXPECT_EQ(RunProgram(Program("korvapp"), job + QStringList{"pw=demo"}, kRunDeadlineMs, environment).status,
+            4);
+  EXPECT_EQ(
+      RunProgram(Program("korvapp"), job + QStringList{"pw=Neu-2026-pw"}, kRunDeadlineMs, environment).status,
+      0);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/runtime/thread.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -148,7 +148,8 @@ class PersonView final : public korv::View {
     }
     const std::string values[] = {answer->userId, answer->password, answer->company};
     korv::Window::WithWindow(id, [&](korv::Window& window) {
-      for (std::size_t i = 0; i < entries.size() && i < 3; ++i) window.ApplyEntryFromView(entries[i], values[i]);
+      for (std::size_t i = 0; i < entries.size() && i < 3; ++i)
+        window.ApplyEntryFromView(entries[i], values[i]);
     });
     switch (answer->press) {
       case Press::Ok:

@@ -91,7 +91,8 @@ class ScratchDatabase {
   // Runs SQL as the server's administrator, in the scratch database when
   // `inDatabase` is set, else in the server's maintenance database.
   bool Administer(const std::string& sql, bool inDatabase = false) {
-    const std::string target = std::string(PostgresConnection()) + " dbname=" + (inDatabase ? name_ : "postgres");
+    const std::string target =
+        std::string(PostgresConnection()) + " dbname=" + (inDatabase ? name_ : "postgres");
     PGconn* connection = PQconnectdb(target.c_str());
     bool ok = PQstatus(connection) == CONNECTION_OK;
     if (ok) {

@@ -17,8 +17,8 @@
 #include "menu/menu_test_support.h"
 #include "modules/qddf/file.h"
 #include "platform/runtime/thread.h"
-#include "support/wait.h"
 #include "support/packed_field.h"
+#include "support/wait.h"
 
 using korv::testing::Field;
 
@@ -51,10 +51,17 @@ UserDefinition List(const std::string& type, const std::string& user, std::strin
 
 // An external-program record of `user`; its CODE only has to be unique.
 UserDefinition External(const std::string& type, const std::string& user, int seq, const std::string& name,
-                        const std::string& icon = "", const std::string& text = "", const std::string& oid = "") {
+                        const std::string& icon = "", const std::string& text = "",
+                        const std::string& oid = "") {
   static int records = 0;
-  return {.type = type, .code = "EXT" + std::to_string(++records), .desc = user, .seq = seq, .name = name,
-          .icon = icon, .text = text, .oid = oid};
+  return {.type = type,
+          .code = "EXT" + std::to_string(++records),
+          .desc = user,
+          .seq = seq,
+          .name = name,
+          .icon = icon,
+          .text = text,
+          .oid = oid};
 }
 
 ToolbarRow Function(const std::string& progid, std::int16_t defsetup = 0) {
@@ -67,7 +74,7 @@ ToolbarRow Function(const std::string& progid, std::int16_t defsetup = 0) {
   row.PROGEXE = "qdtx";
   row.PROGEXEPARAM = "12";
   row.DEFSETUP = defsetup;
-  row.BTNFEQ = 77;   // left from an earlier toolbar window
+  row.BTNFEQ = 77;  // left from an earlier toolbar window
   row.OID = "toolbar-list-row";
   return row;
 }
@@ -137,18 +144,20 @@ TEST_F(ToolbarLoaders, UserToolbarTakesTheListedFunctionsAtTheirSlots) {
     std::vector<UserDefinition> stored;
     std::vector<std::pair<int, std::string>> rows;
   } cases[] = {
-      {"slots 3 and 7", {List("KV2", "anna", ProgramIdList({{3, "001100"}, {7, "001300"}}))},
+      {"slots 3 and 7",
+       {List("KV2", "anna", ProgramIdList({{3, "001100"}, {7, "001300"}}))},
        {{3, "001100"}, {7, "001300"}}},
-      {"one id in two slots", {List("KV2", "anna", ProgramIdList({{9, "001100"}, {4, "001100"}}))},
+      {"one id in two slots",
+       {List("KV2", "anna", ProgramIdList({{9, "001100"}, {4, "001100"}}))},
        {{4, "001100"}, {9, "001100"}}},
       {"an unknown id drops its slot only",
        {List("KV2", "anna", ProgramIdList({{2, "001300"}, {5, "999999"}, {60, "001100"}}))},
        {{2, "001300"}, {60, "001100"}}},
       {"an id after the 60 slots is not read",
-       {List("KV2", "anna", std::string(900, ' ') + "001100")}, defaults},
-      {"only unknown ids", {List("KV2", "anna", ProgramIdList({{1, "999999"}}))}, defaults},
-      {"a leading blank is part of the id", {List("KV2", "anna", ProgramIdList({{1, " 001100"}}))},
+       {List("KV2", "anna", std::string(900, ' ') + "001100")},
        defaults},
+      {"only unknown ids", {List("KV2", "anna", ProgramIdList({{1, "999999"}}))}, defaults},
+      {"a leading blank is part of the id", {List("KV2", "anna", ProgramIdList({{1, " 001100"}}))}, defaults},
       {"no record", {}, defaults},
       {"the list of another user", {List("KV2", "annabel", ProgramIdList({{1, "001100"}}))}, defaults},
       {"the list of another type", {List("KV3", "anna", ProgramIdList({{1, "001100"}}))}, defaults},
@@ -190,7 +199,8 @@ TEST_F(ToolbarLoaders, TheDefaultToolbarCopiesWholeRowsAndIsEmptyWithoutDefaultF
   ASSERT_EQ(rows.Records(), 1u);
   ToolbarRow expected = Function("001200", 1);
   expected.SORTSEQ = 2;
-  EXPECT_EQ(std::memcmp(&rows.Get(1), &expected, sizeof(ToolbarRow)), 0) << "every field but SORTSEQ is copied";
+  EXPECT_EQ(std::memcmp(&rows.Get(1), &expected, sizeof(ToolbarRow)), 0)
+      << "every field but SORTSEQ is copied";
 
   SetToolbarList({Function("001100"), Function("001200")});
   MenuManager.LoadUserToolbar("anna", "KV2");
@@ -222,7 +232,8 @@ TEST_F(ToolbarLoaders, ShortcutsResolveTheirSlotsThroughTheMenuTree) {
 
   ClearDefinitions();
   MenuManager.LoadUserShortcuts("anna", "KV3");
-  EXPECT_EQ(MenuManager.USERSHORTCUTQ.Records(), 0u) << "without a list there are no shortcuts, not the last ones";
+  EXPECT_EQ(MenuManager.USERSHORTCUTQ.Records(), 0u)
+      << "without a list there are no shortcuts, not the last ones";
 }
 
 TEST_F(ToolbarLoaders, ExternalProgramsAreTheUsersOwnRecordsInButtonOrder) {
@@ -244,8 +255,9 @@ TEST_F(ToolbarLoaders, ExternalProgramsAreTheUsersOwnRecordsInButtonOrder) {
   const ToolbarQueue rows = MenuManager.USEREXTPRGTBQ.Copy();
   std::vector<std::pair<int, std::string>> names;
   for (const ToolbarRow& row : rows) names.emplace_back(Field(row.SORTSEQ), row.MENUNAME.str());
-  EXPECT_EQ(names, (std::vector<std::pair<int, std::string>>{
-                       {-2, "Web"}, {0, "Same user, trailing blank"}, {5, "Notepad"}, {5, "Second at five"}}));
+  EXPECT_EQ(names,
+            (std::vector<std::pair<int, std::string>>{
+                {-2, "Web"}, {0, "Same user, trailing blank"}, {5, "Notepad"}, {5, "Second at five"}}));
   ASSERT_EQ(rows.Records(), 4u);
   EXPECT_EQ(Field(rows.Get(1).ICONNO), -2) << "the button position widened with its sign";
   const ToolbarRow& notepad = rows.Get(3);

@@ -24,7 +24,8 @@ TEST_F(UserToolbar, AButtonRunsItsProgramOnTheToolbarsThread) {
   items.Add(Program("001000", "qdtx", 99));  // a later row of the same id is never reached
   menu::MenuManager.ITEMQ.Replace(std::move(items));
   // The button of 009999 names no program of the menu and does nothing.
-  SetQueue(kUserToolbarUnderTest, {Entry("Unknown", "009999"), Entry("Orders", "001000"), Entry("Start", "000500")});
+  SetQueue(kUserToolbarUnderTest,
+           {Entry("Unknown", "009999"), Entry("Orders", "001000"), Entry("Start", "000500")});
   korv::ThreadNumber thread = 0;
   const korv::WindowId id = StartShown(kUserToolbarUnderTest, &thread);
 

@@ -101,11 +101,12 @@ class ShellRequest : public ExtProgToolbar {
     output_ = bin_.filePath("arguments.txt");
     QFile script(bin_.filePath("xdg-open"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nout='%1'\n"
-                                "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } "
-                                "> \"$out.new\"\nmv \"$out.new\" \"$out\"\n")
-                     .arg(output_)
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nout='%1'\n"
+                       "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } "
+                       "> \"$out.new\"\nmv \"$out.new\" \"$out\"\n")
+            .arg(output_)
+            .toUtf8());
     script.close();
     ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     savedPath_ = qgetenv("PATH");
@@ -127,9 +128,9 @@ class ShellRequest : public ExtProgToolbar {
 
 TEST_F(ShellRequest, AButtonHandsItsProgramToTheShellWithoutTrailingBlanks) {
   ShowExtToolbar();
-  SetQueue(kExtToolbarUnderTest, {Entry("Empty", "", ""),
-                                  Entry("Site", "", "  https://example.org/my page?q=a;b&c   "),
-                                  Entry("Other", "", "https://example.org/other")});
+  SetQueue(kExtToolbarUnderTest,
+           {Entry("Empty", "", ""), Entry("Site", "", "  https://example.org/my page?q=a;b&c   "),
+            Entry("Other", "", "https://example.org/other")});
   korv::ThreadNumber thread = 0;
   const korv::WindowId id = StartShown(kExtToolbarUnderTest, &thread);
 

@@ -52,7 +52,8 @@ TEST_F(ToolbarWindows, ButtonsFollowThePanelAndTheWindowEndsAfterTheLastStep) {
     const ToolbarQueue queue = Queue(*c.toolbar);
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
       const korv::Control& button = seen.buttons[i];
-      EXPECT_EQ(button.number, static_cast<korv::ControlNumber>(2 + i)) << "the first button follows the panel";
+      EXPECT_EQ(button.number, static_cast<korv::ControlNumber>(2 + i))
+          << "the first button follows the panel";
       EXPECT_EQ(button.rect, (Rect{c.xs[i], 0, c.buttonWidth, c.buttonHeight}));
       EXPECT_TRUE(button.visible && button.flat);
       EXPECT_EQ(button.tooltip, "Tool " + std::to_string(i + 1));
@@ -105,19 +106,15 @@ TEST(ToolbarPosition, ASavedPlaceIsUsedOnlyInsideTheFrame) {
     DockState dock;
     std::int32_t x, y;
   } cases[] = {
-      {{2, 0, 0}, DockState::Top, 30, 0},            // x 0 is not applied, y 0 is
-      {{2, 794, 594}, DockState::Top, 794, 594},     // 794 + 5 < 800, 594 + 5 < 600
-      {{2, 795, 595}, DockState::Top, 30, 40},       // 795 + 5 is not less than 800
-      {{2, -5, -1}, DockState::Top, 30, 40},
-      {{2, 1, 1}, DockState::Top, 1, 1},
-      {{2, kMax, kMax}, DockState::Top, 30, 40},     // a damaged store, no overflow
-      {{1, 100, 50}, DockState::Left, 100, 50},
-      {{4, 100, 50}, DockState::Right, 100, 50},
-      {{8, 100, 50}, DockState::Bottom, 100, 50},
-      {{16, 100, 50}, DockState::Floating, 100, 50},
-      {{0, 100, 50}, DockState::Top, 100, 50},       // nothing stored yet
-      {{3, 100, 50}, DockState::Top, 100, 50},
-      {{32, 100, 50}, DockState::Top, 100, 50},
+      {{2, 0, 0}, DockState::Top, 30, 0},         // x 0 is not applied, y 0 is
+      {{2, 794, 594}, DockState::Top, 794, 594},  // 794 + 5 < 800, 594 + 5 < 600
+      {{2, 795, 595}, DockState::Top, 30, 40},    // 795 + 5 is not less than 800
+      {{2, -5, -1}, DockState::Top, 30, 40},      {{2, 1, 1}, DockState::Top, 1, 1},
+      {{2, kMax, kMax}, DockState::Top, 30, 40},  // a damaged store, no overflow
+      {{1, 100, 50}, DockState::Left, 100, 50},   {{4, 100, 50}, DockState::Right, 100, 50},
+      {{8, 100, 50}, DockState::Bottom, 100, 50}, {{16, 100, 50}, DockState::Floating, 100, 50},
+      {{0, 100, 50}, DockState::Top, 100, 50},  // nothing stored yet
+      {{3, 100, 50}, DockState::Top, 100, 50},    {{32, 100, 50}, DockState::Top, 100, 50},
       {{-1, 100, 50}, DockState::Top, 100, 50},
   };
   for (const auto& c : cases) {
@@ -223,7 +220,8 @@ TEST_F(ToolbarRefresh, ARefreshReplacesTheButtonsFromTheFirstButtonNumber) {
     // same two buttons, numbered from its first button number again, at its width.
     EXPECT_TRUE(WaitUntil([&] {
       const Seen now = Look(id);
-      return now.buttons.size() == 2 && now.buttons.back().number == 3 && now.state.rect.width == 6 + 2 * step;
+      return now.buttons.size() == 2 && now.buttons.back().number == 3 &&
+             now.state.rect.width == 6 + 2 * step;
     }));
     korv::Post(korv::EVENT_CLOSEWINDOW, thread);
     ASSERT_TRUE(korv::WaitForThreadEnd(thread, korv::test::kDeadline));
@@ -266,7 +264,8 @@ TEST_F(ToolbarRefresh, EachToolbarTakesOnlyItsOwnRefresh) {
   korv::Post(EVT_REFRESH_USER_TOOLBAR, ext);
   Move(user, userId, DockState::Top, Rect{0, 0, 999, 23});
   Move(ext, extId, DockState::Top, Rect{0, 0, 999, 23});
-  ASSERT_TRUE(WaitUntil([&] { return Look(userId).state.rect.width != 999 && Look(extId).state.rect.width != 999; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Look(userId).state.rect.width != 999 && Look(extId).state.rect.width != 999; }));
   EXPECT_EQ(Look(userId).buttons.size(), 1u);
   EXPECT_EQ(Look(extId).buttons.size(), 1u);
   EXPECT_EQ(Queue(kUserToolbarUnderTest).Get(1).MENUNAME, "A") << "nothing was reloaded";

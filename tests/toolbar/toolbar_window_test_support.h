@@ -69,18 +69,24 @@ inline void NoKill() {}
 struct ToolbarUnderTest {
   const char* name;
   void (*procedure)();
-  std::int16_t number;        // in the dock store
+  std::int16_t number;  // in the dock store
   std::int32_t refreshEvent;
   std::atomic<std::int32_t>* threadNumber;
   menu::QueueRef<ToolbarRow> menu::MenuManagerClass::*queue;
 };
-inline const ToolbarUnderTest kUserToolbarUnderTest{"ToolbarWin1", &ToolbarWin1, 1, EVT_REFRESH_USER_TOOLBAR,
-                                                    &GV::THREAD_TOOLBAR1, &menu::MenuManagerClass::USERTOOLBARQ};
-inline const ToolbarUnderTest kExtToolbarUnderTest{"ToolbarWin2", &ToolbarWin2, 2, EVT_REFRESH_EXT_TOOLBAR,
-                                                   &GV::THREAD_TOOLBAR2, &menu::MenuManagerClass::USEREXTPRGTBQ};
+inline const ToolbarUnderTest kUserToolbarUnderTest{"ToolbarWin1",
+                                                    &ToolbarWin1,
+                                                    1,
+                                                    EVT_REFRESH_USER_TOOLBAR,
+                                                    &GV::THREAD_TOOLBAR1,
+                                                    &menu::MenuManagerClass::USERTOOLBARQ};
+inline const ToolbarUnderTest kExtToolbarUnderTest{
+    "ToolbarWin2",           &ToolbarWin2,         2,
+    EVT_REFRESH_EXT_TOOLBAR, &GV::THREAD_TOOLBAR2, &menu::MenuManagerClass::USEREXTPRGTBQ};
 
 // A queue row as the loaders make them.
-inline ToolbarRow Entry(const std::string& name, const std::string& progid = "", const std::string& program = "") {
+inline ToolbarRow Entry(const std::string& name, const std::string& progid = "",
+                        const std::string& program = "") {
   ToolbarRow row;
   row.MENUNAME = name;
   row.ICONNAME = "~" + name + ".ico";
@@ -145,7 +151,9 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
     for (ToolbarRow& row : rows) queue.Add(std::move(row));
     (menu::MenuManager.*toolbar.queue).Replace(std::move(queue));
   }
-  ToolbarQueue Queue(const ToolbarUnderTest& toolbar) const { return (menu::MenuManager.*toolbar.queue).Copy(); }
+  ToolbarQueue Queue(const ToolbarUnderTest& toolbar) const {
+    return (menu::MenuManager.*toolbar.queue).Copy();
+  }
 
   // One SYSDEF row as an administrator stores it.
   void StoreDefinition(const std::string& type, const std::string& code, const std::string& desc, int seq,
@@ -153,8 +161,9 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO sysdef (type, code, \"desc\", seq, name, text) VALUES (?, ?, ?, ?, ?, ?)",
-                                 -1, &insert, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, "INSERT INTO sysdef (type, code, \"desc\", seq, name, text) VALUES (?, ?, ?, ?, ?, ?)",
+                  -1, &insert, nullptr),
               SQLITE_OK);
     sqlite3_bind_text(insert, 1, type.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -180,7 +189,8 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
     const korv::ThreadNumber started = Start(toolbar);
     if (thread) *thread = started;
     korv::WindowId id = 0;
-    EXPECT_TRUE(WaitUntil([&] { return (id = ShownWindowOf(started)) != 0; })) << toolbar.name << " never showed";
+    EXPECT_TRUE(WaitUntil([&] { return (id = ShownWindowOf(started)) != 0; }))
+        << toolbar.name << " never showed";
     return id;
   }
   // The tool window of `thread` that the view has been asked to show; 0 while none.
@@ -227,7 +237,8 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
 
   std::optional<qdsub1::TOOLBARGROUP> Saved(std::int16_t toolbar) const {
     qdsub1::TOOLBARGROUP group{};
-    if (qdsub1::SF_GETTOOLBARREG(qdsub1::kToolbarRegLoad, toolbar, group) != qdsub1::kToolbarRegOk) return std::nullopt;
+    if (qdsub1::SF_GETTOOLBARREG(qdsub1::kToolbarRegLoad, toolbar, group) != qdsub1::kToolbarRegOk)
+      return std::nullopt;
     return group;
   }
 

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "toolbar/user_toolbar_editor.h"
 #include "support/packed_field.h"
+#include "toolbar/user_toolbar_editor.h"
 #include "toolbar_window_test_support.h"
 
 using korv::testing::Field;
@@ -83,13 +83,17 @@ TEST_F(UserToolbarEditor, TheFirstChangeWritesARecordOfTheUsersOwnAndTheToolbarR
   // Moved and removed: the list is written as it now stands.
   EXPECT_EQ(WriteUserToolbar("anna", {"003010", "001010"}), ToolbarEdit::Saved);
   EXPECT_EQ(Stored("anna"), Slots({"003010", "001010"}));
-  EXPECT_TRUE(WaitUntil([&] { return Buttons(id) == std::vector<std::string>{"Function 003010", "Function 001010"}; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Buttons(id) == std::vector<std::string>{"Function 003010", "Function 001010"};
+  }));
 
   // Reset: the record goes and the default toolbar comes back.
   EXPECT_EQ(ResetUserToolbar("anna"), ToolbarEdit::Saved);
   EXPECT_EQ(Stored("anna"), "(none)");
   EXPECT_FALSE(ReadUserToolbar("anna").ownRecord);
-  EXPECT_TRUE(WaitUntil([&] { return Buttons(id) == std::vector<std::string>{"Function 001010", "Function 002010"}; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Buttons(id) == std::vector<std::string>{"Function 001010", "Function 002010"};
+  }));
   // Removing the last function is a reset too.
   EXPECT_EQ(AddToUserToolbar("anna", "002020"), ToolbarEdit::Saved);
   EXPECT_EQ(WriteUserToolbar("anna", {}), ToolbarEdit::Saved);

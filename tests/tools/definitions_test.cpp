@@ -156,8 +156,8 @@ class Definitions : public ::testing::TestWithParam<qddf::Driver> {
       ASSERT_EQ(sysconf.Add(), qddf::kOk) << sysconf.ErrorText();
     }
   }
-  void Sysdef(const std::string& type, const std::string& code, const std::string& desc, const std::string& text,
-              int value = 0, int seq = 0) {
+  void Sysdef(const std::string& type, const std::string& code, const std::string& desc,
+              const std::string& text, int value = 0, int seq = 0) {
     auto& sysdef = qddf::SYSDEF();
     sysdef.Clear();
     sysdef.REC.OID = type + code;
@@ -200,21 +200,21 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   OpenFiles(home);
   Define({
       {.progid = "001000", .parent = "1", .type = 1, .module = ""},
-      {.progid = "001010", .parent = "001000", .toolbar = 1},                        // shown, on the toolbar list
-      {.progid = "001020", .parent = "001000"},                                      // first of two
-      {.progid = "001020", .parent = "001000", .sortdesc = "001020b"},               // duplicate
-      {.progid = "001030", .parent = "001000", .type = 1, .module = ""},             // switched off
-      {.progid = "001031", .parent = "001030"},                                      // below it
-      {.progid = "001040", .parent = "001000", .type = 4},                           // makes nothing
+      {.progid = "001010", .parent = "001000", .toolbar = 1},             // shown, on the toolbar list
+      {.progid = "001020", .parent = "001000"},                           // first of two
+      {.progid = "001020", .parent = "001000", .sortdesc = "001020b"},    // duplicate
+      {.progid = "001030", .parent = "001000", .type = 1, .module = ""},  // switched off
+      {.progid = "001031", .parent = "001030"},                           // below it
+      {.progid = "001040", .parent = "001000", .type = 4},                // makes nothing
       {.progid = "001050", .parent = "001000", .type = 1, .module = ""},
-      {.progid = "001051", .parent = "001050", .type = 20, .module = ""},            // cut, third level
-      {.progid = "001060", .parent = "001000", .module = "qdxx"},                    // unknown module
-      {.progid = "001070", .parent = "001000", .module = "qdr2"},                    // broken library
-      {.progid = "001080", .parent = "001000", .module = "QDR3"},                    // missing library
-      {.progid = "001103", .parent = "001000", .sysmask = "1111110000"},             // masked
-      {.progid = "001140", .parent = "001000", .hidden = 1},                         // hidden
-      {.progid = "001300", .parent = "009999"},                                      // parent not defined
-      {.progid = "003500", .parent = "003600", .type = 1, .module = ""},             // a loop of two
+      {.progid = "001051", .parent = "001050", .type = 20, .module = ""},  // cut, third level
+      {.progid = "001060", .parent = "001000", .module = "qdxx"},          // unknown module
+      {.progid = "001070", .parent = "001000", .module = "qdr2"},          // broken library
+      {.progid = "001080", .parent = "001000", .module = "QDR3"},          // missing library
+      {.progid = "001103", .parent = "001000", .sysmask = "1111110000"},   // masked
+      {.progid = "001140", .parent = "001000", .hidden = 1},               // hidden
+      {.progid = "001300", .parent = "009999"},                            // parent not defined
+      {.progid = "003500", .parent = "003600", .type = 1, .module = ""},   // a loop of two
       {.progid = "003600", .parent = "003500", .type = 1, .module = ""},
   });
   Sysdef("TPL", "001030", "", "", 0);
@@ -228,7 +228,8 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   WriteFile(home / "data/system/anna.txt", "[Menu]\n001000=File|Datei\n009995=Nichts\n");
   WriteFile(home / "data/system/BOB.ini", "[Language]\nMenu=1\nMenuLanguageFile=gone.txt\n");
   WriteFile(root_ / "xdg-data/applications/orders.desktop", "[Desktop Entry]\nExec=korvapp startup=24\n");
-  WriteFile(root_ / "desktop/invoices.desktop", "[Desktop Entry]\nExec=korvapp startup=21\n");  // opens qdtx3 30
+  WriteFile(root_ / "desktop/invoices.desktop",
+            "[Desktop Entry]\nExec=korvapp startup=21\n");  // opens qdtx3 30
 
   const Expected expected = {
       {"duplicate", "menu 001020"},
@@ -265,12 +266,13 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   for (const QJsonValue& value : document.object().value("problems").toArray()) {
     const std::pair<std::string, std::string> problem{value["kind"].toString().toStdString(),
                                                       value["definition"].toString().toStdString()};
-    EXPECT_TRUE(reported.insert(problem).second) << "reported twice: " << problem.first << " " << problem.second;
+    EXPECT_TRUE(reported.insert(problem).second)
+        << "reported twice: " << problem.first << " " << problem.second;
     reasons[problem.second] = value["reason"].toString().toStdString();
     about[problem.second] = {value["item"].toString().toStdString(), value["user"].toString().toStdString()};
-    EXPECT_EQ(value["breaks_menu"].toBool(),
-              problem.first == "duplicate" || problem.first == "loop" || problem.first == "unknown-module" ||
-                  problem.first == "no-top-level")
+    EXPECT_EQ(value["breaks_menu"].toBool(), problem.first == "duplicate" || problem.first == "loop" ||
+                                                 problem.first == "unknown-module" ||
+                                                 problem.first == "no-top-level")
         << problem.second;
   }
   EXPECT_EQ(reported, expected);
@@ -319,7 +321,8 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   }
   EXPECT_EQ(inTable, expected) << table.out;
   EXPECT_EQ(rows, expected.size());
-  EXPECT_NE(line.find(std::to_string(expected.size()) + " problems for system 7, 5 of them would make import refuse"),
+  EXPECT_NE(line.find(std::to_string(expected.size()) +
+                      " problems for system 7, 5 of them would make import refuse"),
             std::string::npos)
       << line;
 
@@ -328,8 +331,10 @@ TEST_P(Definitions, CheckReportsEachProblemOnceWithItsReasonInTableAndJson) {
   const AdminRun system1 = In(home, {modules, "check", "--system", "1", "--json"});
   EXPECT_EQ(system1.status, 1);
   EXPECT_NE(system1.out.find("{\"kind\": \"masked\", \"definition\": \"menu 001000\""), std::string::npos);
-  EXPECT_NE(system1.out.find("{\"kind\": \"no-top-level\", \"definition\": \"menu 001103\", \"item\": \"001103\", \"reason\": \"its "
-                             "parent chain never reaches a top-level menu: its parent 001000 is masked out for system 1"),
+  EXPECT_NE(system1.out.find(
+                "{\"kind\": \"no-top-level\", \"definition\": \"menu 001103\", \"item\": \"001103\", "
+                "\"reason\": \"its "
+                "parent chain never reaches a top-level menu: its parent 001000 is masked out for system 1"),
             std::string::npos)
       << system1.out;
 }
@@ -338,7 +343,8 @@ TEST_P(Definitions, CheckOfACleanInstallationSaysSoAndOneItCannotReadFails) {
   const fs::path home = root_ / "clean";
   Init(home, false);
   OpenFiles(home);
-  Define({{.progid = "001000", .parent = "1", .type = 1, .module = ""}, {.progid = "001010", .parent = "001000"}});
+  Define({{.progid = "001000", .parent = "1", .type = 1, .module = ""},
+          {.progid = "001010", .parent = "001000"}});
   qddf::CloseThreadFiles();
   const AdminRun clean = In(home, {"check"});
   EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
@@ -425,7 +431,8 @@ TEST_P(Definitions, ImportShowsWhatChangesAndReplacesOnlyThat) {
   EXPECT_NE(dry.out.find("would be menu 001010: changed"), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find("would be switch 001020: added"), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find(": removed"), std::string::npos) << dry.out;
-  EXPECT_NE(dry.out.find("Dry run: 1 added, 1 changed, 1 removed; nothing was changed."), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("Dry run: 1 added, 1 changed, 1 removed; nothing was changed."), std::string::npos)
+      << dry.out;
 
   const AdminRun done = In(demo, {"import", files.string()});
   ASSERT_EQ(done.status, 0) << done.err;
@@ -461,9 +468,9 @@ TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
 
   struct Case {
     const char* what;
-    const char* file;     // in the CSV folder
-    std::string append;   // one record more
-    std::string says;     // file, line and reason
+    const char* file;    // in the CSV folder
+    std::string append;  // one record more
+    std::string says;    // file, line and reason
   };
   // The line the first record added to a file gets.
   const auto nextLine = [&](const char* file) {
@@ -472,15 +479,19 @@ TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
   };
   const std::string menuLines = nextLine("menu.csv");
   const std::vector<Case> cases = {
-      {"a loop", "menu.csv", "009100,009200,1,1,Loop A,,0,0,,,0,0,0,,,,\n009200,009100,1,1,Loop B,,0,0,,,0,0,0,,,,\n",
-       "menu.csv, line " + menuLines + ": menu 009100 \"Loop A\": its parent chain loops: 009100 -> 009200 -> 009100"},
+      {"a loop", "menu.csv",
+       "009100,009200,1,1,Loop A,,0,0,,,0,0,0,,,,\n009200,009100,1,1,Loop B,,0,0,,,0,0,0,,,,\n",
+       "menu.csv, line " + menuLines +
+           ": menu 009100 \"Loop A\": its parent chain loops: 009100 -> 009200 -> 009100"},
       {"an undefined parent", "menu.csv", "001500,001499,2,1,Stray,qdtx,1,0,,,0,0,0,,,,\n",
-       "menu.csv, line " + menuLines + ": menu 001500 \"Stray\": its parent chain never reaches a top-level menu: its "
-       "parent 001499 is not defined"},
+       "menu.csv, line " + menuLines +
+           ": menu 001500 \"Stray\": its parent chain never reaches a top-level menu: its "
+           "parent 001499 is not defined"},
       {"a duplicate", "menu.csv", "001010,001000,2,9,Again,qdtx,1,0,,,0,0,0,001010x,,,\n",
        "menu.csv, line " + menuLines + ": menu 001010 \"Again\": duplicate item number 001010"},
       {"an unknown module", "menu.csv", "001011,001000,2,9,Nothing,qdnone,1,0,,,0,0,0,,,,\n",
-       "menu.csv, line " + menuLines + ": menu 001011 \"Nothing\": the dispatcher knows no module \"qdnone\""},
+       "menu.csv, line " + menuLines +
+           ": menu 001011 \"Nothing\": the dispatcher knows no module \"qdnone\""},
       {"a bad number", "menu.csv", "001012,001000,two,9,Bad,qdtx,1,0,,,0,0,0,,,,\n",
        "menu.csv, line " + menuLines + ": type \"two\" is not a whole number from 0 to 255"},
       {"a slot out of range", "toolbars.csv", "DEMO,KV2,61,001010\n",
@@ -492,7 +503,8 @@ TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
     fs::copy(good, files, fs::copy_options::recursive);
     WriteFile(files / c.file, ReadFile(files / c.file) + c.append);
     for (const bool dry : {true, false}) {
-      const AdminRun run = dry ? In(demo, {"import", "--dry-run", files.string()}) : In(demo, {"import", files.string()});
+      const AdminRun run =
+          dry ? In(demo, {"import", "--dry-run", files.string()}) : In(demo, {"import", files.string()});
       EXPECT_EQ(run.status, 6) << run.out;
       EXPECT_NE(run.err.find("import refused"), std::string::npos) << run.err;
       EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
@@ -503,12 +515,16 @@ TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
   std::string json = before;
   const std::size_t menuEnd = json.find("\n  ],\n  \"menu_switches\"");
   ASSERT_NE(menuEnd, std::string::npos);
-  json.insert(menuEnd, ",\n    {\"progid\": \"001013\", \"parent\": \"001000\", \"type\": 2, \"module\": \"qdnone\"}");
-  const std::size_t line = static_cast<std::size_t>(std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(menuEnd), '\n')) + 2;
+  json.insert(menuEnd,
+              ",\n    {\"progid\": \"001013\", \"parent\": \"001000\", \"type\": 2, \"module\": \"qdnone\"}");
+  const std::size_t line = static_cast<std::size_t>(std::count(
+                               json.begin(), json.begin() + static_cast<std::ptrdiff_t>(menuEnd), '\n')) +
+                           2;
   WriteFile(root_ / "bad.json", json);
   const AdminRun run = In(demo, {"import", (root_ / "bad.json").string()});
   EXPECT_EQ(run.status, 6);
-  EXPECT_NE(run.err.find("bad.json, line " + std::to_string(line) + ": menu 001013: the dispatcher knows no module"),
+  EXPECT_NE(run.err.find("bad.json, line " + std::to_string(line) +
+                         ": menu 001013: the dispatcher knows no module"),
             std::string::npos)
       << run.err;
 
@@ -516,7 +532,8 @@ TEST_P(Definitions, ImportRefusesABreakingFileNamingFileLineAndReason) {
   EXPECT_EQ(ReadFile(root_ / "after.json"), before) << "nothing was changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Definitions, ::testing::Values(qddf::Driver::kSqlite, qddf::Driver::kPostgresql),
+INSTANTIATE_TEST_SUITE_P(Engines, Definitions,
+                         ::testing::Values(qddf::Driver::kSqlite, qddf::Driver::kPostgresql),
                          korv::test::EngineName);
 
 }  // namespace

@@ -48,7 +48,8 @@ std::string PersonalDataFolder() {
 
 // Runs korvadmin with `arguments`, `input` on standard input and
 // KORVALIN_HOME set to `home` (unset when empty).
-AdminRun Admin(const std::vector<std::string>& arguments, const std::string& input = {}, const std::string& home = {}) {
+AdminRun Admin(const std::vector<std::string>& arguments, const std::string& input = {},
+               const std::string& home = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("KORVALIN_HOME");
@@ -163,7 +164,8 @@ std::vector<MenuRow> ReadMenuInKeyOrder() {
   while (sysconf.Next() == qddf::kOk && sysconf.REC.TYPE.str() == "SM1") {
     const auto& r = sysconf.REC;
     rows.push_back({r.PROGID.str(), r.PARENTID.str(), r.DLLNAME.str(), r.SYSMASK.str(), r.MENUTYPE, r.HIDDEN,
-                    r.DLLPROCNO, static_cast<long>(r.TOOLBAR.ToWhole().value), static_cast<long>(r.DEFSETUP.ToWhole().value)});
+                    r.DLLPROCNO, static_cast<long>(r.TOOLBAR.ToWhole().value),
+                    static_cast<long>(r.DEFSETUP.ToWhole().value)});
   }
   return rows;
 }
@@ -194,9 +196,8 @@ TEST_P(Korvadmin, DemoInstallationLetsTheDemoUsersLogIn) {
     bool accepted;
   };
   const Case cases[] = {
-      {"DEMO", "demo", true},  {"ADMIN", "admin", true}, {"HANS", "hans", true},
-      {"DEMO", "wrong", false}, {"DEMO", "Demo", false},  {"demo", "demo", false},
-      {"HANS", "admin", false},
+      {"DEMO", "demo", true},  {"ADMIN", "admin", true}, {"HANS", "hans", true},   {"DEMO", "wrong", false},
+      {"DEMO", "Demo", false}, {"demo", "demo", false},  {"HANS", "admin", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CanLogIn(c.user, c.password), c.accepted) << c.user << " / " << c.password;
@@ -237,8 +238,8 @@ TEST_P(Korvadmin, DemoMenuHoldsEveryKindOfDefinitionInKeyOrder) {
   EXPECT_LE(defaults, 8);
 
   // The top-level menus of both families the range table knows.
-  for (const char* top : {"001000", "002000", "002500", "003000", "004000", "005000", "020000", "040000", "101000",
-                          "102000", "103000", "106000", "107000", "108000"}) {
+  for (const char* top : {"001000", "002000", "002500", "003000", "004000", "005000", "020000", "040000",
+                          "101000", "102000", "103000", "106000", "107000", "108000"}) {
     ASSERT_TRUE(byId.count(top)) << top;
     EXPECT_EQ(byId[top]->parent, "1") << top;
   }
@@ -261,8 +262,8 @@ TEST_P(Korvadmin, DemoMenuHoldsEveryKindOfDefinitionInKeyOrder) {
     return r.parent == "001000" && r.module == "qdtx" && r.proc == 9000;
   });
   EXPECT_TRUE(exitInFile);
-  const std::set<std::string> modules = {"",     "qdtx",     "qdr1",  "qdr2",  "qdr3",  "qdrsales",
-                                         "qdtx2", "qdtx3",  "qdtx4", "qdtx5", "qdmail", "calculator"};
+  const std::set<std::string> modules = {"",      "qdtx",  "qdr1",  "qdr2",  "qdr3",   "qdrsales",
+                                         "qdtx2", "qdtx3", "qdtx4", "qdtx5", "qdmail", "calculator"};
   std::set<std::string> used;
   for (const MenuRow& row : menu) {
     EXPECT_TRUE(modules.count(row.module)) << row.progid << " names module " << row.module;
@@ -345,7 +346,8 @@ TEST_P(Korvadmin, DemoUserDefinitionsAndCompaniesAreWhereTheLauncherReads) {
     EXPECT_TRUE(fs::is_regular_file(system_.SysDataPath.str() + "users/" + user + ".ini")) << user;
   }
   EXPECT_EQ(korv::IniFile::Read(system + "HANS.ini", "Language", "Menu"), "1");
-  const std::string language = system + korv::IniFile::Read(system + "HANS.ini", "Language", "MenuLanguageFile");
+  const std::string language =
+      system + korv::IniFile::Read(system + "HANS.ini", "Language", "MenuLanguageFile");
   EXPECT_EQ(korv::IniFile::Read(language, "Menu", "001000"), "&File|&Datei");
   EXPECT_EQ(korv::IniFile::Read(language, "Menu", "001030").find('|'), std::string::npos);
   EXPECT_EQ(korv::IniFile::Read(system + "DEMO.ini", "Language", "Menu"), "0");
@@ -410,7 +412,8 @@ TEST_P(Korvadmin, UsersAreAddedGivenPasswordsAndRemovedThroughStandardInput) {
   EXPECT_EQ(run.err.find("s3cret"), std::string::npos);
   EXPECT_EQ(User({"add", "CAROL"}, "other\n").status, 4);
   EXPECT_TRUE(fs::is_regular_file(home_ / "data" / "system" / "CAROL.ini"));
-  EXPECT_EQ(korv::IniFile::Read((home_ / "data" / "users" / "CAROL.ini").string(), "User", "Name"), "Carol Reyes");
+  EXPECT_EQ(korv::IniFile::Read((home_ / "data" / "users" / "CAROL.ini").string(), "User", "Name"),
+            "Carol Reyes");
   run = User({"list"});
   EXPECT_NE(run.out.find("CAROL"), std::string::npos);
   EXPECT_NE(run.out.find("Carol Reyes"), std::string::npos);
@@ -531,11 +534,36 @@ INSTANTIATE_TEST_SUITE_P(Engines, Korvadmin,
 TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {
   const AdminRun run = Admin({"--help"});
   ASSERT_EQ(run.status, 0);
-  for (const char* word : {"init DIR", "migrate DIR", "--postgres SERVER", "--to-postgres SERVER", "--to-sqlite FILE",
-                           "user add ID", "user passwd ID", "user remove ID", "user list", "--demo",
-                           "--name TEXT", "--version", "home=DIR", "demo=SEED", "KORVALIN_HOME", "  0  ", "  1  ",
-                           "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "check  ", "menu show USER",
-                           "export TARGET", "import SOURCE", "--system N", "--json", "--language FILE", "--dry-run",
+  for (const char* word : {"init DIR",
+                           "migrate DIR",
+                           "--postgres SERVER",
+                           "--to-postgres SERVER",
+                           "--to-sqlite FILE",
+                           "user add ID",
+                           "user passwd ID",
+                           "user remove ID",
+                           "user list",
+                           "--demo",
+                           "--name TEXT",
+                           "--version",
+                           "home=DIR",
+                           "demo=SEED",
+                           "KORVALIN_HOME",
+                           "  0  ",
+                           "  1  ",
+                           "  2  ",
+                           "  3  ",
+                           "  4  ",
+                           "  5  ",
+                           "  6  ",
+                           "check  ",
+                           "menu show USER",
+                           "export TARGET",
+                           "import SOURCE",
+                           "--system N",
+                           "--json",
+                           "--language FILE",
+                           "--dry-run",
                            "modules=DIR"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }

@@ -50,7 +50,8 @@ QMap<QPair<QString, QString>, Entry> ReadTs(const QString& path) {
 // The placeholders of a text, sorted: "%1 %2 %1" gives "%1 %1 %2".
 QStringList Placeholders(const QString& text) {
   QStringList found;
-  for (const QRegularExpressionMatch& match : QRegularExpression("%[1-9]").globalMatch(text)) found << match.captured();
+  for (const QRegularExpressionMatch& match : QRegularExpression("%[1-9]").globalMatch(text))
+    found << match.captured();
   found.sort();
   return found;
 }
@@ -74,13 +75,15 @@ TEST(Translations, EveryTextOfTheSourcesHasAGermanTranslationWithItsPlaceholders
     const QString where = it.key().first + ": " + it.key().second.left(60);
     const auto translated = german.find(it.key());
     if (translated == german.end()) {
-      ADD_FAILURE() << "no German text for " << where.toStdString() << " (make translations, then translate it)";
+      ADD_FAILURE() << "no German text for " << where.toStdString()
+                    << " (make translations, then translate it)";
       continue;
     }
     EXPECT_TRUE(translated->finished && !translated->translation.trimmed().isEmpty())
         << "not translated: " << where.toStdString();
     EXPECT_EQ(Placeholders(translated->translation), Placeholders(it.key().second))
-        << "placeholders differ in " << where.toStdString() << "\n  " << translated->translation.toStdString();
+        << "placeholders differ in " << where.toStdString() << "\n  "
+        << translated->translation.toStdString();
   }
 }
 

@@ -71,14 +71,14 @@ namespace {
 
 constexpr std::string_view kModule = KORV_FEATURE_STRING(KORV_FEATURE_MODULE);
 
-constexpr std::int16_t kStartActivityAlarm = 305;          // QDTX3
-constexpr std::int16_t kSendMail = 500;                    // QDTX
-constexpr std::int16_t kFrameOpened = 43;                  // QDTX
-constexpr std::int16_t kExit = 9000;                       // QDTX
-constexpr std::int16_t kRefreshToolbars = 430;             // QDTX
-constexpr std::int16_t kMailAtLogin = 7;                   // QDMAIL
-constexpr std::int16_t kMailAtEndOfLoop = 9;               // QDMAIL
-constexpr std::int16_t kMailCheck = 203;                   // QDMAIL
+constexpr std::int16_t kStartActivityAlarm = 305;  // QDTX3
+constexpr std::int16_t kSendMail = 500;            // QDTX
+constexpr std::int16_t kFrameOpened = 43;          // QDTX
+constexpr std::int16_t kExit = 9000;               // QDTX
+constexpr std::int16_t kRefreshToolbars = 430;     // QDTX
+constexpr std::int16_t kMailAtLogin = 7;           // QDMAIL
+constexpr std::int16_t kMailAtEndOfLoop = 9;       // QDMAIL
+constexpr std::int16_t kMailCheck = 203;           // QDMAIL
 // Exists only so that the launcher's handling of a procedure that fails with
 // an exception can be exercised against a real module; no menu names it.
 constexpr std::int16_t kFailingProcedure = 9999;
@@ -117,7 +117,7 @@ void RefreshToolbars() {
 // its own number in GV::ACTIVITYCHECKTHREAD, so the frame, which starts it
 // again whenever that number is 0, never starts a second one.
 class ActivityAlarm {
-public:
+ public:
   void Start() {
     std::unique_lock lock(mutex_);
     if (thread_ != 0) return;
@@ -143,7 +143,7 @@ public:
     }
   }
 
-private:
+ private:
   void Run() {
     const korv::ThreadNumber self = korv::CurrentThreadNumber();
     GV::ACTIVITYCHECKTHREAD.store(self);
@@ -176,7 +176,7 @@ ActivityAlarm& Alarm() {
 
 // The window a procedure shows: what was asked of whom, and a Close button.
 class ProcedureWindow : public korv::WindowManager {
-public:
+ public:
   ProcedureWindow(std::string caption, std::vector<std::string> lines) : window_(korv::WindowKind::Child) {
     window_.SetCaption(std::move(caption));
     window_.SetGeometry({0, 0, 200, 24 + 12 * static_cast<std::int32_t>(lines.size())});
@@ -207,7 +207,7 @@ public:
     return WindowManager::TakeFieldEvent();
   }
 
-private:
+ private:
   korv::Window window_;
   korv::ControlNumber close_ = 0;
 };
@@ -217,7 +217,7 @@ private:
 // of the process. A thread is added under the lock that it needs to take
 // itself off, so it is never taken off before it was put on.
 class WindowThreads {
-public:
+ public:
   template <class Procedure>
   void Start(Procedure&& procedure) {
     std::lock_guard lock(mutex_);
@@ -251,7 +251,7 @@ public:
     return allEnded;
   }
 
-private:
+ private:
   std::mutex mutex_;
   std::set<korv::ThreadNumber> threads_;
 };
@@ -265,7 +265,8 @@ WindowThreads& Windows() {
 
 void OpenProcedureWindow(const char* first, const char* second, std::int16_t procedure) {
   const korv::ThreadNumber caller = korv::CurrentThreadNumber();
-  std::string caption = korv::Fill(korv::Tr("StandIn", "%1 procedure %2"), {kModule, std::to_string(procedure)});
+  std::string caption =
+      korv::Fill(korv::Tr("StandIn", "%1 procedure %2"), {kModule, std::to_string(procedure)});
   std::vector<std::string> lines{
       korv::Fill(korv::Tr("StandIn", "Module: %1"), {kModule}),
       korv::Fill(korv::Tr("StandIn", "Procedure: %1"), {std::to_string(procedure)}),
@@ -326,6 +327,8 @@ void Kill() {
   ModuleKill();
   standinErrors.store(nullptr);
 }
-void Entry(const char* first, const char* second, std::int16_t procedure) { ModuleEntry(first, second, procedure); }
+void Entry(const char* first, const char* second, std::int16_t procedure) {
+  ModuleEntry(first, second, procedure);
+}
 }  // namespace korv::standin
 #endif

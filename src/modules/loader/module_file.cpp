@@ -117,7 +117,8 @@ std::string CheckElf(int fd, std::uint64_t length) {
     return "the file is cut short or damaged: its segment table is not inside it";
   }
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
-  if (!segments.empty() && !ReadAt(fd, header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr)))) {
+  if (!segments.empty() &&
+      !ReadAt(fd, header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr)))) {
     return "the file is cut short: its segment table cannot be read";
   }
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -127,9 +128,11 @@ std::string CheckElf(int fd, std::uint64_t length) {
              std::to_string(i) + " ends at byte " + std::to_string(segment.p_offset + segment.p_filesz);
     }
   }
-  if (header.e_shnum > 0 && (header.e_shentsize != sizeof(ElfW(Shdr)) ||
-                             !Inside(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(ElfW(Shdr)), length))) {
-    return "the file is cut short: it has " + std::to_string(length) + " bytes, its section table ends at byte " +
+  if (header.e_shnum > 0 &&
+      (header.e_shentsize != sizeof(ElfW(Shdr)) ||
+       !Inside(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(ElfW(Shdr)), length))) {
+    return "the file is cut short: it has " + std::to_string(length) +
+           " bytes, its section table ends at byte " +
            std::to_string(header.e_shoff + std::uint64_t{header.e_shnum} * header.e_shentsize);
   }
   return {};

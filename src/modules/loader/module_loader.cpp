@@ -27,10 +27,11 @@ struct ExportNames {
 }  // namespace
 
 std::string ModuleLoadFailure::Text() const {
-  return Fill(Tr("ModuleLoader",
-            "The module %1 could not be loaded from %2: %3. Its functions are not available; the rest of the "
-            "application works as usual."),
-            {module, file, reason});
+  return Fill(
+      Tr("ModuleLoader",
+         "The module %1 could not be loaded from %2: %3. Its functions are not available; the rest of the "
+         "application works as usual."),
+      {module, file, reason});
 }
 
 ModuleLoader::ModuleLoader() : ModuleLoader(DefaultModulesFolder()) {}
@@ -97,8 +98,9 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   if (!std::filesystem::is_regular_file(status)) return Tr("ModuleLoader", "it is not a file");
   // Read before the system's loader maps it: a file cut short would end the process.
   if (std::string why = CheckLibraryFile(file); !why.empty()) {
-    return why == "it is not a file" ? Tr("ModuleLoader", "it is not a file")
-                                     : Fill(Tr("ModuleLoader", "it is not a library that can be loaded (%1)"), {why});
+    return why == "it is not a file"
+               ? Tr("ModuleLoader", "it is not a file")
+               : Fill(Tr("ModuleLoader", "it is not a library that can be loaded (%1)"), {why});
   }
 
   // Every symbol is bound now: a module that needs something the process
@@ -139,8 +141,9 @@ std::string ModuleLoader::Load(Slot& slot, const std::string& file) {
   const std::int32_t version = abiVersion();
   slot.abiVersion = version;
   if (version != KORV_MODULE_ABI_VERSION) {
-    return Fill(Tr("ModuleLoader", "it was built for module interface version %1, this launcher needs version %2"),
-              {std::to_string(version), std::to_string(KORV_MODULE_ABI_VERSION)});
+    return Fill(
+        Tr("ModuleLoader", "it was built for module interface version %1, this launcher needs version %2"),
+        {std::to_string(version), std::to_string(KORV_MODULE_ABI_VERSION)});
   }
 
   slot.entry = entry;
@@ -177,7 +180,8 @@ std::vector<std::string> ModuleLoader::Available() const {
 }
 
 template <class Body>
-void ModuleLoader::Guarded(const Slot& slot, const char* what, std::optional<std::int32_t> procedure, Body&& body) {
+void ModuleLoader::Guarded(const Slot& slot, const char* what, std::optional<std::int32_t> procedure,
+                           Body&& body) {
   // A module's exports catch what its own code throws; this is for a module
   // built without the SDK's exports that lets a failure through anyway. The
   // user hears of it and the launcher carries on with its next step.
@@ -192,7 +196,8 @@ void ModuleLoader::Guarded(const Slot& slot, const char* what, std::optional<std
   }
   std::string step = what;
   if (procedure) step += " " + std::to_string(*procedure);
-  const std::string text = Fill(Tr("ModuleLoader", "The module %1 failed in %2: %3"), {std::string(slot.name), step, reason});
+  const std::string text =
+      Fill(Tr("ModuleLoader", "The module %1 failed in %2: %3"), {std::string(slot.name), step, reason});
   Message(text, kCaption, MessageIcon::Error);
 }
 
@@ -218,10 +223,12 @@ void ModuleLoader::KillAll() {
   for (const ModuleListEntry& module : kModuleList) Kill(module.name);
 }
 
-bool ModuleLoader::Call(std::string_view name, const char* first, const char* second, std::int16_t procedure) {
+bool ModuleLoader::Call(std::string_view name, const char* first, const char* second,
+                        std::int16_t procedure) {
   const Slot* slot = Find(name);
   if (!slot || !slot->Present()) return false;
-  Guarded(*slot, "procedure", procedure, [&] { slot->entry(first ? first : "", second ? second : "", procedure); });
+  Guarded(*slot, "procedure", procedure,
+          [&] { slot->entry(first ? first : "", second ? second : "", procedure); });
   return true;
 }
 

@@ -53,7 +53,7 @@ struct ModuleLoadFailure {
 };
 
 class ModuleLoader {
-public:
+ public:
   // Loads from DefaultModulesFolder(): "modules" beside the program.
   ModuleLoader();
   explicit ModuleLoader(std::string modulesFolder);
@@ -95,7 +95,7 @@ public:
   // escapes the module is reported to the user and the call returns normally.
   bool Call(std::string_view name, const char* first, const char* second, std::int16_t procedure);
 
-private:
+ private:
   struct Slot {
     std::string_view name;
     ModuleKind kind = ModuleKind::Feature;

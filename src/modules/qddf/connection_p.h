@@ -106,9 +106,9 @@ class Connection {
 
   std::unique_ptr<Engine> engine_;
   DatabaseSettings settings_;
-  int heldDepth_ = 0;                    // BeginHeldRead calls not yet ended
-  std::uint64_t heldRead_ = 0;           // the number of the current held read
-  std::int64_t heldDataVersion_ = -1;    // the change counter when it began
+  int heldDepth_ = 0;                  // BeginHeldRead calls not yet ended
+  std::uint64_t heldRead_ = 0;         // the number of the current held read
+  std::int64_t heldDataVersion_ = -1;  // the change counter when it began
 };
 
 // The calling thread's connection to the installation's database, opened

@@ -73,7 +73,8 @@ std::string DatabaseProblemText(std::int32_t code, std::string_view recorded) {
 
 std::string ThreadDatabaseProblemText(std::int32_t code) {
   const korv::ErrorStatusClass* status = korv::ThreadErrorStatus();
-  return DatabaseProblemText(code, status != nullptr && status->Code() == code ? status->Text() : std::string());
+  return DatabaseProblemText(code,
+                             status != nullptr && status->Code() == code ? status->Text() : std::string());
 }
 
 }  // namespace qddf

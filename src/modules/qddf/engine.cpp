@@ -41,10 +41,13 @@ std::string DatabaseIniLines(const DatabaseSettings& settings) {
     return "Driver=sqlite\nFile=" + settings.file + "\n";
   }
   std::string lines = "Driver=postgresql\n";
-  const std::pair<const char*, const std::string*> keys[] = {
-      {"Service", &settings.service}, {"Host", &settings.host}, {"Port", &settings.port},
-      {"Name", &settings.name},       {"User", &settings.user}, {"SslMode", &settings.sslMode},
-      {"SslRootCert", &settings.sslRootCert}};
+  const std::pair<const char*, const std::string*> keys[] = {{"Service", &settings.service},
+                                                             {"Host", &settings.host},
+                                                             {"Port", &settings.port},
+                                                             {"Name", &settings.name},
+                                                             {"User", &settings.user},
+                                                             {"SslMode", &settings.sslMode},
+                                                             {"SslRootCert", &settings.sslRootCert}};
   for (const auto& [key, value] : keys) {
     if (!value->empty()) {
       lines += std::string(key) + "=" + *value + "\n";
@@ -87,7 +90,8 @@ const PostgresqlEntries* PostgresqlEngine(std::string& errorText) {
 
 }  // namespace
 
-std::int32_t Engine::Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText) {
+std::int32_t Engine::Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out,
+                          std::string& errorText) {
   std::int32_t result = kOk;
   if (settings.driver == Driver::kPostgresql) {
     const PostgresqlEntries* postgresql = PostgresqlEngine(errorText);
@@ -123,7 +127,8 @@ std::int32_t Engine::RemoveSchema(const DatabaseSettings& settings, std::string&
     return opened;
   }
   return engine->Execute(
-      "BEGIN; DROP TABLE IF EXISTS sysconf, sysdef, user_com, users, options, korvalin_changes, korvalin_schema; "
+      "BEGIN; DROP TABLE IF EXISTS sysconf, sysdef, user_com, users, options, korvalin_changes, "
+      "korvalin_schema; "
       "DROP FUNCTION IF EXISTS korvalin_count_change(); COMMIT;",
       errorText);
 }

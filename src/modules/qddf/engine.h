@@ -117,7 +117,8 @@ class Engine {
   // Opens a connection. kOk with `out` set; kNoDatabase when there is no
   // database of this module's schema version; kUnreachable when the server
   // cannot be reached; another code otherwise. errorText says why.
-  static std::int32_t Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText);
+  static std::int32_t Open(const DatabaseSettings& settings, std::unique_ptr<Engine>& out,
+                           std::string& errorText);
 
   // Creates the module's tables in a database that has none (an SQLite file
   // is made when missing). On SQLite a database that has them is left as

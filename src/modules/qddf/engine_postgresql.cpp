@@ -124,7 +124,9 @@ class PgStatement final : public EngineStatement {
     return std::string_view(PQgetvalue(result_, row_, column),
                             static_cast<std::size_t>(PQgetlength(result_, row_, column)));
   }
-  bool IsNull(int column) const override { return result_ == nullptr || PQgetisnull(result_, row_, column) != 0; }
+  bool IsNull(int column) const override {
+    return result_ == nullptr || PQgetisnull(result_, row_, column) != 0;
+  }
   bool IsInteger(int column) const override {
     if (IsNull(column)) return false;
     const Oid type = PQftype(result_, column);
@@ -172,14 +174,15 @@ class PgEngine final : public Engine {
 
   // Runs the statement with its values: one round trip (two the first time
   // on a connection, for the prepare). nullptr with the failure recorded.
-  PGresult* Run(PgStatement& statement, const std::vector<std::string>& values, const std::vector<bool>& bound) {
+  PGresult* Run(PgStatement& statement, const std::vector<std::string>& values,
+                const std::vector<bool>& bound) {
     if (!Prepared(statement)) {
       return nullptr;
     }
     const std::vector<const char*> pointers = Pointers(values, bound);
     CountRoundTrip(roundTrips_);
-    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(), static_cast<int>(values.size()),
-                                      pointers.data(), nullptr, nullptr, 0);
+    PGresult* result = PQexecPrepared(connection_, statement.ServerName().c_str(),
+                                      static_cast<int>(values.size()), pointers.data(), nullptr, nullptr, 0);
     return Check(result);
   }
 
@@ -223,7 +226,8 @@ class PgEngine final : public Engine {
     }
     if (statement.preparedOn != connectionNumber_) {
       CountRoundTrip(roundTrips_);
-      PGresult* prepared = PQprepare(connection_, statement.ServerName().c_str(), statement.Sql().c_str(), 0, nullptr);
+      PGresult* prepared =
+          PQprepare(connection_, statement.ServerName().c_str(), statement.Sql().c_str(), 0, nullptr);
       const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
       if (!ok) {
         Remember(prepared);
@@ -237,7 +241,8 @@ class PgEngine final : public Engine {
     return true;
   }
 
-  static std::vector<const char*> Pointers(const std::vector<std::string>& values, const std::vector<bool>& bound) {
+  static std::vector<const char*> Pointers(const std::vector<std::string>& values,
+                                           const std::vector<bool>& bound) {
     std::vector<const char*> pointers(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       pointers[i] = bound[i] ? values[i].c_str() : nullptr;
@@ -250,7 +255,8 @@ class PgEngine final : public Engine {
       code = kOk;
       return found->second.get();
     }
-    auto statement = std::make_unique<PgStatement>(*this, Numbered(sql), "k" + std::to_string(statements_.size() + 1));
+    auto statement =
+        std::make_unique<PgStatement>(*this, Numbered(sql), "k" + std::to_string(statements_.size() + 1));
     // Prepared on the server at its first run, where a failure is reported
     // like any other; a statement that cannot be prepared is found then.
     code = kOk;
@@ -360,8 +366,10 @@ class PgEngine final : public Engine {
 
   std::int32_t RowIdsTaken(const std::string& table, std::string& errorText) override {
     // `table` is one of the module's own table names, never outside input.
-    return Execute("SELECT setval(pg_get_serial_sequence('" + table + "', 'rowid'), "
-                   "GREATEST((SELECT max(rowid) FROM " + table + "), 1))",
+    return Execute("SELECT setval(pg_get_serial_sequence('" + table +
+                       "', 'rowid'), "
+                       "GREATEST((SELECT max(rowid) FROM " +
+                       table + "), 1))",
                    errorText);
   }
 
@@ -382,7 +390,8 @@ class PgEngine final : public Engine {
     const char* tuples = PQcmdTuples(result);
     const char* command = PQcmdStatus(result);
     changes_ = 0;
-    const bool writes = StartsWith(command, "INSERT") || StartsWith(command, "UPDATE") || StartsWith(command, "DELETE");
+    const bool writes =
+        StartsWith(command, "INSERT") || StartsWith(command, "UPDATE") || StartsWith(command, "DELETE");
     if (writes && tuples != nullptr && *tuples != '\0') {
       std::from_chars(tuples, tuples + std::strlen(tuples), changes_);
     }
@@ -425,8 +434,8 @@ class PgEngine final : public Engine {
     const std::int64_t version = PQntuples(result) == 1 ? std::atoll(PQgetvalue(result, 0, 0)) : -1;
     PQclear(result);
     if (version != kSchemaVersion) {
-      errorText = name_ + " has database schema version " + std::to_string(version) + ", this program reads " +
-                  std::to_string(kSchemaVersion);
+      errorText = name_ + " has database schema version " + std::to_string(version) +
+                  ", this program reads " + std::to_string(kSchemaVersion);
       return kNoDatabase;
     }
     return kOk;
@@ -447,10 +456,11 @@ class PgEngine final : public Engine {
       return;
     }
     // Waiting for another desktop's lock, or a statement that ran too long.
-    const bool busy = StartsWith(state, "55P03") || StartsWith(state, "57014") || StartsWith(state, "40001") ||
-                      StartsWith(state, "40P01");
+    const bool busy = StartsWith(state, "55P03") || StartsWith(state, "57014") ||
+                      StartsWith(state, "40001") || StartsWith(state, "40P01");
     errors_.code = busy ? kBusy : kDatabaseError;
-    errors_.text = name_ + ": " + (primary != nullptr ? std::string(primary) : FirstLine(PQerrorMessage(connection_)));
+    errors_.text =
+        name_ + ": " + (primary != nullptr ? std::string(primary) : FirstLine(PQerrorMessage(connection_)));
   }
 
  private:
@@ -474,8 +484,8 @@ class PgEngine final : public Engine {
   bool Usable() {
     Drain();
     if (lost_) {
-      errors_ = {kUnreachable, name_ + ": the connection was lost during a transaction, which has to end first",
-                 false};
+      errors_ = {kUnreachable,
+                 name_ + ": the connection was lost during a transaction, which has to end first", false};
       return false;
     }
     if (PQstatus(connection_) == CONNECTION_OK) {
@@ -484,7 +494,8 @@ class PgEngine final : public Engine {
     CountRoundTrip(roundTrips_);
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK) {
-      errors_ = {kUnreachable, name_ + " cannot be reached: " + FirstLine(PQerrorMessage(connection_)), false};
+      errors_ = {kUnreachable, name_ + " cannot be reached: " + FirstLine(PQerrorMessage(connection_)),
+                 false};
       return false;
     }
     ++connectionNumber_;
@@ -608,7 +619,8 @@ std::int32_t Connect(const DatabaseSettings& settings, PGconn*& out, std::string
     values.push_back(nullptr);
     const PGPing ping = PQpingParams(keys.data(), values.data(), 0);
     const bool answered = ping == PQPING_OK;
-    errorText = DescribeDatabase(settings) + (answered ? " refused the connection: " : " cannot be reached: ") + reason;
+    errorText = DescribeDatabase(settings) +
+                (answered ? " refused the connection: " : " cannot be reached: ") + reason;
     return answered ? kDatabaseError : kUnreachable;
   }
   out = connection;
@@ -623,8 +635,8 @@ std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, s
   out = DatabaseSettings{};
   out.driver = Driver::kPostgresql;
   const std::string value(text);
-  const bool connectionString = value.find('=') != std::string::npos || value.rfind("postgresql://", 0) == 0 ||
-                                value.rfind("postgres://", 0) == 0;
+  const bool connectionString = value.find('=') != std::string::npos ||
+                                value.rfind("postgresql://", 0) == 0 || value.rfind("postgres://", 0) == 0;
   if (!connectionString) {
     if (value.empty() || value.find_first_of(" \t\r\n") != std::string::npos) {
       errorText = "\"" + value + "\" is neither a service name nor a connection string";
@@ -651,16 +663,24 @@ std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, s
       result = kNotSupported;
       break;
     }
-    if (key == "service") out.service = given;
-    else if (key == "host") out.host = given;
-    else if (key == "port") out.port = given;
-    else if (key == "dbname") out.name = given;
-    else if (key == "user") out.user = given;
-    else if (key == "sslmode") out.sslMode = given;
-    else if (key == "sslrootcert") out.sslRootCert = given;
+    if (key == "service")
+      out.service = given;
+    else if (key == "host")
+      out.host = given;
+    else if (key == "port")
+      out.port = given;
+    else if (key == "dbname")
+      out.name = given;
+    else if (key == "user")
+      out.user = given;
+    else if (key == "sslmode")
+      out.sslMode = given;
+    else if (key == "sslrootcert")
+      out.sslRootCert = given;
     else if (key == "password") {
-      errorText = "a password is never kept in korvalin.ini: put it in the password file (~/.pgpass or PGPASSFILE) "
-                  "and leave it out of the connection string";
+      errorText =
+          "a password is never kept in korvalin.ini: put it in the password file (~/.pgpass or PGPASSFILE) "
+          "and leave it out of the connection string";
       result = kNotSupported;
       break;
     } else {
@@ -674,7 +694,8 @@ std::int32_t ParseServerSettings(std::string_view text, DatabaseSettings& out, s
   return result;
 }
 
-std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText) {
+std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<Engine>& out,
+                            std::string& errorText) {
   PGconn* connection = nullptr;
   if (const std::int32_t connected = Connect(settings, connection, errorText); connected != kOk) {
     return connected;
@@ -691,7 +712,8 @@ std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<En
   return kOk;
 }
 
-std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::string_view schema, std::string& errorText) {
+std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::string_view schema,
+                                    std::string& errorText) {
   PGconn* connection = nullptr;
   if (const std::int32_t connected = Connect(settings, connection, errorText); connected != kOk) {
     return connected;

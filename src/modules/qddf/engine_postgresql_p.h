@@ -11,8 +11,10 @@
 
 namespace qddf {
 
-std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<Engine>& out, std::string& errorText);
-std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::string_view schema, std::string& errorText);
+std::int32_t OpenPostgresql(const DatabaseSettings& settings, std::unique_ptr<Engine>& out,
+                            std::string& errorText);
+std::int32_t CreatePostgresqlSchema(const DatabaseSettings& settings, std::string_view schema,
+                                    std::string& errorText);
 
 // What the data module calls in the engine's library (libqddf_postgresql),
 // which it loads the first time a server is opened.

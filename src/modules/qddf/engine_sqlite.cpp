@@ -103,7 +103,6 @@ class SqliteStatement final : public EngineStatement {
     return row_conversion::Convert(table, Columns{statement_}, image, errorText, texts);
   }
 
-
  private:
   sqlite3_stmt* statement_;
   SqliteErrors& errors_;
@@ -123,7 +122,8 @@ class SqliteEngine final : public Engine {
       return found->second.get();
     }
     sqlite3_stmt* statement = nullptr;
-    const int result = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int result =
+        sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (result != SQLITE_OK) {
       errors_.Remember(result);
       errorText = errors_.text;

@@ -117,7 +117,6 @@ std::int64_t LoadInteger(const unsigned char* buffer, const ColumnInfo& column) 
   }
 }
 
-
 std::span<unsigned char> DecimalBytes(unsigned char* buffer, const ColumnInfo& column) {
   return std::span<unsigned char>(buffer + column.offset, column.width);
 }
@@ -174,8 +173,8 @@ std::int32_t FileBase::Open() {
   }
   // The table must be there; a database of another program is not ours.
   std::int32_t code = kOk;
-  EngineStatement* statement = connection->Prepare(
-      std::string("SELECT 1 FROM ") + table_.table + " LIMIT 0", text, code);
+  EngineStatement* statement =
+      connection->Prepare(std::string("SELECT 1 FROM ") + table_.table + " LIMIT 0", text, code);
   if (statement == nullptr) {
     return Fail(code, std::move(text));
   }
@@ -235,8 +234,9 @@ void BindScan(Statement& statement, const std::vector<std::string>& values, cons
 // are no more), otherwise the error of the row or step it stopped at, with
 // the records before it kept.
 std::int32_t ReadInto(Connection& connection, const std::string& sql, const std::vector<std::string>& values,
-                      const std::int64_t* rowId, std::size_t limit, const std::vector<std::size_t>& keyColumns,
-                      ReadAhead& ahead, std::string& errorText, EngineStatement* sent = nullptr) {
+                      const std::int64_t* rowId, std::size_t limit,
+                      const std::vector<std::size_t>& keyColumns, ReadAhead& ahead, std::string& errorText,
+                      EngineStatement* sent = nullptr) {
   std::int32_t code = kOk;
   EngineStatement* prepared = sent != nullptr ? sent : connection.Prepare(sql, errorText, code);
   if (prepared == nullptr) {
@@ -382,7 +382,8 @@ std::int32_t FileBase::ReadBatch() {
   if (!afterRecord_) {
     result = ReadInto(*connection_, sql.atLeast, scanValues_, nullptr, batch, keyColumns, ahead, text);
   } else if (oneQuery) {
-    result = ReadInto(*connection_, sql.beyond, scanValues_, &scanRowId_, batch, keyColumns, ahead, text, sent);
+    result =
+        ReadInto(*connection_, sql.beyond, scanValues_, &scanRowId_, batch, keyColumns, ahead, text, sent);
   } else {
     // Two index seeks instead of one row-value comparison over (key, rowid):
     // SQLite only seeks on the key part of that, which would make a scan of
@@ -392,7 +393,8 @@ std::int32_t FileBase::ReadBatch() {
       result = ReadInto(*connection_, sql.after, scanValues_, &scanRowId_, batch, keyColumns, ahead, text);
     }
     if (result == kOk && ahead.Count() < batch) {
-      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, batch - ahead.Count(), keyColumns, ahead, text);
+      result = ReadInto(*connection_, sql.above, scanValues_, nullptr, batch - ahead.Count(), keyColumns,
+                        ahead, text);
     }
   }
   if (!ahead.HasRecord()) {
@@ -505,8 +507,8 @@ std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t ke
         const auto bytes = DecimalBytes(buffer_, column);
         const auto scaled = korv::packed_bcd::Unpack(bytes);
         if (!scaled) {
-          return Fail(kDatabaseError, std::string(column.column) + ": " +
-                                          std::string(korv::Describe(scaled.result)));
+          return Fail(kDatabaseError,
+                      std::string(column.column) + ": " + std::string(korv::Describe(scaled.result)));
         }
         statement.BindText(index, korv::packed_bcd::FormatScaled(scaled.value, column.places));
         break;

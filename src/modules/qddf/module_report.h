@@ -15,11 +15,11 @@
 namespace qddf {
 
 struct ModuleState {
-  std::string name;            // "QDTX"
-  std::string file;            // the library it was loaded from; empty for a module linked into the launcher
-  std::int32_t abiVersion = 0; // the module interface version it was built for; 0 when not loaded
+  std::string name;             // "QDTX"
+  std::string file;             // the library it was loaded from; empty for a module linked into the launcher
+  std::int32_t abiVersion = 0;  // the module interface version it was built for; 0 when not loaded
   bool loaded = false;
-  std::string failure;         // why it is not loaded ("the file is not there", ...); empty when loaded
+  std::string failure;  // why it is not loaded ("the file is not there", ...); empty when loaded
 };
 
 void PublishModuleStates(std::vector<ModuleState> states);

@@ -75,7 +75,9 @@ std::int32_t CDRXQDOPTION::REFRESHQDVALUE() {
 
 std::int32_t CSYSOPTION::REFRESHARVALUE() { return AR.Reload(GV::CSYSTEM.SysCompanyCode.str()); }
 
-std::int32_t CSYSOPTION::REFRESHINVENTORYVALUE() { return INVENTORY.Reload(GV::CSYSTEM.SysCompanyCode.str()); }
+std::int32_t CSYSOPTION::REFRESHINVENTORYVALUE() {
+  return INVENTORY.Reload(GV::CSYSTEM.SysCompanyCode.str());
+}
 
 std::int32_t CSYSOPTION::REFRESHORDERPROVALUE() { return ORDERPRO.Reload(GV::CSYSTEM.SysCompanyCode.str()); }
 

@@ -35,10 +35,14 @@ std::size_t CharacterCount(std::string_view text) {
 int ClassCount(std::string_view text) {
   bool lower = false, upper = false, digit = false, other = false;
   for (const char c : text) {
-    if (c >= 'a' && c <= 'z') lower = true;
-    else if (c >= 'A' && c <= 'Z') upper = true;
-    else if (c >= '0' && c <= '9') digit = true;
-    else other = true;
+    if (c >= 'a' && c <= 'z')
+      lower = true;
+    else if (c >= 'A' && c <= 'Z')
+      upper = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else
+      other = true;
   }
   return int(lower) + int(upper) + int(digit) + int(other);
 }
@@ -48,20 +52,22 @@ int ClassCount(std::string_view text) {
 PasswordRule ReadPasswordRule(const std::string& iniFile) {
   PasswordRule rule;
   if (iniFile.empty()) return rule;
-  rule.minLength = static_cast<std::size_t>(ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinLength"),
-                                                         static_cast<int>(rule.minLength), 1,
-                                                         kPasswordMinLengthLimit));
-  rule.minClasses = ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinClasses"), rule.minClasses, 1, 4);
+  rule.minLength =
+      static_cast<std::size_t>(ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinLength"),
+                                            static_cast<int>(rule.minLength), 1, kPasswordMinLengthLimit));
+  rule.minClasses =
+      ParseSetting(korv::IniFile::Read(iniFile, "Security", "PasswordMinClasses"), rule.minClasses, 1, 4);
   return rule;
 }
 
 std::string DescribePasswordRule(const PasswordRule& rule) {
   const std::string least = std::to_string(rule.minLength);
   if (rule.minClasses <= 1) return korv::Fill(korv::Tr("PasswordRule", "At least %1 characters."), {least});
-  return korv::Fill(korv::Tr("PasswordRule",
-                             "At least %1 characters, with at least %2 of: lower-case letters, upper-case letters, "
-                             "digits, other characters."),
-                    {least, std::to_string(rule.minClasses)});
+  return korv::Fill(
+      korv::Tr("PasswordRule",
+               "At least %1 characters, with at least %2 of: lower-case letters, upper-case letters, "
+               "digits, other characters."),
+      {least, std::to_string(rule.minClasses)});
 }
 
 std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, std::string_view oldPassword,
@@ -74,18 +80,21 @@ std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, s
   }
   const std::size_t length = CharacterCount(password);
   if (length < rule.minLength) {
-    return korv::Fill(korv::Tr("PasswordRule", "The new password is too short: it needs at least %1 characters."),
-                    {std::to_string(rule.minLength)});
+    return korv::Fill(
+        korv::Tr("PasswordRule", "The new password is too short: it needs at least %1 characters."),
+        {std::to_string(rule.minLength)});
   }
   if (password.size() > kMaxPasswordBytes) {
     return korv::Fill(korv::Tr("PasswordRule", "The new password is too long: it may have at most %1 bytes."),
                       {std::to_string(kMaxPasswordBytes)});
   }
   if (ClassCount(password) < rule.minClasses) {
-    return korv::Fill(korv::Tr("PasswordRule",
-                    "The new password needs at least %1 of: lower-case letters, upper-case letters, digits, other "
-                    "characters."),
-                    {std::to_string(rule.minClasses)});
+    return korv::Fill(
+        korv::Tr(
+            "PasswordRule",
+            "The new password needs at least %1 of: lower-case letters, upper-case letters, digits, other "
+            "characters."),
+        {std::to_string(rule.minClasses)});
   }
   if (korv::AsciiLower(password) == korv::AsciiLower(korv::ClipRight(userId))) {
     return korv::Tr("PasswordRule", "The new password may not be the user id.");
@@ -96,10 +105,11 @@ std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, s
   return {};
 }
 
-PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassword, std::string_view newPassword,
-                              std::string& why) {
+PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassword,
+                              std::string_view newPassword, std::string& why) {
   Connection* connection = nullptr;
-  if (const std::int32_t result = ThreadConnection(connection, why); result != kOk) return PasswordChange::Failed;
+  if (const std::int32_t result = ThreadConnection(connection, why); result != kOk)
+    return PasswordChange::Failed;
   if (sodium_init() < 0) {
     why = std::string(Describe(kHashFailed));
     return PasswordChange::Failed;
@@ -122,7 +132,8 @@ PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassw
     stored = statement.Text(0);
   }
   const std::string_view old = korv::ClipRight(oldPassword);
-  if (crypto_pwhash_str_verify(stored.c_str(), old.data(), old.size()) != 0) return PasswordChange::WrongOldPassword;
+  if (crypto_pwhash_str_verify(stored.c_str(), old.data(), old.size()) != 0)
+    return PasswordChange::WrongOldPassword;
 
   const auto hash = HashPassword(newPassword);
   if (!hash) {
@@ -134,7 +145,8 @@ PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassw
   // meantime (an administrator, the same user on another desktop) is not
   // overwritten unseen.
   EngineStatement* prepared = connection->Prepare(
-      "UPDATE users SET password_hash = ? WHERE user_id = ? AND password_hash = ? AND enabled <> 0", why, code);
+      "UPDATE users SET password_hash = ? WHERE user_id = ? AND password_hash = ? AND enabled <> 0", why,
+      code);
   if (prepared == nullptr) return PasswordChange::Failed;
   Statement statement(prepared);
   statement.BindText(1, *hash);

@@ -45,16 +45,16 @@ std::string PasswordProblem(const PasswordRule& rule, std::string_view userId, s
 
 enum class PasswordChange : std::int32_t {
   Changed = 0,
-  WrongOldPassword,   // the old password does not match, or the user is switched off or gone
-  ChangedMeanwhile,   // the stored password changed between the check and the store
-  Failed,             // the database could not be read or written, or hashing failed
+  WrongOldPassword,  // the old password does not match, or the user is switched off or gone
+  ChangedMeanwhile,  // the stored password changed between the check and the store
+  Failed,            // the database could not be read or written, or hashing failed
 };
 
 // Checks `oldPassword` against the user's stored hash and replaces it with a
 // hash of `newPassword` in one step: the new hash is stored only if the one
 // that was checked is still there and the user is still switched on. The
 // rule is the caller's to apply first. `why` gets a reason for Failed.
-PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassword, std::string_view newPassword,
-                              std::string& why);
+PasswordChange ChangePassword(std::string_view userId, std::string_view oldPassword,
+                              std::string_view newPassword, std::string& why);
 
 }  // namespace qddf

@@ -29,7 +29,6 @@ QDDF_EXPORT void QDDF_KILL() noexcept;
 QDDF_EXPORT void QDDF(const char* first, const char* second, std::int16_t procedure) noexcept;
 // The module boundary's version (modules/sdk/module_abi.h).
 QDDF_EXPORT std::int32_t QDDF_ABI_VERSION() noexcept;
-
 }
 
 namespace qddf {

@@ -26,7 +26,7 @@ void ReadAhead::Release() {
 }
 
 std::int32_t ReadAhead::Append(const Statement& row, const std::vector<std::size_t>& keyColumns,
-                              std::string& errorText) {
+                               std::string& errorText) {
   // The images of a batch are written over those of the batch before; a
   // row that does not convert is not counted, so its bytes never show.
   const std::size_t at = rowIds_.size() * imageSize_;
@@ -43,8 +43,9 @@ std::int32_t ReadAhead::Append(const Statement& row, const std::vector<std::size
   keyColumns_ = keyColumns.size();
   // Text key columns were read by the conversion already.
   for (const std::size_t column : keyColumns) {
-    keyTexts_.append(table_.columns[column].kind == ColumnKind::kText ? rowTexts_[column]
-                                                                       : row.Text(static_cast<int>(column) + 1));
+    keyTexts_.append(table_.columns[column].kind == ColumnKind::kText
+                         ? rowTexts_[column]
+                         : row.Text(static_cast<int>(column) + 1));
     keyEnds_.push_back(keyTexts_.size());
   }
   return kOk;

@@ -55,7 +55,8 @@ class ReadAhead {
   // Converts the statement's row into a new record of the batch, keeping the
   // stored values of the key columns `keyColumns` (indices into the table's
   // columns). On a conversion failure the row is not kept and the text says why.
-  std::int32_t Append(const Statement& row, const std::vector<std::size_t>& keyColumns, std::string& errorText);
+  std::int32_t Append(const Statement& row, const std::vector<std::size_t>& keyColumns,
+                      std::string& errorText);
 
   // Copies the next record's stored fields into the buffer, its key values as
   // stored into `keyValues` (one per key column), and hands out its row id.

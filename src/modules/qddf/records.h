@@ -17,29 +17,28 @@
 
 namespace qddf {
 
-static_assert(std::endian::native == std::endian::little,
-              "record integers are little-endian");
+static_assert(std::endian::native == std::endian::little, "record integers are little-endian");
 
 #pragma pack(push, 1)
 
 // A menu (or toolbar function) definition. Key SYSCONF:DK_TYPEDESC is
 // (TYPE, SORTDESC), not unique.
 struct SYSCONF_RECORD {
-  korv::FixedText<32> OID;          // object id of the definition
-  korv::FixedText<3> TYPE;          // definition type, "SM1" for menus
-  korv::FixedText<40> PROGID;       // item number, e.g. "001000"
-  korv::FixedText<40> SORTDESC;     // orders the definitions of one type
-  korv::FixedText<255> NAME;        // menu text with "&" accelerator marks
-  korv::FixedText<40> SYSMASK;      // character n is "1" for system position n
-  korv::FixedText<40> ICONFILE;     // icon file name
-  korv::FixedText<20> DLLNAME;      // module that runs the function
-  korv::FixedText<20> PARENTID;     // parent item number, "1" for a top-level menu
+  korv::FixedText<32> OID;       // object id of the definition
+  korv::FixedText<3> TYPE;       // definition type, "SM1" for menus
+  korv::FixedText<40> PROGID;    // item number, e.g. "001000"
+  korv::FixedText<40> SORTDESC;  // orders the definitions of one type
+  korv::FixedText<255> NAME;     // menu text with "&" accelerator marks
+  korv::FixedText<40> SYSMASK;   // character n is "1" for system position n
+  korv::FixedText<40> ICONFILE;  // icon file name
+  korv::FixedText<20> DLLNAME;   // module that runs the function
+  korv::FixedText<20> PARENTID;  // parent item number, "1" for a top-level menu
   korv::FixedText<3000> FILLER1;
-  std::uint8_t MENUTYPE;            // kind of menu entry
-  std::int16_t HIDDEN;              // 1 keeps the definition out of the menus
-  std::int32_t ITEMPOS;             // position within the parent menu
-  std::int32_t FUNCNO;              // function number
-  std::int32_t DLLPROCNO;           // procedure number within the module
+  std::uint8_t MENUTYPE;                  // kind of menu entry
+  std::int16_t HIDDEN;                    // 1 keeps the definition out of the menus
+  std::int32_t ITEMPOS;                   // position within the parent menu
+  std::int32_t FUNCNO;                    // function number
+  std::int32_t DLLPROCNO;                 // procedure number within the module
   korv::PackedDecimal<6, 2> KV_BASIC;     // basic-configuration flag
   korv::PackedDecimal<6, 2> KV_PERSONAL;  // personal-configuration flag
   korv::PackedDecimal<6, 2> ICONNO;       // icon number
@@ -50,25 +49,25 @@ struct SYSCONF_RECORD {
 // Per-user and per-item definitions. Keys SYSDEF:PK_TYPE1 (TYPE, CODE),
 // unique, and SYSDEF:DK_TYPEDESC (TYPE, DESC), not unique.
 struct SYSDEF_RECORD {
-  korv::FixedText<32> OID;          // object id of the record
-  korv::FixedText<3> TYPE;          // "KV2", "KV3", "KV4", "TPL", ...
-  korv::FixedText<15> CODE;         // user id or program id, by type
-  korv::FixedText<40> DESC;         // description; the user id for "KV4"
-  korv::FixedText<255> ICON;        // icon of a button
-  korv::FixedText<40> NAME;         // name of an external program
+  korv::FixedText<32> OID;    // object id of the record
+  korv::FixedText<3> TYPE;    // "KV2", "KV3", "KV4", "TPL", ...
+  korv::FixedText<15> CODE;   // user id or program id, by type
+  korv::FixedText<40> DESC;   // description; the user id for "KV4"
+  korv::FixedText<255> ICON;  // icon of a button
+  korv::FixedText<40> NAME;   // name of an external program
   korv::FixedText<80> FILLER1;
-  korv::FixedText<1000> TEXT;       // program-id list, or what to open
+  korv::FixedText<1000> TEXT;  // program-id list, or what to open
   korv::FixedText<2001> FILLER2;
-  std::int16_t SEQ;                 // position of a button
+  std::int16_t SEQ;  // position of a button
   korv::FixedText<44> FILLER3;
   korv::PackedDecimal<8, 4> VALUE;  // activation flag and other numbers
 };
 
 // One record per company. Key UCO:PK_COMPANY (COM_CODE), unique.
 struct USER_COM_RECORD {
-  korv::FixedText<8> COM_CODE;      // company code
+  korv::FixedText<8> COM_CODE;  // company code
   korv::FixedText<32> FILLER1;
-  korv::FixedText<80> COM_NAME;     // company name
+  korv::FixedText<80> COM_NAME;  // company name
 };
 
 #pragma pack(pop)

@@ -104,8 +104,7 @@ class AtomicDate {
     return korv::Date(std::chrono::days(days_.load(std::memory_order_relaxed)));
   }
   void set(korv::Date date) noexcept {
-    days_.store(static_cast<std::int32_t>(date.time_since_epoch().count()),
-                std::memory_order_relaxed);
+    days_.store(static_cast<std::int32_t>(date.time_since_epoch().count()), std::memory_order_relaxed);
   }
   AtomicDate& operator=(korv::Date date) noexcept {
     set(date);

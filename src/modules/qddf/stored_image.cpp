@@ -40,8 +40,8 @@ std::int32_t ConvertRow(const TableInfo& table, const Statement& row, unsigned c
   return row.ConvertInto(table, image, errorText, texts);
 }
 
-std::int32_t EngineStatement::ConvertInto(const TableInfo& table, unsigned char* image, std::string& errorText,
-                                          std::string_view* texts) const {
+std::int32_t EngineStatement::ConvertInto(const TableInfo& table, unsigned char* image,
+                                          std::string& errorText, std::string_view* texts) const {
   return row_conversion::Convert(table, *this, image, errorText, texts);
 }
 

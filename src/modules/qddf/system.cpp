@@ -124,7 +124,8 @@ std::int32_t CDRXSYSTEM::INIT() {
   }
   SysIniFile = ini;
 
-  std::string dataPath = FromInstallation(folder, korv::IniFile::Read(ini, "System", "DataPath", "data")).string();
+  std::string dataPath =
+      FromInstallation(folder, korv::IniFile::Read(ini, "System", "DataPath", "data")).string();
   // The menu loader appends "system" straight to the data path.
   if (dataPath.empty() || dataPath.back() != fs::path::preferred_separator) {
     dataPath += static_cast<char>(fs::path::preferred_separator);
@@ -138,21 +139,25 @@ std::int32_t CDRXSYSTEM::INIT() {
 
   const PasswordCost safe = SafePasswordCost();
   const PasswordCost cost{
-      ParseNumber<unsigned long long>(korv::IniFile::Read(ini, "Security", "PasswordOpsLimit"), safe.opsLimit),
+      ParseNumber<unsigned long long>(korv::IniFile::Read(ini, "Security", "PasswordOpsLimit"),
+                                      safe.opsLimit),
       ParseNumber<std::size_t>(korv::IniFile::Read(ini, "Security", "PasswordMemLimit"), safe.memLimit)};
   if (cost.opsLimit < safe.opsLimit || cost.memLimit < safe.memLimit) {
-    RefusePasswordCost(ini + " asks for password hashes with PasswordOpsLimit=" + std::to_string(cost.opsLimit) +
-                       " and PasswordMemLimit=" + std::to_string(cost.memLimit) + ", below the safe minimum of " +
-                       std::to_string(safe.opsLimit) + " and " + std::to_string(safe.memLimit) +
-                       ": the setting is refused, stored password hashes keep their cost");
+    RefusePasswordCost(
+        ini + " asks for password hashes with PasswordOpsLimit=" + std::to_string(cost.opsLimit) +
+        " and PasswordMemLimit=" + std::to_string(cost.memLimit) + ", below the safe minimum of " +
+        std::to_string(safe.opsLimit) + " and " + std::to_string(safe.memLimit) +
+        ": the setting is refused, stored password hashes keep their cost");
   } else {
     SetPasswordCost(cost);
   }
 
-  const std::int64_t timeout = ParseNumber<std::int64_t>(korv::IniFile::Read(ini, "Database", "BusyTimeout"), 5000);
+  const std::int64_t timeout =
+      ParseNumber<std::int64_t>(korv::IniFile::Read(ini, "Database", "BusyTimeout"), 5000);
   SetBusyTimeout(std::chrono::milliseconds(std::max<std::int64_t>(timeout, 0)));
 
-  const std::string driver = korv::AsciiLower(korv::ClipRight(korv::IniFile::Read(ini, "Database", "Driver", "sqlite")));
+  const std::string driver =
+      korv::AsciiLower(korv::ClipRight(korv::IniFile::Read(ini, "Database", "Driver", "sqlite")));
   DatabaseSettings database;
   if (driver == "postgresql") {
     // The connection in libpq's terms; the password is never read from here.
@@ -171,12 +176,14 @@ std::int32_t CDRXSYSTEM::INIT() {
       database.sslRootCert = FromInstallation(folder, database.sslRootCert).string();
     }
     if (!value("Password").empty()) {
-      return Report(kNotSupported, "a password in " + ini +
-                                       " is not used; remove it and put it in the database user's password file "
-                                       "(~/.pgpass or PGPASSFILE)");
+      return Report(kNotSupported,
+                    "a password in " + ini +
+                        " is not used; remove it and put it in the database user's password file "
+                        "(~/.pgpass or PGPASSFILE)");
     }
   } else if (driver == "sqlite") {
-    database.file = FromInstallation(folder, korv::IniFile::Read(ini, "Database", "File", "korvalin.db")).string();
+    database.file =
+        FromInstallation(folder, korv::IniFile::Read(ini, "Database", "File", "korvalin.db")).string();
   } else {
     return Report(kNotSupported, "unknown database driver \"" + driver + "\" in " + ini);
   }

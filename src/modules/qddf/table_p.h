@@ -13,7 +13,7 @@
 namespace qddf {
 
 enum class ColumnKind : std::uint8_t {
-  kText,     // FixedText of `width` bytes
+  kText,  // FixedText of `width` bytes
   kUInt8,
   kInt16,
   kInt32,

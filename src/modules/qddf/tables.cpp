@@ -10,10 +10,10 @@ namespace qddf {
   ColumnInfo { column, offsetof(Record, field), sizeof(Record::field), ColumnKind::kText }
 #define QDDF_NUMBER(Record, field, column, kind) \
   ColumnInfo { column, offsetof(Record, field), sizeof(Record::field), kind }
-#define QDDF_DECIMAL(Record, field, column)                                                      \
-  ColumnInfo {                                                                                    \
+#define QDDF_DECIMAL(Record, field, column)                                       \
+  ColumnInfo {                                                                    \
     column, offsetof(Record, field), sizeof(Record::field), ColumnKind::kDecimal, \
-        decltype(Record::field)::kPlaces                                                          \
+        decltype(Record::field)::kPlaces                                          \
   }
 
 const TableInfo kSysconfTable{
@@ -54,8 +54,8 @@ const TableInfo kSysdefTable{
     sizeof(SYSDEF_RECORD),
     {
         QDDF_TEXT(SYSDEF_RECORD, OID, "oid"),
-        QDDF_TEXT(SYSDEF_RECORD, TYPE, "type"),  // 1
-        QDDF_TEXT(SYSDEF_RECORD, CODE, "code"),  // 2
+        QDDF_TEXT(SYSDEF_RECORD, TYPE, "type"),      // 1
+        QDDF_TEXT(SYSDEF_RECORD, CODE, "code"),      // 2
         QDDF_TEXT(SYSDEF_RECORD, DESC, "\"desc\""),  // 3
         QDDF_TEXT(SYSDEF_RECORD, ICON, "icon"),
         QDDF_TEXT(SYSDEF_RECORD, NAME, "name"),

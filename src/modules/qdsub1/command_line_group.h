@@ -18,19 +18,19 @@ namespace qdsub1 {
 #pragma pack(push, 1)
 
 struct COMMANDLINEGROUP {
-  korv::FixedText<20> CMD_FN;        // command name; blank for an interactive start
-  korv::FixedText<10> CMD_COM;       // company code of a command-line job
+  korv::FixedText<20> CMD_FN;   // command name; blank for an interactive start
+  korv::FixedText<10> CMD_COM;  // company code of a command-line job
   korv::FixedText<20> CMD_TP;
   korv::FixedText<40> CMD_PARAM1;
   korv::FixedText<40> CMD_PARAM2;
   korv::FixedText<40> CMD_PARAM3;
-  korv::FixedText<30> PW;            // password of a command-line job
-  korv::FixedText<30> ID;            // user id of a command-line job
+  korv::FixedText<30> PW;  // password of a command-line job
+  korv::FixedText<30> ID;  // user id of a command-line job
   korv::FixedText<1000> WEB_PARAM;
   korv::FixedText<100> EMAIL;
   korv::FixedText<250> WEB_ADDR;
   std::int16_t RETVAL;
-  std::int16_t PROC_TYPE;            // 0 interactive start, 1 command-line job
+  std::int16_t PROC_TYPE;  // 0 interactive start, 1 command-line job
 };
 
 #pragma pack(pop)

@@ -18,7 +18,8 @@ constexpr std::string_view kAlarmOnText = "1";
 
 void INITGLOBALVARS(std::string_view text) {
   JournalService("INITGLOBALVARS");
-  const std::optional<std::string> userIni = UserIniPath(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
+  const std::optional<std::string> userIni =
+      UserIniPath(GV::CSYSTEM.SysDataPath.str(), GV::CSYSTEM.SysUserId.str());
   GV::USERINI = userIni.value_or(std::string());
   GV::CURRENCY = GV::CSYSTEM.SysCurrency.get();
   GV::SYSDT = GV::CSYSTEM.SysDate.get();

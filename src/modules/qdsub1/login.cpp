@@ -17,7 +17,8 @@ namespace qdsub1 {
 namespace {
 
 constexpr const char* kNoDisplayText =
-    "no display: the log-in window needs a person at the screen; start with a display, or run a command-line job";
+    "no display: the log-in window needs a person at the screen; start with a display, or run a command-line "
+    "job";
 
 void Complain(const std::string& text) {
   std::fputs(("Korvalin log-in: " + text + "\n").c_str(), stderr);

@@ -30,13 +30,13 @@ namespace qdsub1 {
 // numbers never change.
 enum LoginResult : std::int32_t {
   kLoggedIn = 0,
-  kLoginCancelled = 1,       // the person gave up at the log-in window
-  kLoginUnknownUser = 2,     // no such user, switched off, or an id no user can have
-  kLoginWrongPassword = 3,   // the password does not match the user's
-  kLoginUnknownCompany = 4,  // no company record for the code
-  kLoginNoDisplay = 5,       // the window needs a person and there is no display
-  kLoginFailed = 6,          // the check could not be made (database, installation, window definition)
-  kLoginPasswordTooLong = 7, // longer than qddf::kMaxPasswordBytes: refused as a whole, never cut
+  kLoginCancelled = 1,        // the person gave up at the log-in window
+  kLoginUnknownUser = 2,      // no such user, switched off, or an id no user can have
+  kLoginWrongPassword = 3,    // the password does not match the user's
+  kLoginUnknownCompany = 4,   // no company record for the code
+  kLoginNoDisplay = 5,        // the window needs a person and there is no display
+  kLoginFailed = 6,           // the check could not be made (database, installation, window definition)
+  kLoginPasswordTooLong = 7,  // longer than qddf::kMaxPasswordBytes: refused as a whole, never cut
 };
 
 // The program name of a command-line job.

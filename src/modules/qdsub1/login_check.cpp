@@ -34,7 +34,8 @@ LoginCheck Failed(std::int32_t code, std::string_view what) {
   }
   std::string reason = std::string(what) + ": " + std::string(qddf::Describe(code));
   // Which server, so that whoever reads it knows where to look.
-  if (code == qddf::kUnreachable) reason += " (" + qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) + ")";
+  if (code == qddf::kUnreachable)
+    reason += " (" + qddf::DescribeDatabase(qddf::CurrentDatabaseSettings()) + ")";
   return Refused(kLoginFailed, std::move(reason));
 }
 
@@ -67,7 +68,8 @@ LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::s
   if (!IsSafeUserId(id) || id.size() > GV::CSYSTEM.SysUserId.size()) return Refused(kLoginUnknownUser);
 
   if (const std::int32_t user = GV::CSYSTEM.CHECKUSERID(id); user != qddf::kOk) {
-    return user == qddf::kUserNotFound ? Refused(kLoginUnknownUser) : Failed(user, "the user could not be checked");
+    return user == qddf::kUserNotFound ? Refused(kLoginUnknownUser)
+                                       : Failed(user, "the user could not be checked");
   }
   if (korv::ClipRight(password).size() > qddf::kMaxPasswordBytes) return Refused(kLoginPasswordTooLong);
   if (const std::int32_t match = GV::CSYSTEM.CHECKPASSWORDA(id, password); match != qddf::kOk) {
@@ -84,11 +86,13 @@ LoginCheck CheckLogin(std::string_view userId, std::string_view password, std::s
   companies.Clear();
   companies.REC.COM_CODE = code;
   if (const std::int32_t read = companies.Get(qddf::UCO_PK_COMPANY); read != qddf::kOk) {
-    return read == qddf::kNotFound ? Refused(kLoginUnknownCompany) : Failed(read, "the company could not be read");
+    return read == qddf::kNotFound ? Refused(kLoginUnknownCompany)
+                                   : Failed(read, "the company could not be read");
   }
 
   const std::optional<std::string> userIni = UserIniPath(GV::CSYSTEM.SysDataPath.str(), id);
-  if (!userIni) return Refused(kLoginFailed, "the installation's data folder is not known or its path is too long");
+  if (!userIni)
+    return Refused(kLoginFailed, "the installation's data folder is not known or its path is too long");
 
   LoginCheck accepted;
   accepted.result = kLoggedIn;

@@ -18,7 +18,7 @@ inline constexpr std::size_t kCompanyKeyWidth = 8;
 struct LoginCheck {
   LoginResult result = kLoginFailed;
   // When accepted: what becomes current.
-  std::string userId;                         // without trailing blanks
+  std::string userId;  // without trailing blanks
   korv::FixedText<kCompanyKeyWidth> companyCode;
   korv::FixedText<80> companyName;
   std::string userIni;

@@ -18,36 +18,41 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(korv::Clip
 std::string RefusalText(const LoginCheck& check, std::string_view userId, std::string_view companyCode) {
   switch (check.result) {
     case kLoginUnknownUser:
-      return korv::Fill(korv::Tr("Login", "The user id %1 is not known, or the user is switched off."), {Quoted(userId)});
+      return korv::Fill(korv::Tr("Login", "The user id %1 is not known, or the user is switched off."),
+                        {Quoted(userId)});
     case kLoginWrongPassword:
       return korv::Tr("Login", "The password is not correct. Please try again.");
     case kLoginPasswordTooLong:
-      return korv::Fill(korv::Tr("Login", "The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut."),
-                        {std::to_string(qddf::kMaxPasswordBytes)});
+      return korv::Fill(
+          korv::Tr("Login",
+                   "The password is longer than %1 bytes, the most a log-in takes. It is refused, not cut."),
+          {std::to_string(qddf::kMaxPasswordBytes)});
     case kLoginUnknownCompany:
       return korv::Fill(korv::Tr("Login", "There is no company with the code %1."),
-                      {Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip())});
+                        {Quoted(korv::FixedText<kCompanyKeyWidth>(korv::ClipRight(companyCode)).clip())});
     default:
       if (check.databaseProblem && !check.reason.empty()) {
         std::string sentence = check.reason;
         sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
         return korv::Fill(korv::Tr("Login", "%1. Please try again, or ask your administrator."), {sentence});
       }
-      return korv::Fill(korv::Tr("Login", "The log-in could not be checked (%1). Please try again, or ask your administrator."),
-                      {check.reason});
+      return korv::Fill(
+          korv::Tr("Login",
+                   "The log-in could not be checked (%1). Please try again, or ask your administrator."),
+          {check.reason});
   }
 }
 
 // The entry's text, wiped from memory once the check has used it.
 class SecretText {
-public:
+ public:
   explicit SecretText(std::string text) : text_(std::move(text)) {}
   SecretText(const SecretText&) = delete;
   SecretText& operator=(const SecretText&) = delete;
   ~SecretText() { qddf::WipeBytes(text_.data(), text_.size()); }
   std::string_view view() const { return text_; }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -64,8 +69,9 @@ std::string CheckLoginDefinition(const korv::Window& window) {
   };
   for (const auto& control : expected) {
     if (window.TypeOf(control.number) != control.type) {
-      return "the log-in window has no " + std::string(control.type == korv::ControlType::Entry ? "entry" : "button") +
-             " number " + std::to_string(control.number);
+      return "the log-in window has no " +
+             std::string(control.type == korv::ControlType::Entry ? "entry" : "button") + " number " +
+             std::to_string(control.number);
     }
   }
   return {};

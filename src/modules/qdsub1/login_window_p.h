@@ -31,7 +31,7 @@ inline constexpr korv::ControlNumber kCancelButton = 8;
 std::string CheckLoginDefinition(const korv::Window& window);
 
 class LoginWindow final : public korv::WindowManager {
-public:
+ public:
   struct Primed {
     std::string_view title;
     std::string_view userId;
@@ -48,7 +48,7 @@ public:
   std::int32_t TakeFieldEvent() override;
   std::int32_t Kill() override;
 
-private:
+ private:
   void Attempt();
 
   korv::Window& window_;

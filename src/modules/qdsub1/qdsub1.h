@@ -26,5 +26,4 @@ QDSUB1_EXPORT void QDSUB1_KILL() noexcept;
 // journalled.
 QDSUB1_EXPORT void QDSUB1(const char* first, const char* second, std::int16_t procedure) noexcept;
 QDSUB1_EXPORT std::int32_t QDSUB1_ABI_VERSION() noexcept;
-
 }

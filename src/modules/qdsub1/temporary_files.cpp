@@ -77,7 +77,8 @@ std::string RandomHex() {
 // there by someone else is never opened or overwritten. 0 when made, else errno.
 int CreateExclusive(const fs::path& path) {
 #if defined(_WIN32)
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd < 0) return errno;
   _close(fd);
 #else
@@ -97,7 +98,8 @@ std::optional<std::string> MakeTemporaryFile(std::string_view suffix) {
   if (error) return std::nullopt;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::string name = std::string(kNamePrefix) + std::to_string(ProcessId()) + "-" +
-                             std::to_string(g_sequence.fetch_add(1) + 1) + "-" + RandomHex() + std::string(suffix);
+                             std::to_string(g_sequence.fetch_add(1) + 1) + "-" + RandomHex() +
+                             std::string(suffix);
     const fs::path path = folder / name;
     const int result = CreateExclusive(path);
     if (result == EEXIST) continue;

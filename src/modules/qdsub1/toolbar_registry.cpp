@@ -68,10 +68,13 @@ ToolbarRegResult SF_GETTOOLBARREG(std::int16_t mode, std::int16_t toolbar, TOOLB
     if (korv::Registry::Put(key, ValueName(toolbar), Format(group), &problem)) return kToolbarRegOk;
     // The toolbar comes back elsewhere next time: say so, where the user and
     // the support engineer look, rather than let it pass as saved.
-    JournalService("SF_GETTOOLBARREG",
-                   {{"mode", std::to_string(mode)}, {"toolbar", std::to_string(toolbar)}, {"failed", problem}});
-    std::fputs(("korvapp: the place of toolbar " + std::to_string(toolbar) + " was not saved: " + problem + "\n").c_str(),
-               stderr);
+    JournalService(
+        "SF_GETTOOLBARREG",
+        {{"mode", std::to_string(mode)}, {"toolbar", std::to_string(toolbar)}, {"failed", problem}});
+    std::fputs(
+        ("korvapp: the place of toolbar " + std::to_string(toolbar) + " was not saved: " + problem + "\n")
+            .c_str(),
+        stderr);
     std::fflush(stderr);
     return kToolbarRegWriteFailed;
   }

@@ -28,12 +28,12 @@ inline constexpr std::string_view kToolbarsKey = "Software\\Vrim Software\\Korva
 
 enum ToolbarRegResult : std::int32_t {
   kToolbarRegOk = 0,
-  kToolbarRegNotStored = 1,      // load: nothing stored for this user and toolbar; the group is unchanged
-  kToolbarRegUnreadable = 2,     // load: the stored value is not three numbers; the group is unchanged
-  kToolbarRegBadMode = 3,        // neither kToolbarRegLoad nor kToolbarRegSave
-  kToolbarRegBadToolbar = 4,     // not toolbar 1 or 2
-  kToolbarRegUnsafeUserId = 5,   // the current user id cannot name a key (user_id.h); nothing read or written
-  kToolbarRegWriteFailed = 6,    // save: the store could not be written; the old state stands
+  kToolbarRegNotStored = 1,     // load: nothing stored for this user and toolbar; the group is unchanged
+  kToolbarRegUnreadable = 2,    // load: the stored value is not three numbers; the group is unchanged
+  kToolbarRegBadMode = 3,       // neither kToolbarRegLoad nor kToolbarRegSave
+  kToolbarRegBadToolbar = 4,    // not toolbar 1 or 2
+  kToolbarRegUnsafeUserId = 5,  // the current user id cannot name a key (user_id.h); nothing read or written
+  kToolbarRegWriteFailed = 6,   // save: the store could not be written; the old state stands
 };
 
 // Mode kToolbarRegLoad fills `group` from the store, kToolbarRegSave stores it.

@@ -94,7 +94,7 @@ inline void ReportBoundaryFailure(ErrorClass* errors, const char* module, const 
 // every export runs its body in. One per module, with internal linkage, made
 // by KORV_MODULE_DEFINE.
 class Boundary {
-public:
+ public:
   explicit constexpr Boundary(const char* module) : module_(module) {}
 
   const char* Module() const { return module_; }
@@ -113,7 +113,7 @@ public:
     }
   }
 
-private:
+ private:
   void Report(const char* what, std::optional<std::int32_t> procedure, const char* reason) noexcept {
     try {
       std::string text = what;
@@ -145,36 +145,36 @@ private:
 // body runs, hand the body empty texts for null pointers, keep the error
 // manager for ModuleErrors() and catch what the bodies throw.
 #define KORV_MODULE_DEFINE(NAME) KORV_MODULE_DEFINE_EXPANDED(NAME)
-#define KORV_MODULE_DEFINE_EXPANDED(NAME)                                                            \
-  static void ModuleEntry(const char* first, const char* second, std::int16_t procedure);           \
-  static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings);                       \
-  static void ModuleKill();                                                                          \
-  namespace {                                                                                        \
-  constinit korv::module::Boundary korvModuleBoundary(#NAME);                                        \
-  }                                                                                                  \
-  [[maybe_unused]] static korv::ErrorClass* ModuleErrors() { return korvModuleBoundary.Errors(); }   \
-  extern "C" KORV_MODULE_EXPORT void NAME(const char* first, const char* second,                    \
-                                          std::int16_t procedure) noexcept {                         \
-    const char* firstText = first ? first : "";                                                      \
-    const char* secondText = second ? second : "";                                                   \
-    korvModuleBoundary.Guard("procedure", procedure, [&] {                                           \
-      korv::journal::WriteCall(#NAME, procedure, firstText, secondText);                             \
-      ModuleEntry(firstText, secondText, procedure);                                                 \
-    });                                                                                              \
-  }                                                                                                  \
-  extern "C" KORV_MODULE_EXPORT void NAME##_INIT(korv::ErrorClass* errors,                           \
-                                                 korv::INIClass* settings) noexcept {                \
-    korvModuleBoundary.SetErrors(errors);                                                            \
-    korvModuleBoundary.Guard("INIT", std::nullopt, [&] {                                                       \
-      korv::journal::WriteStep(#NAME, korv::journal::Step::Init);                                    \
-      ModuleInit(errors, settings);                                                                  \
-    });                                                                                              \
-  }                                                                                                  \
-  extern "C" KORV_MODULE_EXPORT void NAME##_KILL() noexcept {                                        \
-    korvModuleBoundary.Guard("KILL", std::nullopt, [] {                                                        \
-      korv::journal::WriteStep(#NAME, korv::journal::Step::Kill);                                    \
-      ModuleKill();                                                                                  \
-    });                                                                                              \
-    korvModuleBoundary.SetErrors(nullptr);                                                           \
-  }                                                                                                  \
+#define KORV_MODULE_DEFINE_EXPANDED(NAME)                                                          \
+  static void ModuleEntry(const char* first, const char* second, std::int16_t procedure);          \
+  static void ModuleInit(korv::ErrorClass* errors, korv::INIClass* settings);                      \
+  static void ModuleKill();                                                                        \
+  namespace {                                                                                      \
+  constinit korv::module::Boundary korvModuleBoundary(#NAME);                                      \
+  }                                                                                                \
+  [[maybe_unused]] static korv::ErrorClass* ModuleErrors() { return korvModuleBoundary.Errors(); } \
+  extern "C" KORV_MODULE_EXPORT void NAME(const char* first, const char* second,                   \
+                                          std::int16_t procedure) noexcept {                       \
+    const char* firstText = first ? first : "";                                                    \
+    const char* secondText = second ? second : "";                                                 \
+    korvModuleBoundary.Guard("procedure", procedure, [&] {                                         \
+      korv::journal::WriteCall(#NAME, procedure, firstText, secondText);                           \
+      ModuleEntry(firstText, secondText, procedure);                                               \
+    });                                                                                            \
+  }                                                                                                \
+  extern "C" KORV_MODULE_EXPORT void NAME##_INIT(korv::ErrorClass* errors,                         \
+                                                 korv::INIClass* settings) noexcept {              \
+    korvModuleBoundary.SetErrors(errors);                                                          \
+    korvModuleBoundary.Guard("INIT", std::nullopt, [&] {                                           \
+      korv::journal::WriteStep(#NAME, korv::journal::Step::Init);                                  \
+      ModuleInit(errors, settings);                                                                \
+    });                                                                                            \
+  }                                                                                                \
+  extern "C" KORV_MODULE_EXPORT void NAME##_KILL() noexcept {                                      \
+    korvModuleBoundary.Guard("KILL", std::nullopt, [] {                                            \
+      korv::journal::WriteStep(#NAME, korv::journal::Step::Kill);                                  \
+      ModuleKill();                                                                                \
+    });                                                                                            \
+    korvModuleBoundary.SetErrors(nullptr);                                                         \
+  }                                                                                                \
   extern "C" KORV_MODULE_EXPORT std::int32_t NAME##_ABI_VERSION() noexcept { return KORV_MODULE_ABI_VERSION; }

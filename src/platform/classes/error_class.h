@@ -11,13 +11,13 @@ namespace korv {
 // The last error seen on one runtime thread. Made as the thread starts and
 // destroyed as it ends (InstallThreadErrorStatus); only its own thread uses it.
 class ErrorStatusClass {
-public:
+ public:
   void SetError(std::int32_t code, std::string text);
   void Clear();
   std::int32_t Code() const { return code_; }
   const std::string& Text() const { return text_; }
 
-private:
+ private:
   std::int32_t code_ = 0;
   std::string text_;
 };
@@ -32,7 +32,7 @@ ErrorStatusClass* ThreadErrorStatus();
 // (SetProcedureName) so that a report says where it came from. Shared by all
 // threads, so it guards its name with a lock.
 class ErrorClass {
-public:
+ public:
   void Init(ErrorStatusClass* status);
   void Kill();
   // Without a name (or with an empty one) the current name is removed.
@@ -41,7 +41,7 @@ public:
   // Records the error on the calling thread's status and shows it to the user.
   void Report(std::int32_t code, const std::string& text);
 
-private:
+ private:
   mutable std::mutex mutex_;
   ErrorStatusClass* status_ = nullptr;
   std::string procedureName_;

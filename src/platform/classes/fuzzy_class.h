@@ -18,7 +18,7 @@
 namespace korv {
 
 class FuzzyClass {
-public:
+ public:
   static constexpr std::int32_t OPTION_CASE_INSENSITIVE = 1;
   static constexpr std::int32_t OPTION_WHOLE_WORDS = 2;
 
@@ -29,7 +29,7 @@ public:
   bool WholeWordsOnly() const { return wholeWords_; }
   std::int32_t Match(std::string_view query, std::string_view text) const;
 
-private:
+ private:
   bool caseInsensitive_ = false;
   bool wholeWords_ = false;
 };

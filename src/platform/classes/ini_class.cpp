@@ -18,7 +18,8 @@ void INIClass::Kill() {
   initialised_ = false;
 }
 
-std::string INIClass::Fetch(const std::string& section, const std::string& name, const std::string& fallback) const {
+std::string INIClass::Fetch(const std::string& section, const std::string& name,
+                            const std::string& fallback) const {
   std::lock_guard lock(mutex_);
   if (!initialised_) return fallback;
   if (auto it = pending_.find({section, name}); it != pending_.end()) return it->second;
@@ -28,7 +29,8 @@ std::string INIClass::Fetch(const std::string& section, const std::string& name,
   return IniFile::Read(key_, section, name, fallback);
 }
 
-bool INIClass::WriteLocked(const std::string& section, const std::string& name, const std::string& value) const {
+bool INIClass::WriteLocked(const std::string& section, const std::string& name,
+                           const std::string& value) const {
   if (kind_ == KIND_REGISTRY) {
     return Registry::Put(section.empty() ? key_ : key_ + "\\" + section, name, value);
   }

@@ -17,7 +17,7 @@
 namespace korv {
 
 class INIClass {
-public:
+ public:
   enum Kind : std::int32_t {
     KIND_INI_FILE = 0,
     KIND_REGISTRY = 1,
@@ -29,7 +29,8 @@ public:
   void Init(std::string keyOrFile, std::int32_t kind = KIND_INI_FILE, std::uint32_t root = ROOT_CURRENT_USER);
   void Kill();
 
-  std::string Fetch(const std::string& section, const std::string& name, const std::string& fallback = {}) const;
+  std::string Fetch(const std::string& section, const std::string& name,
+                    const std::string& fallback = {}) const;
   // False when the store refused it; the value is then kept for Flush.
   bool Update(const std::string& section, const std::string& name, const std::string& value);
   // Writes whatever earlier updates could not write; true when nothing is left pending.
@@ -40,7 +41,7 @@ public:
   bool Initialised() const;
   std::size_t Pending() const;
 
-private:
+ private:
   bool WriteLocked(const std::string& section, const std::string& name, const std::string& value) const;
 
   mutable std::mutex mutex_;

@@ -8,13 +8,13 @@
 namespace korv {
 
 class ToolbarClass final : public WindowItem {
-public:
+ public:
   void Init(WindowManager& manager) override { manager_ = &manager; }
   std::int32_t TakeEvent(WindowManager& manager, const Event& event) override { return LEVEL_BENIGN; }
   void Kill() override { manager_ = nullptr; }
   WindowManager* Manager() const { return manager_; }
 
-private:
+ private:
   WindowManager* manager_ = nullptr;
 };
 

@@ -42,16 +42,16 @@ inline constexpr std::int32_t LEVEL_FATAL = 3;  // used by Init for a window tha
 
 // Something that takes part in a window's events besides the manager itself.
 class WindowItem {
-public:
+ public:
   virtual ~WindowItem() = default;
-  virtual void Init(class WindowManager& manager) { }
+  virtual void Init(class WindowManager& manager) {}
   // Sees each event before the manager's steps; a non-zero level stops it there.
   virtual std::int32_t TakeEvent(class WindowManager& manager, const Event& event) { return LEVEL_BENIGN; }
-  virtual void Kill() { }
+  virtual void Kill() {}
 };
 
 class WindowManager {
-public:
+ public:
   WindowManager() = default;
   virtual ~WindowManager() = default;
   WindowManager(const WindowManager&) = delete;
@@ -66,7 +66,7 @@ public:
   virtual std::int32_t TakeEvent();
   virtual std::int32_t TakeWindowEvent();
   virtual std::int32_t TakeFieldEvent();
-  virtual void Open();          // the open-window step: shows the window
+  virtual void Open();  // the open-window step: shows the window
   virtual std::int32_t Kill();
 
   // Hands the manager its window and opens it on this thread (owner: unused
@@ -90,7 +90,7 @@ public:
   std::int32_t* VCRREQUEST = nullptr;
   ErrorClass* ERRORS = nullptr;
 
-private:
+ private:
   Window* window_ = nullptr;
   Event event_;
   std::vector<WindowItem*> items_;

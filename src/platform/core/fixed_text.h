@@ -71,9 +71,7 @@ class FixedText {
   static constexpr std::size_t size() noexcept { return N; }
 
   // All N bytes, padding included.
-  constexpr std::string_view view() const noexcept {
-    return std::string_view(bytes_, N);
-  }
+  constexpr std::string_view view() const noexcept { return std::string_view(bytes_, N); }
   // The text without its trailing blanks.
   constexpr std::string_view clip() const noexcept { return ClipRight(view()); }
   std::string str() const { return std::string(clip()); }
@@ -104,16 +102,12 @@ class FixedText {
     }
     return clip() == other.clip();
   }
-  constexpr bool operator==(std::string_view other) const noexcept {
-    return clip() == ClipRight(other);
-  }
+  constexpr bool operator==(std::string_view other) const noexcept { return clip() == ClipRight(other); }
   template <std::size_t M>
-  constexpr std::strong_ordering operator<=>(
-      const FixedText<M>& other) const noexcept {
+  constexpr std::strong_ordering operator<=>(const FixedText<M>& other) const noexcept {
     return ComparePadded(view(), other.view());
   }
-  constexpr std::strong_ordering operator<=>(
-      std::string_view other) const noexcept {
+  constexpr std::strong_ordering operator<=>(std::string_view other) const noexcept {
     return ComparePadded(view(), other);
   }
 

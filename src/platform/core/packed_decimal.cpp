@@ -46,8 +46,8 @@ constexpr auto kDigitPairs = [] {
   for (unsigned byte = 0; byte < pairs.size(); ++byte) {
     const unsigned high = byte >> kNibbleBits;
     const unsigned low = byte & kNibbleMask;
-    pairs[byte] = high > kLargestDigit || low > kLargestDigit ? kNotDigits
-                                                              : static_cast<std::uint8_t>(high * 10 + low);
+    pairs[byte] =
+        high > kLargestDigit || low > kLargestDigit ? kNotDigits : static_cast<std::uint8_t>(high * 10 + low);
   }
   return pairs;
 }();
@@ -65,14 +65,13 @@ std::string_view TrimBlanks(std::string_view text) {
 void Pack(std::int64_t scaled, std::span<std::uint8_t> bytes) noexcept {
   // Negating in unsigned arithmetic is well defined even for the most
   // negative int64 (which the callers' range checks keep out anyway).
-  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
-                                       : static_cast<std::uint64_t>(scaled);
+  std::uint64_t magnitude =
+      scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   // The last byte holds the lowest digit and the sign; every byte before it
   // two digits, filled from the low end a byte at a time.
   const std::size_t last = bytes.size() - 1;
-  bytes[last] = static_cast<std::uint8_t>(
-      ((magnitude % 10) << kNibbleBits) |
-      (scaled < 0 ? kNegativeSign : kPositiveSign));
+  bytes[last] = static_cast<std::uint8_t>(((magnitude % 10) << kNibbleBits) |
+                                          (scaled < 0 ? kNegativeSign : kPositiveSign));
   magnitude /= 10;
   for (std::size_t index = last; index-- > 0;) {
     if (magnitude == 0) {
@@ -85,8 +84,7 @@ void Pack(std::int64_t scaled, std::span<std::uint8_t> bytes) noexcept {
   }
 }
 
-DecimalOutcome<std::int64_t> Unpack(
-    std::span<const std::uint8_t> bytes) noexcept {
+DecimalOutcome<std::int64_t> Unpack(std::span<const std::uint8_t> bytes) noexcept {
   // Two digits a byte, then the last byte's digit and the sign.
   const std::size_t last = bytes.size() - 1;
   std::int64_t magnitude = 0;
@@ -106,17 +104,13 @@ DecimalOutcome<std::int64_t> Unpack(
   if (!IsSign(sign)) {
     return {.value = 0, .result = DecimalResult::kInvalidSign};
   }
-  return {.value = IsNegativeSign(sign) ? -magnitude : magnitude,
-          .result = DecimalResult::kOk};
+  return {.value = IsNegativeSign(sign) ? -magnitude : magnitude, .result = DecimalResult::kOk};
 }
 
-DecimalOutcome<std::int64_t> ParseScaled(std::string_view text,
-                                         std::size_t digits,
+DecimalOutcome<std::int64_t> ParseScaled(std::string_view text, std::size_t digits,
                                          std::size_t places) noexcept {
-  constexpr DecimalOutcome<std::int64_t> kMalformed{
-      .value = 0, .result = DecimalResult::kMalformedText};
-  constexpr DecimalOutcome<std::int64_t> kOutOfRange{
-      .value = 0, .result = DecimalResult::kOutOfRange};
+  constexpr DecimalOutcome<std::int64_t> kMalformed{.value = 0, .result = DecimalResult::kMalformedText};
+  constexpr DecimalOutcome<std::int64_t> kOutOfRange{.value = 0, .result = DecimalResult::kOutOfRange};
 
   std::string_view rest = TrimBlanks(text);
   bool negative = false;
@@ -157,25 +151,21 @@ DecimalOutcome<std::int64_t> ParseScaled(std::string_view text,
     magnitude = magnitude * 10 + DigitValue(c);
   }
   for (std::size_t place = 0; place < places; ++place) {
-    const unsigned digit =
-        place < fractionDigits.size() ? DigitValue(fractionDigits[place]) : 0;
+    const unsigned digit = place < fractionDigits.size() ? DigitValue(fractionDigits[place]) : 0;
     magnitude = magnitude * 10 + digit;
   }
-  if (fractionDigits.size() > places &&
-      DigitValue(fractionDigits[places]) >= kFirstRoundedUpDigit) {
+  if (fractionDigits.size() > places && DigitValue(fractionDigits[places]) >= kFirstRoundedUpDigit) {
     ++magnitude;
   }
   if (magnitude > PowerOfTen(digits) - 1) {
     return kOutOfRange;
   }
-  return {.value = negative ? -magnitude : magnitude,
-          .result = DecimalResult::kOk};
+  return {.value = negative ? -magnitude : magnitude, .result = DecimalResult::kOk};
 }
 
 std::string FormatScaled(std::int64_t scaled, std::size_t places) {
-  const std::uint64_t magnitude = scaled < 0
-                                      ? 0 - static_cast<std::uint64_t>(scaled)
-                                      : static_cast<std::uint64_t>(scaled);
+  const std::uint64_t magnitude =
+      scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   const auto scale = static_cast<std::uint64_t>(PowerOfTen(places));
   std::string text = scaled < 0 ? "-" : "";
   text += std::to_string(magnitude / scale);

@@ -33,9 +33,9 @@
 
 #include <array>
 #include <compare>
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,8 +110,7 @@ constexpr std::int64_t PowerOfTen(std::size_t exponent) noexcept {
 // Writes scaled, which must fit in the digits bytes.size() holds.
 void Pack(std::int64_t scaled, std::span<std::uint8_t> bytes) noexcept;
 DecimalOutcome<std::int64_t> Unpack(std::span<const std::uint8_t> bytes) noexcept;
-DecimalOutcome<std::int64_t> ParseScaled(std::string_view text,
-                                         std::size_t digits,
+DecimalOutcome<std::int64_t> ParseScaled(std::string_view text, std::size_t digits,
                                          std::size_t places) noexcept;
 std::string FormatScaled(std::int64_t scaled, std::size_t places);
 
@@ -132,9 +131,7 @@ class PackedDecimal {
   static_assert(Places <= kDigits, "more places than digits");
 
   // Positive zero.
-  constexpr PackedDecimal() noexcept : bytes_{} {
-    bytes_[Bytes - 1] = packed_bcd::kPositiveSign;
-  }
+  constexpr PackedDecimal() noexcept : bytes_{} { bytes_[Bytes - 1] = packed_bcd::kPositiveSign; }
 
   // scaled is the number times 10^Places: 12345 is 123.45 with two places.
   static DecimalOutcome<PackedDecimal> FromScaled(std::int64_t scaled) noexcept {
@@ -164,8 +161,7 @@ class PackedDecimal {
 
   // The bytes exactly as given, checked only when read; this is how packed
   // data from other modules arrives.
-  static constexpr PackedDecimal FromRaw(
-      std::span<const std::uint8_t, Bytes> bytes) noexcept {
+  static constexpr PackedDecimal FromRaw(std::span<const std::uint8_t, Bytes> bytes) noexcept {
     PackedDecimal number;
     for (std::size_t i = 0; i < Bytes; ++i) {
       number.bytes_[i] = bytes[i];
@@ -173,16 +169,12 @@ class PackedDecimal {
     return number;
   }
 
-  constexpr std::span<const std::uint8_t, Bytes> raw() const noexcept {
-    return bytes_;
-  }
+  constexpr std::span<const std::uint8_t, Bytes> raw() const noexcept { return bytes_; }
 
   // kOk when every nibble is valid.
   DecimalResult Check() const noexcept { return Scaled().result; }
 
-  DecimalOutcome<std::int64_t> Scaled() const noexcept {
-    return packed_bcd::Unpack(bytes_);
-  }
+  DecimalOutcome<std::int64_t> Scaled() const noexcept { return packed_bcd::Unpack(bytes_); }
 
   // Truncated toward zero.
   DecimalOutcome<std::int64_t> ToWhole() const noexcept {
@@ -198,28 +190,24 @@ class PackedDecimal {
     if (!scaled) {
       return {.value = {}, .result = scaled.result};
     }
-    return {.value = packed_bcd::FormatScaled(scaled.value, Places),
-            .result = DecimalResult::kOk};
+    return {.value = packed_bcd::FormatScaled(scaled.value, Places), .result = DecimalResult::kOk};
   }
 
   // Valid values compare by number, whatever sign nibble they carry. So that
   // rows holding damaged data can still be sorted, an invalid value orders
   // before every valid one and invalid values order by their raw bytes.
-  friend std::weak_ordering operator<=>(const PackedDecimal& left,
-                                        const PackedDecimal& right) noexcept {
+  friend std::weak_ordering operator<=>(const PackedDecimal& left, const PackedDecimal& right) noexcept {
     const auto leftScaled = left.Scaled();
     const auto rightScaled = right.Scaled();
     if (leftScaled.ok() && rightScaled.ok()) {
       return leftScaled.value <=> rightScaled.value;
     }
     if (leftScaled.ok() != rightScaled.ok()) {
-      return leftScaled.ok() ? std::weak_ordering::greater
-                             : std::weak_ordering::less;
+      return leftScaled.ok() ? std::weak_ordering::greater : std::weak_ordering::less;
     }
     return left.bytes_ <=> right.bytes_;
   }
-  friend bool operator==(const PackedDecimal& left,
-                         const PackedDecimal& right) noexcept {
+  friend bool operator==(const PackedDecimal& left, const PackedDecimal& right) noexcept {
     return (left <=> right) == 0;
   }
 

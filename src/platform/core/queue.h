@@ -55,15 +55,12 @@ class Queue {
   // key (as kept by this call or Sort(key)); otherwise the row still goes
   // in, but at a position that means nothing.
   template <typename Key>
-    requires std::invocable<Key&, const Row&>
-  std::size_t Add(Row row, Key key) {
+  requires std::invocable<Key&, const Row&> std::size_t Add(Row row, Key key) {
     const auto insertAt = [&] {
       const auto& newKey = std::invoke(key, std::as_const(row));
       return std::upper_bound(
           rows_.begin(), rows_.end(), newKey,
-          [&](const auto& wanted, const Row& existing) {
-            return wanted < std::invoke(key, existing);
-          });
+          [&](const auto& wanted, const Row& existing) { return wanted < std::invoke(key, existing); });
     }();
     const auto inserted = rows_.insert(insertAt, std::move(row));
     return PositionOf(inserted);
@@ -73,9 +70,7 @@ class Queue {
   void Put(std::size_t pos, Row row) { rows_[IndexOf(pos)] = std::move(row); }
 
   // Removes the row at pos; the rows after it move up one position.
-  void Delete(std::size_t pos) {
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(IndexOf(pos)));
-  }
+  void Delete(std::size_t pos) { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(IndexOf(pos))); }
 
   // Removes all rows.
   void Free() noexcept { rows_.clear(); }
@@ -101,8 +96,9 @@ class Queue {
   // The first position >= fromPos whose key equals value, or kNoPosition.
   // A fromPos past the last row finds nothing; 0 counts as 1.
   template <typename Key, typename Value>
-    requires std::invocable<Key&, const Row&>
-  std::size_t Find(Key key, const Value& value, std::size_t fromPos = 1) const {
+  requires std::invocable<Key&, const Row&> std::size_t Find(Key key, const Value& value,
+                                                             std::size_t fromPos = 1)
+  const {
     const std::size_t first = fromPos == kNoPosition ? 0 : fromPos - 1;
     for (std::size_t index = first; index < rows_.size(); ++index) {
       if (std::invoke(key, rows_[index]) == value) {
@@ -116,13 +112,11 @@ class Queue {
   // binary search. The queue must be in ascending order of key; on an
   // unsorted queue the answer is meaningless.
   template <typename Key, typename Value>
-    requires std::invocable<Key&, const Row&>
-  std::size_t FindSorted(Key key, const Value& value) const {
+  requires std::invocable<Key&, const Row&> std::size_t FindSorted(Key key, const Value& value)
+  const {
     const auto found = std::lower_bound(
         rows_.begin(), rows_.end(), value,
-        [&](const Row& existing, const Value& wanted) {
-          return std::invoke(key, existing) < wanted;
-        });
+        [&](const Row& existing, const Value& wanted) { return std::invoke(key, existing) < wanted; });
     if (found == rows_.end() || !(std::invoke(key, *found) == value)) {
       return kNoPosition;
     }
@@ -132,9 +126,8 @@ class Queue {
   // Stable ascending sort by the first key, then by each further key among
   // rows whose earlier keys are equal.
   template <typename Key, typename... MoreKeys>
-    requires std::invocable<Key&, const Row&> &&
-             (std::invocable<MoreKeys&, const Row&> && ...)
-  void Sort(Key key, MoreKeys... moreKeys) {
+  requires std::invocable<Key&, const Row&> &&
+      (std::invocable<MoreKeys&, const Row&>&&...) void Sort(Key key, MoreKeys... moreKeys) {
     const auto less = [&](const Row& left, const Row& right) {
       return KeysLess(left, right, key, moreKeys...);
     };
@@ -146,9 +139,7 @@ class Queue {
         order[index] = index;
       }
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t left, std::size_t right) {
-                         return less(rows_[left], rows_[right]);
-                       });
+                       [&](std::size_t left, std::size_t right) { return less(rows_[left], rows_[right]); });
       MoveIntoOrder(order);
     } else {
       std::stable_sort(rows_.begin(), rows_.end(), less);
@@ -163,9 +154,7 @@ class Queue {
  private:
   std::size_t IndexOf(std::size_t pos) const {
     if (pos == kNoPosition || pos > rows_.size()) {
-      std::fprintf(stderr,
-                   "korv::Queue: position %zu is outside the rows 1..%zu\n",
-                   pos, rows_.size());
+      std::fprintf(stderr, "korv::Queue: position %zu is outside the rows 1..%zu\n", pos, rows_.size());
       std::abort();
     }
     return pos - 1;
@@ -200,8 +189,7 @@ class Queue {
   }
 
   template <typename Key, typename... MoreKeys>
-  static bool KeysLess(const Row& left, const Row& right, Key& key,
-                       MoreKeys&... moreKeys) {
+  static bool KeysLess(const Row& left, const Row& right, Key& key, MoreKeys&... moreKeys) {
     const auto& leftKey = std::invoke(key, left);
     const auto& rightKey = std::invoke(key, right);
     if (leftKey < rightKey) {

@@ -34,17 +34,12 @@
 #include <cstddef>
 #include <type_traits>
 
-#define KORV_CHECK_SIZE(Record, size)                                     \
-  static_assert(std::is_standard_layout_v<Record>,                        \
-                #Record " must be standard layout");                      \
-  static_assert(std::is_trivially_copyable_v<Record>,                     \
-                #Record " must be trivially copyable");                   \
-  static_assert(alignof(Record) == 1,                                     \
-                #Record " must be declared inside #pragma pack(push, 1)"); \
+#define KORV_CHECK_SIZE(Record, size)                                                            \
+  static_assert(std::is_standard_layout_v<Record>, #Record " must be standard layout");          \
+  static_assert(std::is_trivially_copyable_v<Record>, #Record " must be trivially copyable");    \
+  static_assert(alignof(Record) == 1, #Record " must be declared inside #pragma pack(push, 1)"); \
   static_assert(sizeof(Record) == (size), #Record " must be " #size " bytes")
 
-#define KORV_CHECK_FIELD(Record, field, offset, size)                  \
-  static_assert(offsetof(Record, field) == (offset),                   \
-                #Record "::" #field " must start at byte " #offset);   \
-  static_assert(sizeof(Record::field) == (size),                       \
-                #Record "::" #field " must be " #size " bytes")
+#define KORV_CHECK_FIELD(Record, field, offset, size)                                                     \
+  static_assert(offsetof(Record, field) == (offset), #Record "::" #field " must start at byte " #offset); \
+  static_assert(sizeof(Record::field) == (size), #Record "::" #field " must be " #size " bytes")

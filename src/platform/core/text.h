@@ -70,8 +70,7 @@ constexpr std::string AsciiLower(std::string_view text) {
 // The longest prefix of text that is at most maxBytes long and does not end
 // inside a well-formed UTF-8 character. Bytes that are not UTF-8 are kept
 // as they are for as long as they fit.
-constexpr std::string_view CutUtf8(std::string_view text,
-                                   std::size_t maxBytes) noexcept {
+constexpr std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) noexcept {
   return text.substr(0, Utf8BoundaryAtOrBefore(text, maxBytes));
 }
 
@@ -79,10 +78,8 @@ constexpr std::string_view CutUtf8(std::string_view text,
 // were padded with blanks to the length of the longer. Trailing blanks
 // therefore never count, and two fields of the same width order exactly
 // like their raw bytes do, which is how other modules order the same keys.
-constexpr std::strong_ordering ComparePadded(std::string_view left,
-                                             std::string_view right) noexcept {
-  const std::size_t common = left.size() < right.size() ? left.size()
-                                                        : right.size();
+constexpr std::strong_ordering ComparePadded(std::string_view left, std::string_view right) noexcept {
+  const std::size_t common = left.size() < right.size() ? left.size() : right.size();
   if (std::is_constant_evaluated()) {
     for (std::size_t i = 0; i < common; ++i) {
       const auto l = static_cast<unsigned char>(left[i]);

@@ -25,11 +25,8 @@ constexpr bool IsUtf8Continuation(char byte) noexcept {
 // Length of the well-formed sequence that starts at text[pos], or 0 when the
 // bytes there (including a sequence cut short by the end of text) are not
 // one. pos must be inside text.
-constexpr std::size_t Utf8SequenceLength(std::string_view text,
-                                         std::size_t pos) noexcept {
-  const auto byteAt = [&](std::size_t index) -> unsigned {
-    return static_cast<unsigned char>(text[index]);
-  };
+constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) noexcept {
+  const auto byteAt = [&](std::size_t index) -> unsigned { return static_cast<unsigned char>(text[index]); };
   const unsigned lead = byteAt(pos);
   if (lead < 0x80u) {
     return 1;
@@ -80,8 +77,7 @@ constexpr std::size_t Utf8SequenceLength(std::string_view text,
 // The largest cut position <= pos that does not fall inside a well-formed
 // character of text. Bytes that belong to no well-formed character may be
 // cut anywhere. pos is clamped to text.size().
-constexpr std::size_t Utf8BoundaryAtOrBefore(std::string_view text,
-                                             std::size_t pos) noexcept {
+constexpr std::size_t Utf8BoundaryAtOrBefore(std::string_view text, std::size_t pos) noexcept {
   if (pos >= text.size()) {
     return text.size();
   }
@@ -90,8 +86,7 @@ constexpr std::size_t Utf8BoundaryAtOrBefore(std::string_view text,
   }
   // A character that straddles pos starts at most three bytes earlier, at
   // the nearest byte that is not a continuation.
-  for (std::size_t back = 1; back < kMaxUtf8SequenceBytes && back <= pos;
-       ++back) {
+  for (std::size_t back = 1; back < kMaxUtf8SequenceBytes && back <= pos; ++back) {
     const std::size_t start = pos - back;
     if (IsUtf8Continuation(text[start])) {
       continue;

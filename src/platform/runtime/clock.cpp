@@ -31,8 +31,8 @@ ClockReading SystemClock::Now() const {
   ClockReading reading;
   reading.date = MakeDate(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                           static_cast<unsigned>(local.tm_mday));
-  reading.timeOfDay = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 +
-                      static_cast<std::int32_t>(sub / 10);
+  reading.timeOfDay =
+      (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + static_cast<std::int32_t>(sub / 10);
   reading.monotonic = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
   return reading;
 }

@@ -21,13 +21,13 @@ using Date = std::chrono::sys_days;
 inline constexpr std::int32_t kCentisecondsPerDay = 24 * 60 * 60 * 100;
 
 struct ClockReading {
-  Date date;                     // local date
-  std::int32_t timeOfDay = 0;    // hundredths of a second since local midnight
-  std::int64_t monotonic = 0;    // hundredths of a second since an arbitrary start; never goes back
+  Date date;                   // local date
+  std::int32_t timeOfDay = 0;  // hundredths of a second since local midnight
+  std::int64_t monotonic = 0;  // hundredths of a second since an arbitrary start; never goes back
 };
 
 class Clock {
-public:
+ public:
   virtual ~Clock() = default;
   virtual ClockReading Now() const = 0;
   // True when time moves on its own; a thread waiting for a timer of a clock
@@ -36,13 +36,13 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+ public:
   ClockReading Now() const override;
 };
 
 // A clock that stands still until told otherwise. Thread-safe.
 class FakeClock final : public Clock {
-public:
+ public:
   FakeClock(Date date, std::int32_t timeOfDay);
   ClockReading Now() const override;
   bool Runs() const override { return false; }
@@ -50,7 +50,7 @@ public:
   void Advance(std::int64_t hundredths);
   void Set(Date date, std::int32_t timeOfDay);
 
-private:
+ private:
   mutable std::mutex mutex_;
   ClockReading now_;
 };

@@ -10,8 +10,8 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
   return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                      Qt::CaseInsensitive) == 0;
+             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) ==
+         0;
 }
 
 std::string_view WithoutSlash(std::string_view name) {
@@ -70,7 +70,8 @@ CommandLine CommandLine::WithValue(std::string_view key, std::string_view value)
   for (std::string& argument : changed.arguments_) {
     const std::optional<std::string_view> found = KeyOf(argument);
     if (found && SameName(*found, key)) {
-      const std::size_t valueStart = static_cast<std::size_t>(found->data() - argument.data()) + found->size() + 1;
+      const std::size_t valueStart =
+          static_cast<std::size_t>(found->data() - argument.data()) + found->size() + 1;
       argument.replace(valueStart, std::string::npos, value);
       return changed;
     }
@@ -94,9 +95,7 @@ int HideArgumentValues(int argc, char** argv, std::string_view key) {
   return hidden;
 }
 
-std::string CommandLine::Value(std::string_view key) const {
-  return Find(key).value_or(std::string());
-}
+std::string CommandLine::Value(std::string_view key) const { return Find(key).value_or(std::string()); }
 
 bool CommandLine::Has(std::string_view name) const {
   name = WithoutSlash(name);
@@ -146,8 +145,7 @@ StandardOptions::Option StandardOptions::Find(const CommandLine& commandLine) {
   return Option::None;
 }
 
-std::optional<int> StandardOptions::Handle(const CommandLine& commandLine,
-                                           std::ostream& out) const {
+std::optional<int> StandardOptions::Handle(const CommandLine& commandLine, std::ostream& out) const {
   const auto print = [&out](const std::string& text) {
     out << text;
     if (text.empty() || text.back() != '\n') {

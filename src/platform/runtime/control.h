@@ -45,10 +45,10 @@ struct Rect {
 };
 
 struct Font {
-  std::string family;         // empty: the window's font
-  std::int32_t points = 0;    // 0: the window's size
+  std::string family;       // empty: the window's font
+  std::int32_t points = 0;  // 0: the window's size
   bool bold = false;
-  std::int32_t color = -1;    // 0x00BBGGRR, -1: the default colour
+  std::int32_t color = -1;  // 0x00BBGGRR, -1: the default colour
   bool operator==(const Font&) const = default;
 };
 
@@ -65,32 +65,32 @@ struct ListRow {
 struct Control {
   ControlNumber number = 0;
   ControlType type = ControlType::None;
-  ControlNumber parent = 0;      // a menu's or item's menu; 0: the window itself (the menu bar)
-  bool visible = false;          // created hidden, shown once set up
+  ControlNumber parent = 0;  // a menu's or item's menu; 0: the window itself (the menu bar)
+  bool visible = false;      // created hidden, shown once set up
   std::string text;
-  Rect rect;                     // strings, entries, buttons, panels, lines
+  Rect rect;  // strings, entries, buttons, panels, lines
   Font font;
   // Menu items.
   bool separator = false;
   StandardAction action = StandardAction::None;
   // Buttons.
-  std::string icon;              // "~name" a resource of the program; otherwise a file or theme name
+  std::string icon;  // "~name" a resource of the program; otherwise a file or theme name
   bool flat = false;
   std::string tooltip;
-  bool defaultButton = false;    // Enter presses it
-  bool cancelButton = false;     // Escape presses it
+  bool defaultButton = false;  // Enter presses it
+  bool cancelButton = false;   // Escape presses it
   // Entries.
-  bool password = false;         // typed characters are not shown
-  std::string value;             // the entry's current text, kept up to date from the view
-  bool reportsEdits = false;     // every change the user types posts EVENT_CHANGED
-  ControlNumber steers = 0;      // the list that the entry's Up, Down, Page Up and Page Down move
+  bool password = false;      // typed characters are not shown
+  std::string value;          // the entry's current text, kept up to date from the view
+  bool reportsEdits = false;  // every change the user types posts EVENT_CHANGED
+  ControlNumber steers = 0;   // the list that the entry's Up, Down, Page Up and Page Down move
   // Menu items and buttons: the keys that choose or press it ("Ctrl+K; F3",
   // several separated by "; "), wherever the focus is in the window.
   std::string shortcut;
   // Lists. The text of an entry or list is its name for assistive technology.
   std::vector<ListRow> rows;
-  std::int32_t selected = 0;     // the selected row, from 1; 0: none
-  bool clickOpens = false;       // one click opens a row (EVENT_ACCEPTED), not only a double click or Enter
+  std::int32_t selected = 0;  // the selected row, from 1; 0: none
+  bool clickOpens = false;    // one click opens a row (EVENT_ACCEPTED), not only a double click or Enter
 
   bool operator==(const Control&) const = default;
 };

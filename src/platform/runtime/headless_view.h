@@ -10,13 +10,13 @@
 namespace korv {
 
 class HeadlessView final : public View {
-public:
+ public:
   bool Interactive() const override { return false; }
-  void Update(const WindowChanges& changes) override { }
+  void Update(const WindowChanges& changes) override {}
   std::int32_t MessageBox(const MessageBoxRequest& request) override;
-  void SetBusyCursor(bool busy) override { }
+  void SetBusyCursor(bool busy) override {}
 
-private:
+ private:
   std::mutex outputMutex_;
 };
 

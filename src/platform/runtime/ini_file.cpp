@@ -30,14 +30,10 @@ std::string_view Trim(std::string_view s) {
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool IsQuoted(std::string_view s) {
-  return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
-}
+bool IsQuoted(std::string_view s) { return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back(); }
 
 std::string Fold(std::string_view name) {
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-      .toCaseFolded()
-      .toStdString();
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
 }
 
 std::string PlatformLineEnding() {
@@ -67,8 +63,8 @@ bool Representable(std::string_view utf8, TextEncoding encoding) {
 
 // The value as it must appear in the file to read back exactly as `value`.
 std::string StoredValue(std::string_view value) {
-  const bool needsQuotes = !value.empty() &&
-                           (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+  const bool needsQuotes =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
   if (needsQuotes) {
     return "\"" + std::string(value) + "\"";
   }
@@ -137,8 +133,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
   return doc;
 }
 
-IniDocument::Line IniDocument::ParseLine(std::string raw, std::string ending,
-                                         TextEncoding encoding) {
+IniDocument::Line IniDocument::ParseLine(std::string raw, std::string ending, TextEncoding encoding) {
   Line line;
   line.raw = std::move(raw);
   line.ending = std::move(ending);
@@ -199,8 +194,7 @@ std::size_t IniDocument::SectionEnd(std::size_t sectionLine) const {
   return i;
 }
 
-std::optional<std::string> IniDocument::Value(std::string_view section,
-                                              std::string_view key) const {
+std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view key) const {
   const std::optional<std::size_t> start = FindSection(Fold(Trim(section)));
   if (!start) {
     return std::nullopt;
@@ -238,8 +232,7 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
   const std::size_t end = SectionEnd(*start);
   for (std::size_t i = *start + 1; i < end; ++i) {
     const Line& line = lines_[i];
-    if (line.kind == LineKind::Entry &&
-        std::find(seen.begin(), seen.end(), line.foldedName) == seen.end()) {
+    if (line.kind == LineKind::Entry && std::find(seen.begin(), seen.end(), line.foldedName) == seen.end()) {
       seen.push_back(line.foldedName);
       names.push_back(line.name);
     }
@@ -247,16 +240,15 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
   return names;
 }
 
-IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
-                                std::string_view value) {
+IniWriteResult IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   section = Trim(section);
   key = Trim(key);
-  if (section.empty() || section.find(']') != std::string_view::npos ||
-      HasLineBreakOrNul(section) || !Representable(section, encoding_)) {
+  if (section.empty() || section.find(']') != std::string_view::npos || HasLineBreakOrNul(section) ||
+      !Representable(section, encoding_)) {
     return IniWriteResult::InvalidName;
   }
-  if (key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' ||
-      key.front() == '[' || HasLineBreakOrNul(key) || !Representable(key, encoding_)) {
+  if (key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[' ||
+      HasLineBreakOrNul(key) || !Representable(key, encoding_)) {
     return IniWriteResult::InvalidName;
   }
   // A character the file's encoding lacks is written as '?', as Windows
@@ -295,7 +287,8 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key,
 IniWriteResult IniDocument::KeepingItsMeaning() {
   if (encoding_ != TextEncoding::Windows1252) return IniWriteResult::Ok;
   const std::string bytes = Bytes();
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !IsValidUtf8(bytes)) return IniWriteResult::Ok;
   // The change took out the last bytes that are not UTF-8, and the file
   // would read as UTF-8 next time, turning its other Windows-1252 text into
@@ -336,8 +329,8 @@ std::optional<IniDocument> IniFile::Load(const std::string& path) {
   return IniDocument::Parse(*bytes);
 }
 
-std::string IniFile::Read(const std::string& path, std::string_view section,
-                          std::string_view key, std::string_view defaultValue) {
+std::string IniFile::Read(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
   const std::optional<IniDocument> doc = Load(path);
   if (doc) {
     if (std::optional<std::string> value = doc->Value(section, key)) {
@@ -347,8 +340,8 @@ std::string IniFile::Read(const std::string& path, std::string_view section,
   return std::string(defaultValue);
 }
 
-IniWriteResult IniFile::Write(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view value) {
+IniWriteResult IniFile::Write(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view value) {
   std::string refused;
   const IniWriteResult result = WriteLocked(path, section, key, value, refused);
   // Said once the lock is free: the message waits for the person.

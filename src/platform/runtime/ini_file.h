@@ -77,9 +77,9 @@ class IniDocument {
     std::string raw;     // in the file's encoding, without the line ending
     std::string ending;  // "\r\n", "\n", or "" for a last line without one
     LineKind kind = LineKind::Other;
-    std::string name;         // section or key name as written, UTF-8
-    std::string foldedName;   // the name case-folded, for comparisons
-    std::string value;        // entry value after trimming and unquoting
+    std::string name;            // section or key name as written, UTF-8
+    std::string foldedName;      // the name case-folded, for comparisons
+    std::string value;           // entry value after trimming and unquoting
     std::size_t valueStart = 0;  // offset in `raw` where the value text begins
   };
 
@@ -113,11 +113,11 @@ class IniFile {
 
   // The value, or `defaultValue` when the file, section or key is missing. A
   // key that is present with an empty value gives "".
-  static std::string Read(const std::string& path, std::string_view section,
-                          std::string_view key, std::string_view defaultValue = {});
+  static std::string Read(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view defaultValue = {});
 
-  static IniWriteResult Write(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view value);
+  static IniWriteResult Write(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view value);
 
   static std::vector<std::string> Sections(const std::string& path);
   static std::vector<std::string> Keys(const std::string& path, std::string_view section);

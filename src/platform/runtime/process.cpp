@@ -1,16 +1,16 @@
 #include "platform/runtime/process.h"
 #include "platform/runtime/translation.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #ifdef _MSC_VER
 #pragma comment(lib, "shell32.lib")
 #endif
@@ -62,9 +62,12 @@ std::optional<QString> ExecutableNamedBy(const QString& text) {
 // Why xdg-open gave up, from its documented exit statuses.
 std::string XdgOpenFailure(int status) {
   switch (status) {
-    case 2: return Tr("Desktop", "it does not exist");
-    case 3: return Tr("Desktop", "no program on this computer is set up to open it");
-    default: return Tr("Desktop", "the program that opens it reported a failure");
+    case 2:
+      return Tr("Desktop", "it does not exist");
+    case 3:
+      return Tr("Desktop", "no program on this computer is set up to open it");
+    default:
+      return Tr("Desktop", "the program that opens it reported a failure");
   }
 }
 
@@ -82,7 +85,8 @@ bool OpenWithXdgOpen(const QString& opener, const std::string& text) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      ReportDesktopFailure(Fill(Tr("Desktop", "open \"%1\""), {text}), XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+      ReportDesktopFailure(Fill(Tr("Desktop", "open \"%1\""), {text}),
+                           XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
   }).detach();
   return true;
@@ -121,8 +125,7 @@ bool ShellOpen(const std::string& text) {
   }
 #ifdef Q_OS_WIN
   const std::wstring file = QString::fromStdString(text).toStdWString();
-  const HINSTANCE result =
-      ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const HINSTANCE result = ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   // ShellExecute reports success as a value above 32.
   return reinterpret_cast<INT_PTR>(result) > 32;
 #else

@@ -24,9 +24,7 @@ struct KeyPath {
   QStringList groups;
 };
 
-QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Doubled or trailing backslashes are tolerated, as the Windows registry
 // functions do; '/' is refused because QSettings would read it as a separator
@@ -110,9 +108,11 @@ QString SettingsFile(const KeyPath& key) {
     const std::lock_guard<std::mutex> lock(g_rootLock);
     configRoot = g_root;
   }
-  if (configRoot.isEmpty()) configRoot = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  const QFileInfo standard(QDir(configRoot).filePath(key.organisation + QLatin1Char('/') + key.application +
-                                               QLatin1String(".conf")));
+  if (configRoot.isEmpty())
+    configRoot = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  const QFileInfo standard(
+      QDir(configRoot)
+          .filePath(key.organisation + QLatin1Char('/') + key.application + QLatin1String(".conf")));
 #endif
   if (standard.exists()) {
     return standard.filePath();
@@ -131,8 +131,8 @@ std::unique_ptr<QSettings> Open(const KeyPath& key) {
     // user's own values are seen, never the system-wide ones in /etc/xdg.
     return std::make_unique<QSettings>(SettingsFile(key), QSettings::IniFormat);
   }
-  auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                              key.organisation, key.application);
+  auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, key.organisation,
+                                              key.application);
   // HKEY_LOCAL_MACHINE is not ours to read preferences from.
   settings->setFallbacksEnabled(false);
   return settings;
@@ -177,8 +177,8 @@ bool StoreLockFree(const KeyPath& key, std::string& problem) {
   QString application;
   if (lock.getLockInfo(&pid, &host, &application)) {
     problem = "the settings store " + file.toStdString() + " is locked by " +
-              (application.isEmpty() ? QStringLiteral("a program") : application).toStdString() + " (process " +
-              std::to_string(pid) + " on " + host.toStdString() + ")";
+              (application.isEmpty() ? QStringLiteral("a program") : application).toStdString() +
+              " (process " + std::to_string(pid) + " on " + host.toStdString() + ")";
   } else {
     problem = "the settings store " + file.toStdString() + " is locked by another program";
   }
@@ -296,7 +296,8 @@ bool Registry::Put(std::string_view keyPath, std::string_view valueName, std::st
   settings->setValue(target.key, FromUtf8(value));
   settings->sync();
   if (settings->status() == QSettings::NoError) return true;
-  if (problem) *problem = "the settings store " + settings->fileName().toStdString() + " could not be written";
+  if (problem)
+    *problem = "the settings store " + settings->fileName().toStdString() + " could not be written";
   return false;
 }
 
@@ -332,8 +333,7 @@ std::optional<std::string> Registry::Location(std::string_view keyPath) {
   if (UsesFiles()) {
     return QDir::toNativeSeparators(SettingsFile(*key)).toStdString();
   }
-  QStringList parts{QStringLiteral("HKEY_CURRENT_USER\\Software"), key->organisation,
-                    key->application};
+  QStringList parts{QStringLiteral("HKEY_CURRENT_USER\\Software"), key->organisation, key->application};
   parts << key->groups;
   return parts.join(QLatin1Char('\\')).toStdString();
 }

@@ -3,8 +3,8 @@
 // runtime thread.
 #pragma once
 
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 
 #include <optional>
 #include <string>

@@ -1,18 +1,18 @@
 #include "platform/runtime/thread.h"
 
 #include "platform/runtime/clock.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include <limits.h>
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <limits.h>
 #include <map>
 #include <set>
 #include <thread>
@@ -143,7 +143,8 @@ void* ThreadMain(void* argument) {
 }
 
 std::size_t RoundStack(std::size_t requested) {
-  std::size_t size = std::max<std::size_t>({requested, kMinimumStackSize, static_cast<std::size_t>(PTHREAD_STACK_MIN)});
+  std::size_t size =
+      std::max<std::size_t>({requested, kMinimumStackSize, static_cast<std::size_t>(PTHREAD_STACK_MIN)});
   const long page = sysconf(_SC_PAGESIZE);
   if (page > 0) size = (size + page - 1) / page * page;
   return size;
@@ -166,7 +167,8 @@ bool RuntimeThread::PostToEachWindow(std::int32_t eventCode) {
   {
     std::lock_guard lock(mutex_);
     if (windows_.empty()) return false;
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) queue_.push_back(Event{eventCode, (*it)->Id(), 0});
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+      queue_.push_back(Event{eventCode, (*it)->Id(), 0});
     ++wakeups_;
   }
   wake_.notify_all();
@@ -309,9 +311,7 @@ RuntimeThread* CurrentRuntimeThread() { return tCurrent.get(); }
 
 std::shared_ptr<RuntimeThread> FindThread(ThreadNumber number) { return Find(number); }
 
-bool Post(std::int32_t eventCode, ThreadNumber thread) {
-  return PostEvent(Event{eventCode, 0, 0}, thread);
-}
+bool Post(std::int32_t eventCode, ThreadNumber thread) { return PostEvent(Event{eventCode, 0, 0}, thread); }
 
 bool PostEvent(const Event& event, ThreadNumber thread) {
   auto target = Find(thread);
@@ -328,7 +328,8 @@ void Yield() {
 bool WaitForThreadEnd(ThreadNumber thread, std::chrono::milliseconds timeout) {
   auto& registry = Registry();
   std::unique_lock lock(registry.mutex);
-  if (!registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; })) return false;
+  if (!registry.ended.wait_for(lock, timeout, [&] { return registry.threads.count(thread) == 0; }))
+    return false;
   JoinExited(lock, thread);
   // Another waiter may be joining it: its clean-up takes moments at most.
   registry.ended.wait(lock, [&] { return registry.joining.count(thread) == 0; });

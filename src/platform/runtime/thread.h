@@ -36,7 +36,7 @@ namespace korv {
 class Window;
 
 class RuntimeThread {
-public:
+ public:
   explicit RuntimeThread(ThreadNumber number);
   ThreadNumber Number() const { return number_; }
 
@@ -63,7 +63,7 @@ public:
   void Wake();
   std::size_t PendingEvents() const;
 
-private:
+ private:
   bool IsOpenLocked(WindowId id) const;
 
   const ThreadNumber number_;

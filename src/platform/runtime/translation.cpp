@@ -43,7 +43,8 @@ std::string Normal(std::string_view language) {
 std::unique_ptr<QTranslator> Load(const std::string& folder, const std::string& language) {
   auto translator = std::make_unique<QTranslator>();
   // QTranslator::load tries korvalin_de_DE.qm, then korvalin_de.qm.
-  if (translator->load(QStringLiteral("korvalin_") + QString::fromStdString(language), QString::fromStdString(folder))) {
+  if (translator->load(QStringLiteral("korvalin_") + QString::fromStdString(language),
+                       QString::fromStdString(folder))) {
     return translator;
   }
   return nullptr;
@@ -55,22 +56,25 @@ std::unique_ptr<QTranslator> Load(const std::string& folder, const std::string& 
 void UseQtLanguage(const std::string& language) {
   QCoreApplication* application = QCoreApplication::instance();
   if (!application) return;
-  QMetaObject::invokeMethod(application, [language] {
-    static QPointer<QTranslator> installed;
-    if (installed) {
-      QCoreApplication::removeTranslator(installed);
-      delete installed;
-    }
-    if (language == "en") return;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_") + QString::fromStdString(language),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      QCoreApplication::installTranslator(translator);
-      installed = translator;
-    } else {
-      delete translator;
-    }
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      application,
+      [language] {
+        static QPointer<QTranslator> installed;
+        if (installed) {
+          QCoreApplication::removeTranslator(installed);
+          delete installed;
+        }
+        if (language == "en") return;
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QStringLiteral("qtbase_") + QString::fromStdString(language),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+          QCoreApplication::installTranslator(translator);
+          installed = translator;
+        } else {
+          delete translator;
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace

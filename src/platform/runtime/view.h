@@ -38,7 +38,7 @@ struct MessageBoxRequest {
 };
 
 class View {
-public:
+ public:
   virtual ~View() = default;
   // True when a person can answer windows (a display is there).
   virtual bool Interactive() const = 0;
@@ -48,12 +48,12 @@ public:
   virtual void Update(const WindowChanges& changes) = 0;
   virtual std::int32_t MessageBox(const MessageBoxRequest& request) = 0;
   virtual void SetBusyCursor(bool busy) = 0;
-  virtual void SetApplicationProperty(std::int32_t property, const PropertyValue& value) { }
+  virtual void SetApplicationProperty(std::int32_t property, const PropertyValue& value) {}
   // The program has been asked to close (a signal, the session ending): every
   // message box open now, and every one asked for from now on, is answered at
   // once with its cancel answer (CancelAnswer), so no thread waits for a
   // person while the windows close. Any thread.
-  virtual void CloseDownRequested() { }
+  virtual void CloseDownRequested() {}
 };
 
 // The answer of a box given up without a choice, as Escape would: Cancel,

@@ -93,13 +93,16 @@ ControlNumber Window::ControlTable::Highest() const {
   return denseCount_ == 0 ? highestSparse : std::max(highestDense_, highestSparse);
 }
 
-std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first, ControlNumber last) const {
+std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first,
+                                                                ControlNumber last) const {
   std::vector<ControlNumber> numbers;
   if (first > last) return numbers;
-  for (auto it = sparse_.lower_bound(first); it != sparse_.end() && it->first < 1 && it->first <= last; ++it) {
+  for (auto it = sparse_.lower_bound(first); it != sparse_.end() && it->first < 1 && it->first <= last;
+       ++it) {
     numbers.push_back(it->first);
   }
-  for (ControlNumber number = std::max<ControlNumber>(first, 1); number <= std::min(last, highestDense_); ++number) {
+  for (ControlNumber number = std::max<ControlNumber>(first, 1); number <= std::min(last, highestDense_);
+       ++number) {
     if (Find(number) != nullptr) numbers.push_back(number);
   }
   for (auto it = sparse_.upper_bound(kHighestDense); it != sparse_.end() && it->first <= last; ++it) {
@@ -213,13 +216,13 @@ void Window::Display() {
   if (!changes.Empty()) CurrentView().Update(changes);
 }
 
-#define KORV_SET_STATE(field, value) \
-  do {                               \
-    std::lock_guard lock(mutex_);    \
+#define KORV_SET_STATE(field, value)  \
+  do {                                \
+    std::lock_guard lock(mutex_);     \
     if (!(state_.field == (value))) { \
-      state_.field = (value);        \
-      MarkState();                   \
-    }                                \
+      state_.field = (value);         \
+      MarkState();                    \
+    }                                 \
   } while (false)
 
 void Window::SetCaption(std::string caption) { KORV_SET_STATE(caption, caption); }
@@ -394,7 +397,8 @@ ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, s
   return control->number;
 }
 
-Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent, std::int32_t position) {
+Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent,
+                              std::int32_t position) {
   if (number == 0) {
     number = std::max<ControlNumber>(1, controls_.Highest() + 1);
   } else if (controls_.Contains(number)) {
@@ -475,7 +479,9 @@ void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& 
   dirtyControls_.Mark(number);
 }
 
-void Window::ShowControl(ControlNumber number, bool visible) { ChangeControl(number, &Control::visible, visible); }
+void Window::ShowControl(ControlNumber number, bool visible) {
+  ChangeControl(number, &Control::visible, visible);
+}
 void Window::SetControlText(ControlNumber number, std::string text) {
   ChangeControl(number, &Control::text, std::move(text));
 }
@@ -496,15 +502,23 @@ void Window::SetButtonFlat(ControlNumber number, bool flat) { ChangeControl(numb
 void Window::SetTooltip(ControlNumber number, std::string tooltip) {
   ChangeControl(number, &Control::tooltip, std::move(tooltip));
 }
-void Window::SetDefaultButton(ControlNumber number, bool on) { ChangeControl(number, &Control::defaultButton, on); }
-void Window::SetCancelButton(ControlNumber number, bool on) { ChangeControl(number, &Control::cancelButton, on); }
+void Window::SetDefaultButton(ControlNumber number, bool on) {
+  ChangeControl(number, &Control::defaultButton, on);
+}
+void Window::SetCancelButton(ControlNumber number, bool on) {
+  ChangeControl(number, &Control::cancelButton, on);
+}
 void Window::SetPassword(ControlNumber number, bool on) { ChangeControl(number, &Control::password, on); }
 void Window::SetEntryValue(ControlNumber number, std::string value) {
   ChangeControl(number, &Control::value, std::move(value));
 }
 
-void Window::SetEntryReportsEdits(ControlNumber number, bool on) { ChangeControl(number, &Control::reportsEdits, on); }
-void Window::SetEntrySteers(ControlNumber number, ControlNumber list) { ChangeControl(number, &Control::steers, list); }
+void Window::SetEntryReportsEdits(ControlNumber number, bool on) {
+  ChangeControl(number, &Control::reportsEdits, on);
+}
+void Window::SetEntrySteers(ControlNumber number, ControlNumber list) {
+  ChangeControl(number, &Control::steers, list);
+}
 void Window::SetShortcut(ControlNumber number, std::string keys) {
   ChangeControl(number, &Control::shortcut, std::move(keys));
 }
@@ -529,7 +543,9 @@ void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   }
   ChangeControl(number, &Control::selected, row);
 }
-void Window::SetListClickOpens(ControlNumber number, bool on) { ChangeControl(number, &Control::clickOpens, on); }
+void Window::SetListClickOpens(ControlNumber number, bool on) {
+  ChangeControl(number, &Control::clickOpens, on);
+}
 std::int32_t Window::ListSelection(ControlNumber number) const {
   std::lock_guard lock(mutex_);
   const Control* control = controls_.Find(number);

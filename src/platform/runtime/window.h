@@ -32,11 +32,11 @@
 namespace korv {
 
 enum class WindowKind : std::int32_t {
-  Frame,      // the application frame: menu bar, status bar, child windows
-  Tool,       // a tool window that docks on the frame's edges or floats
-  Dialog,     // a window of strings, entries and buttons
-  Child,      // a window inside the frame's client area
-  Splash,     // a caption-less start-up window
+  Frame,   // the application frame: menu bar, status bar, child windows
+  Tool,    // a tool window that docks on the frame's edges or floats
+  Dialog,  // a window of strings, entries and buttons
+  Child,   // a window inside the frame's client area
+  Splash,  // a caption-less start-up window
 };
 
 // Dock states of tool windows.
@@ -55,7 +55,7 @@ using PropertyValue = std::variant<std::int64_t, std::string>;
 inline constexpr std::int32_t PROP_TABBAR_VISIBLE = 0x7900;  // 1: the frame shows its tab bar
 
 struct StatusZone {
-  std::int32_t width = -1;   // window units; -1 takes what the others leave
+  std::int32_t width = -1;  // window units; -1 takes what the others leave
   std::string text;
   bool operator==(const StatusZone&) const = default;
 };
@@ -68,12 +68,12 @@ struct WindowState {
   std::string caption;
   std::string icon;
   std::string wallpaper;
-  Rect rect;                          // window units; x and y 0,0 with `centered`: the system chooses
-  bool centered = true;               // no position of its own yet
+  Rect rect;             // window units; x and y 0,0 with `centered`: the system chooses
+  bool centered = true;  // no position of its own yet
   bool visible = false;
   bool opened = false;
   bool maximized = false;
-  DockState dock = DockState::Top;    // tool windows
+  DockState dock = DockState::Top;  // tool windows
   std::vector<StatusZone> statusZones;
   bool tabBarVisible = false;
   Font font;
@@ -84,10 +84,11 @@ struct WindowState {
 // batch: the batch of a whole menu bar holds tens of thousands, and the view
 // queues what it is handed for its own thread.
 class ControlList {
-public:
+ public:
   ControlList() = default;
   explicit ControlList(std::vector<Control> controls)
-      : controls_(controls.empty() ? nullptr : std::make_shared<const std::vector<Control>>(std::move(controls))) {}
+      : controls_(controls.empty() ? nullptr
+                                   : std::make_shared<const std::vector<Control>>(std::move(controls))) {}
 
   const Control* begin() const { return controls_ ? controls_->data() : nullptr; }
   const Control* end() const { return controls_ ? controls_->data() + controls_->size() : nullptr; }
@@ -95,23 +96,26 @@ public:
   bool empty() const { return size() == 0; }
   const Control& operator[](std::size_t index) const { return (*controls_)[index]; }
 
-private:
+ private:
   std::shared_ptr<const std::vector<Control>> controls_;
 };
 
 // One batch of changes for the view.
 struct WindowChanges {
-  WindowState state;                         // always the current window state
+  WindowState state;  // always the current window state
   bool stateChanged = false;
-  ControlList controls;                      // created or changed, in control-number order
-  std::vector<ControlNumber> removed;        // destroyed since the last batch
-  std::map<ControlNumber, std::vector<ControlNumber>> childOrder;  // parents whose children changed: all children, in order
-  bool closed = false;                       // the window has gone; the view removes it
-  bool Empty() const { return !stateChanged && controls.empty() && removed.empty() && childOrder.empty() && !closed; }
+  ControlList controls;                // created or changed, in control-number order
+  std::vector<ControlNumber> removed;  // destroyed since the last batch
+  std::map<ControlNumber, std::vector<ControlNumber>>
+      childOrder;       // parents whose children changed: all children, in order
+  bool closed = false;  // the window has gone; the view removes it
+  bool Empty() const {
+    return !stateChanged && controls.empty() && removed.empty() && childOrder.empty() && !closed;
+  }
 };
 
 class Window {
-public:
+ public:
   explicit Window(WindowKind kind);
   ~Window();
   Window(const Window&) = delete;
@@ -225,7 +229,7 @@ public:
   // Used by the accept loop: the open-window event comes before anything
   // else for a window, even events posted to it before it opened.
   bool TakeOpenEvent();
-  std::optional<std::int64_t> NextTick() const;   // monotonic hundredths, when the timer runs
+  std::optional<std::int64_t> NextTick() const;  // monotonic hundredths, when the timer runs
   void TickTaken(std::int64_t now);
 
   // What the user did, written by the view (any thread) before it posts the event.
@@ -239,10 +243,11 @@ public:
   // there is no such window. For the view, which knows windows only by id.
   static bool WithWindow(WindowId id, const std::function<void(Window&)>& fn);
 
-private:
+ private:
   // Sets one field of a control; the control counts as changed only when the
   // field's value differs.
-  template <class Field, class Value> void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
+  template <class Field, class Value>
+  void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
   void RemoveLocked(ControlNumber number);
   // CreateControl with the lock held; the new control, or null.
@@ -257,7 +262,7 @@ private:
   // control costs no search of a tree and a control is no node of its own.
   // Other numbers (0 and below, or very large ones) go in a map.
   class ControlTable {
-  public:
+   public:
     Control* Find(ControlNumber number);
     const Control* Find(ControlNumber number) const;
     bool Contains(ControlNumber number) const { return Find(number) != nullptr; }
@@ -271,7 +276,7 @@ private:
     // The numbers from first to last in the table, ascending.
     std::vector<ControlNumber> NumbersBetween(ControlNumber first, ControlNumber last) const;
 
-  private:
+   private:
     static constexpr std::size_t kPageShift = 8;
     static constexpr std::size_t kPageSlots = std::size_t{1} << kPageShift;
     static constexpr ControlNumber kHighestDense = ControlNumber{1} << 22;
@@ -297,7 +302,7 @@ private:
   // allocate a node for each. Duplicates and numbers since destroyed may be
   // in the list; Take sorts it and leaves them out.
   class DirtyNumbers {
-  public:
+   public:
     void Mark(ControlNumber number) {
       if (!numbers_.empty()) {
         if (numbers_.back() == number) return;
@@ -319,7 +324,7 @@ private:
       compactedSize_ = 0;
     }
 
-  private:
+   private:
     void Compact();
     std::vector<ControlNumber> numbers_;
     bool sorted_ = true;

@@ -30,7 +30,7 @@ const std::map<QString, WindowKind> kKinds = {
 
 const std::map<QString, ControlType> kControlTypes = {
     {"string", ControlType::String}, {"entry", ControlType::Entry}, {"button", ControlType::Button},
-    {"panel", ControlType::Panel},   {"line", ControlType::Line},     {"list", ControlType::List},
+    {"panel", ControlType::Panel},   {"line", ControlType::Line},   {"list", ControlType::List},
 };
 
 // A definition names pictures of the program's own: "~" marks them so, unless
@@ -61,7 +61,8 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
   window->SetMaximized(root.value("maximized").toBool(false));
   if (root.contains("font")) window->SetFont(ReadFont(root.value("font").toObject()));
   window->SetSize(root.value("width").toInt(0), root.value("height").toInt(0));
-  if (root.contains("x") || root.contains("y")) window->SetPosition(root.value("x").toInt(0), root.value("y").toInt(0));
+  if (root.contains("x") || root.contains("y"))
+    window->SetPosition(root.value("x").toInt(0), root.value("y").toInt(0));
   if (root.contains("statusZones")) {
     std::vector<std::int32_t> widths;
     for (const QJsonValue& width : root.value("statusZones").toArray()) widths.push_back(width.toInt(-1));
@@ -72,7 +73,8 @@ DefinitionResult WindowFromDefinition(const std::string& json, const std::string
     const QJsonObject object = value.toObject();
     const auto type = kControlTypes.find(object.value("type").toString());
     if (type == kControlTypes.end()) {
-      return {nullptr, source + ": unknown control type \"" + object.value("type").toString().toStdString() + "\""};
+      return {nullptr,
+              source + ": unknown control type \"" + object.value("type").toString().toStdString() + "\""};
     }
     const ControlNumber number = window->CreateControl(type->second, object.value("number").toInt(0));
     if (number == 0) return {nullptr, source + ": control number used twice"};
@@ -100,9 +102,12 @@ DefinitionResult LoadWindowDefinition(const std::string& name) {
   // Never waits: a named pipe in the definition's place is refused.
   const FileRead read = ReadRegularFile(path);
   switch (read.outcome) {
-    case FileRead::Outcome::Read: return WindowFromDefinition(read.bytes, path);
-    case FileRead::Outcome::Missing: return {nullptr, path + ": No such file or directory"};
-    default: return {nullptr, path + ": " + read.problem};
+    case FileRead::Outcome::Read:
+      return WindowFromDefinition(read.bytes, path);
+    case FileRead::Outcome::Missing:
+      return {nullptr, path + ": No such file or directory"};
+    default:
+      return {nullptr, path + ": " + read.problem};
   }
 }
 

@@ -102,7 +102,8 @@ QStringList Seen(const QMainWindow& frame) {
   for (const QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
     if (!dock->isVisible()) continue;
     QList<QToolButton*> buttons = dock->findChildren<QToolButton*>();
-    buttons.removeIf([](const QToolButton* button) { return !button->isVisible() || button->toolTip().isEmpty(); });
+    buttons.removeIf(
+        [](const QToolButton* button) { return !button->isVisible() || button->toolTip().isEmpty(); });
     if (buttons.isEmpty()) continue;
     std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
     QStringList tooltips;
@@ -114,7 +115,7 @@ QStringList Seen(const QMainWindow& frame) {
 }
 
 class Desk final : public QObject {
-public:
+ public:
   Desk() {
     user_ = qEnvironmentVariable("KORVALIN_PERSON_USER");
     password_ = qEnvironmentVariable("KORVALIN_PERSON_PASSWORD");
@@ -177,7 +178,7 @@ public:
     timer_.start(50);
   }
 
-private:
+ private:
   bool Signalled(const QString& name) const { return QFile::exists(signals_ + '/' + name); }
 
   void Say(const QString& line) {
@@ -207,7 +208,8 @@ private:
       if (entry->isVisible()) entries.push_back(entry);
     }
     if (entries.size() < 3) return false;
-    std::stable_sort(entries.begin(), entries.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
     const QString values[] = {user_, password_, company_};
     for (int i = 0; i < 3; ++i) {
       entries[i]->selectAll();
@@ -248,7 +250,7 @@ private:
 class DeskPlugin final : public QGenericPlugin {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "desk_plugin.json")
-public:
+ public:
   QObject* create(const QString& key, const QString&) override {
     return key.compare("korvalindesk", Qt::CaseInsensitive) == 0 ? new Desk : nullptr;
   }

@@ -2,13 +2,13 @@
 // build/bin/modules by the real loader.
 #include "modules/loader/module_loader.h"
 
+#include "module_test_support.h"
 #include "modules/qddf/gv.h"
 #include "platform/classes/error_class.h"
 #include "platform/classes/window_manager.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
-#include "module_test_support.h"
 #include "support/wait.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +25,7 @@ using ::testing::Contains;
 using ::testing::IsEmpty;
 
 class FeatureModulesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     mainThread_ = AdoptCurrentThread();
     view_ = test::RecordingView::Install();
@@ -69,7 +69,7 @@ TEST_F(FeatureModulesTest, TheActivityAlarmThreadHoldsItsNumberUntilKill) {
 // A frame on a runtime thread of its own, published in GV::THREAD_MAINFRAME as
 // the real frame is, that notes how its window was closed.
 class FrameStandIn : public WindowManager {
-public:
+ public:
   std::int32_t Init() override {
     WindowManager::Init();
     WindowManager::Open(window_, nullptr);
@@ -145,9 +145,12 @@ struct OrdinaryCall {
   const char* second;
 };
 
-void PrintTo(const OrdinaryCall& call, std::ostream* out) { *out << call.module << " procedure " << call.procedure; }
+void PrintTo(const OrdinaryCall& call, std::ostream* out) {
+  *out << call.module << " procedure " << call.procedure;
+}
 
-class OrdinaryProcedureTest : public FeatureModulesTest, public ::testing::WithParamInterface<OrdinaryCall> {};
+class OrdinaryProcedureTest : public FeatureModulesTest,
+                              public ::testing::WithParamInterface<OrdinaryCall> {};
 
 TEST_P(OrdinaryProcedureTest, OpensAChildWindowOnANewThreadThatItsCloseButtonEnds) {
   const OrdinaryCall& call = GetParam();
@@ -159,7 +162,8 @@ TEST_P(OrdinaryProcedureTest, OpensAChildWindowOnANewThreadThatItsCloseButtonEnd
   ASSERT_TRUE(test::WaitUntil([&] {
     seen = view_->WindowCaptioned(caption);
     return seen && seen->state.visible;
-  })) << "no window " << caption;
+  })) << "no window "
+      << caption;
   const ThreadNumber windowThread = seen->state.thread;
   EXPECT_EQ(seen->state.kind, WindowKind::Child);
   EXPECT_NE(windowThread, 0);
@@ -194,8 +198,7 @@ TEST_P(OrdinaryProcedureTest, OpensAChildWindowOnANewThreadThatItsCloseButtonEnd
 }
 
 INSTANTIATE_TEST_SUITE_P(FeatureModules, OrdinaryProcedureTest,
-                         ::testing::Values(OrdinaryCall{"QDR1", 12, "", ""},
-                                           OrdinaryCall{"QDTX3", 3, "", ""},
+                         ::testing::Values(OrdinaryCall{"QDR1", 12, "", ""}, OrdinaryCall{"QDTX3", 3, "", ""},
                                            OrdinaryCall{"QDMAIL", 8, "Sales", "Q3"},
                                            OrdinaryCall{"QDTX", -32768, "", ""},
                                            OrdinaryCall{"QDTX5", 500, "not", "mail"}),

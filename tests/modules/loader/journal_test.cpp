@@ -1,7 +1,7 @@
 #include "modules/sdk/journal.h"
 
-#include "platform/runtime/thread.h"
 #include "module_test_support.h"
+#include "platform/runtime/thread.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,12 @@ TEST(Journal, TextsBecomeJsonStringsThatReadBackAsWritten) {
       {"say \"hi\"", "say \"hi\""},
       {"C:\\Korvalin\\data", "C:\\Korvalin\\data"},
       {"line 1\nline 2\r\n\ttab", "line 1\nline 2\r\n\ttab"},
-      {std::string("nul\0bell\x07" "esc\x1b", 13), std::string("nul\0bell\x07" "esc\x1b", 13)},
+      {std::string("nul\0bell\x07"
+                   "esc\x1b",
+                   13),
+       std::string("nul\0bell\x07"
+                   "esc\x1b",
+                   13)},
       {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\xA7", "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\xA7"},
       // Windows-1252 bytes and a cut-off character are not UTF-8.
       {"Caf\xE9", "Caf\xEF\xBF\xBD"},
@@ -96,7 +101,8 @@ TEST(Journal, LinesFromManyThreadsNeverInterleave) {
         [&, t] {
           // Long enough that a line written in pieces would show.
           const std::string text(3000, static_cast<char>('a' + t));
-          for (int i = 0; i < kLinesEach; ++i) journal::WriteCall("QDR1", static_cast<std::int16_t>(i), text, text);
+          for (int i = 0; i < kLinesEach; ++i)
+            journal::WriteCall("QDR1", static_cast<std::int16_t>(i), text, text);
           ++finished;
         },
         0));

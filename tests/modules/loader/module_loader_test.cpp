@@ -1,11 +1,11 @@
 #include "modules/loader/module_loader.h"
 
+#include "module_test_support.h"
 #include "modules/loader/module_file.h"
 #include "modules/loader/module_list.h"
 #include "modules/sdk/journal.h"
 #include "platform/classes/error_class.h"
 #include "platform/runtime/thread.h"
-#include "module_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,7 +39,7 @@ void ServicesInit(ErrorClass*, INIClass*) { journal::WriteStep("QDSUB1", journal
 void ServicesKill() { journal::WriteStep("QDSUB1", journal::Step::Kill); }
 
 class ModuleLoaderTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     mainThread_ = AdoptCurrentThread();
     view_ = test::RecordingView::Install();
@@ -67,7 +66,8 @@ std::vector<std::string> ModuleListSteps(const char* step) {
 
 TEST_F(ModuleLoaderTest, LoadsTheTenBesideTheProgramAndRunsAllTwelveStepsInListOrder) {
   ModuleLoader loader;
-  EXPECT_TRUE(std::filesystem::equivalent(loader.ModulesFolder(), test::kBuiltModules)) << loader.ModulesFolder();
+  EXPECT_TRUE(std::filesystem::equivalent(loader.ModulesFolder(), test::kBuiltModules))
+      << loader.ModulesFolder();
 
   EXPECT_THAT(loader.LoadFeatureModules(), IsEmpty());
   EXPECT_THAT(MessageTexts(), IsEmpty());
@@ -120,8 +120,17 @@ constexpr std::uint16_t kOtherMachine =
 #endif
 
 // How a module's library is spoiled in a copy of the modules folder.
-enum class Spoil { Remove, TextFile, NoExports, WrongAbi, Unresolved, CutShort, CutInItsSections, OtherProcessor,
-                   NamedPipe };
+enum class Spoil {
+  Remove,
+  TextFile,
+  NoExports,
+  WrongAbi,
+  Unresolved,
+  CutShort,
+  CutInItsSections,
+  OtherProcessor,
+  NamedPipe
+};
 
 struct Breakage {
   const char* module;
@@ -155,7 +164,8 @@ void Apply(const Breakage& breakage, const std::filesystem::path& folder) {
       std::filesystem::copy_file(built, file);
       std::fstream elf(file, std::ios::in | std::ios::out | std::ios::binary);
       elf.seekp(18);  // e_machine
-      const char machine[2] = {static_cast<char>(kOtherMachine & 0xff), static_cast<char>(kOtherMachine >> 8)};
+      const char machine[2] = {static_cast<char>(kOtherMachine & 0xff),
+                               static_cast<char>(kOtherMachine >> 8)};
       elf.write(machine, 2);
       break;
     }
@@ -221,7 +231,8 @@ TEST_P(BrokenModulesTest, EachIsReportedOnceWithItsFileAndReasonAndTheOthersWork
     for (const ModuleListEntry& module : kModuleList) {
       const bool broken = std::any_of(c.breakages.begin(), c.breakages.end(),
                                       [&](const Breakage& b) { return module.name == b.module; });
-      if (module.kind == ModuleKind::Feature && !broken) expectedSteps.push_back(std::string(module.name) + " " + step);
+      if (module.kind == ModuleKind::Feature && !broken)
+        expectedSteps.push_back(std::string(module.name) + " " + step);
     }
   }
   EXPECT_EQ(journal_.Steps(), expectedSteps);
@@ -235,10 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModulesCase{"NoExports",
                           {{"QDR3", Spoil::NoExports}},
                           {"does not export QDR3_ABI_VERSION, QDR3, QDR3_INIT, QDR3_KILL"}},
-        BrokenModulesCase{"WrongAbi",
-                          {{"QDR2", Spoil::WrongAbi}},
-                          {"built for module interface version " + std::to_string(KORV_MODULE_ABI_VERSION + 1) +
-                           ", this launcher needs version " + std::to_string(KORV_MODULE_ABI_VERSION)}},
+        BrokenModulesCase{
+            "WrongAbi",
+            {{"QDR2", Spoil::WrongAbi}},
+            {"built for module interface version " + std::to_string(KORV_MODULE_ABI_VERSION + 1) +
+             ", this launcher needs version " + std::to_string(KORV_MODULE_ABI_VERSION)}},
         BrokenModulesCase{"NeedsAFunctionNobodyHas",
                           {{"QDR1", Spoil::Unresolved}},
                           {"undefined symbol: korv_function_no_library_has"}},
@@ -246,9 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {{"QDR2", Spoil::CutShort}},
                           {"not a library that can be loaded (the file is cut short: it has 4096 bytes, its "
                            "loadable segment"}},
-        BrokenModulesCase{"CutInItsSections",
-                          {{"QDTX2", Spoil::CutInItsSections}},
-                          {"the file is cut short: it has"}},
+        BrokenModulesCase{
+            "CutInItsSections", {{"QDTX2", Spoil::CutInItsSections}}, {"the file is cut short: it has"}},
         BrokenModulesCase{"ForAnotherProcessor",
                           {{"QDRSALES", Spoil::OtherProcessor}},
                           {"built for another kind of processor"}},
@@ -293,9 +304,10 @@ TEST_F(ModuleLoaderTest, AnExceptionThatCrossesTheModuleBoundaryIsCaughtOnTheLau
   EXPECT_TRUE(loader.Kill("QDTX5"));
   EXPECT_TRUE(loader.Call("QDTX", "", "", 43)) << "the launcher goes on";
 
-  EXPECT_THAT(MessageTexts(),
-              ElementsAre(HasSubstr("QDTX5 failed in procedure 12: procedure 12 threw through the C boundary"),
-                          HasSubstr("QDTX5 failed in KILL: an unknown error")));
+  EXPECT_THAT(
+      MessageTexts(),
+      ElementsAre(HasSubstr("QDTX5 failed in procedure 12: procedure 12 threw through the C boundary"),
+                  HasSubstr("QDTX5 failed in KILL: an unknown error")));
   for (const MessageBoxRequest& message : view_->Messages()) EXPECT_EQ(message.icon, MessageIcon::Error);
   EXPECT_EQ(journal_.Calls("QDTX").size(), 1u);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "modules/loader/module_file.h"
-#include "platform/runtime/thread.h"
 #include "platform/runtime/headless_view.h"
+#include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 
 #include <QByteArray>
@@ -36,7 +36,7 @@ inline const std::filesystem::path kModuleFixtures = std::filesystem::path(KORV_
 
 // A folder that is removed with everything in it when the test ends.
 class TempFolder {
-public:
+ public:
   TempFolder() {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
@@ -51,7 +51,7 @@ public:
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& Path() const { return path_; }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
@@ -73,7 +73,7 @@ inline std::filesystem::path FixtureLibrary(const std::string& name) {
 
 // Points KORVALIN_JOURNAL at a fresh file for the life of the object.
 class Journal {
-public:
+ public:
   explicit Journal(const std::filesystem::path& folder) : path_(folder / "journal.jsonl") {
     ::setenv("KORVALIN_JOURNAL", path_.c_str(), 1);
   }
@@ -91,7 +91,8 @@ public:
     while (std::getline(in, line)) {
       QJsonParseError error;
       const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-      EXPECT_TRUE(error.error == QJsonParseError::NoError && document.isObject()) << "not a JSON line: " << line;
+      EXPECT_TRUE(error.error == QJsonParseError::NoError && document.isObject())
+          << "not a JSON line: " << line;
       lines.push_back(document.object());
     }
     return lines;
@@ -102,7 +103,8 @@ public:
     std::vector<std::string> steps;
     for (const QJsonObject& line : Lines()) {
       if (line.contains("step")) {
-        steps.push_back(line["module"].toString().toStdString() + " " + line["step"].toString().toStdString());
+        steps.push_back(line["module"].toString().toStdString() + " " +
+                        line["step"].toString().toStdString());
       }
     }
     return steps;
@@ -112,12 +114,13 @@ public:
   std::vector<QJsonObject> Calls(const std::string& module) const {
     std::vector<QJsonObject> calls;
     for (const QJsonObject& line : Lines()) {
-      if (line.contains("procedure") && line["module"].toString().toStdString() == module) calls.push_back(line);
+      if (line.contains("procedure") && line["module"].toString().toStdString() == module)
+        calls.push_back(line);
     }
     return calls;
   }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
@@ -125,7 +128,7 @@ private:
 // default button) that also remembers the message boxes and the windows it
 // was shown, so a test can see what a person would have seen.
 class RecordingView final : public View {
-public:
+ public:
   struct SeenWindow {
     WindowState state;
     std::map<ControlNumber, Control> controls;
@@ -180,7 +183,7 @@ public:
     return view;
   }
 
-private:
+ private:
   mutable std::mutex mutex_;
   HeadlessView headless_;
   std::vector<MessageBoxRequest> messages_;

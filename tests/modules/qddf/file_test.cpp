@@ -103,7 +103,8 @@ TEST_P(FileTest, NextReadsInKeyOrderWithEqualKeysInTheOrderAdded) {
       {"SM9", "", {}},
   };
   for (const Case& scan : cases) {
-    EXPECT_EQ(ScanSysconf(sysconf, scan.type, scan.from), scan.expected) << scan.type << " from " << scan.from;
+    EXPECT_EQ(ScanSysconf(sysconf, scan.type, scan.from), scan.expected)
+        << scan.type << " from " << scan.from;
   }
 }
 
@@ -143,9 +144,12 @@ TEST_P(FileTest, NextMovesPastAKeyValueTheBufferCannotHoldAsStored) {
   // and one longer than the record's field. The buffer shows them trimmed or
   // cut; a scan that goes on from there must still move past each record.
   Run("INSERT INTO sysdef (oid, type, code, \"desc\") VALUES "
-          "('B1', 'ZZB', 'c1', 'abc  '), ('B2', 'ZZB', 'c2', 'abc'), ('B3', 'ZZB', 'c3', 'abc '), "
-          "('B4', 'ZZB', 'c4', 'abc  '), ('B5', 'ZZB', 'c5', '" + std::string(40, 'x') + "yz'), "
-          "('B6', 'ZZB', 'c6', '" + std::string(40, 'x') + "y'), ('B7', 'ZZB', 'c7', 'abd');");
+      "('B1', 'ZZB', 'c1', 'abc  '), ('B2', 'ZZB', 'c2', 'abc'), ('B3', 'ZZB', 'c3', 'abc '), "
+      "('B4', 'ZZB', 'c4', 'abc  '), ('B5', 'ZZB', 'c5', '" +
+      std::string(40, 'x') +
+      "yz'), "
+      "('B6', 'ZZB', 'c6', '" +
+      std::string(40, 'x') + "y'), ('B7', 'ZZB', 'c7', 'abd');");
   // Key order by the stored values, equal values in the order added.
   const std::vector<std::string> expected = {"B2", "B3", "B1", "B4", "B7", "B6", "B5"};
 
@@ -213,13 +217,14 @@ TEST_P(FileTest, OpeningWithoutADatabaseFails) {
     noServer.host = "127.0.0.1";
     noServer.port = "1";
     const std::pair<DatabaseSettings, std::int32_t> cases[] = {{bare.Settings(), kNoDatabase},
-                                                              {noServer, kUnreachable}};
+                                                               {noServer, kUnreachable}};
     for (const auto& [settings, expected] : cases) {
       CloseThreadFiles();
       SetDatabaseSettings(settings);
       EXPECT_EQ(SYSCONF().Open(), expected) << SYSCONF().ErrorText();
       EXPECT_FALSE(SYSCONF().IsOpen());
-      EXPECT_NE(SYSCONF().ErrorText().find(DescribeDatabase(settings)), std::string::npos) << SYSCONF().ErrorText();
+      EXPECT_NE(SYSCONF().ErrorText().find(DescribeDatabase(settings)), std::string::npos)
+          << SYSCONF().ErrorText();
     }
     return;
   }
@@ -258,7 +263,8 @@ TEST_P(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
   // 1.0000 in 7 bytes with 4 places: 13 digits and the positive sign,
   // at byte 3523 of the record.
   const std::array<unsigned char, 7> one{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x0C};
-  EXPECT_EQ(std::memcmp(reinterpret_cast<const unsigned char*>(&sysconf.REC) + 3523, one.data(), one.size()), 0);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const unsigned char*>(&sysconf.REC) + 3523, one.data(), one.size()),
+            0);
   EXPECT_EQ(sysconf.REC.ICONNO.ToText().value, "3.00");
 
   sysconf.REC.SORTDESC = "C";
@@ -276,7 +282,7 @@ TEST_P(FileTest, DecimalFieldsArePackedInTheRecordBuffer) {
 
   // Whole numbers as the database keeps them, at the edges of the field.
   Run("INSERT INTO sysdef (type, code, value) VALUES ('TPL', 'NEG', -7), ('TPL', 'MAX', 99999999999),"
-          " ('TPL', 'ZERO', 0)");
+      " ('TPL', 'ZERO', 0)");
   const std::pair<const char*, const char*> wholes[] = {
       {"NEG", "-7.0000"}, {"MAX", "99999999999.0000"}, {"ZERO", "0.0000"}};
   for (const auto& [code, text] : wholes) {

@@ -1,8 +1,8 @@
 // A user's own change of password: the installation's rule and the change
 // itself on a real database.
+#include "modules/qddf/password_change.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
-#include "modules/qddf/password_change.h"
 #include "qddf_test_support.h"
 
 #include <QFile>
@@ -18,14 +18,14 @@ TEST(PasswordRuleTest, NewPasswordsAreCheckedAgainstTheRule) {
     const char* problem;  // a part of the reason; empty when the password is accepted
   } cases[] = {
       {"Sommer2026", ""},
-      {"sommer-regen", ""},              // lower case and other characters
-      {"Grüße-aus-Köln", ""},            // letters beyond ASCII count as other characters
+      {"sommer-regen", ""},    // lower case and other characters
+      {"Grüße-aus-Köln", ""},  // letters beyond ASCII count as other characters
       {"Kurz1", "too short"},
-      {"Süß-1", "too short"},             // five characters, more bytes
+      {"Süß-1", "too short"},  // five characters, more bytes
       {"abcdefghij", "at least 2 of"},
       {"", "too long"},  // kMaxPasswordBytes + 1 bytes, made below
       {"Tab\tin-it9", "control characters"},
-      {"Anna-Anna ", ""},                 // trailing blanks are padding
+      {"Anna-Anna ", ""},  // trailing blanks are padding
       {"anna.berg", "user id"},
       {"Alt-Pass-1", "differ from the old"},
   };

@@ -97,8 +97,9 @@ class DatabaseTest : public ::testing::TestWithParam<Driver> {
 };
 
 // Runs the cases of a DatabaseTest fixture on both engines.
-#define KORV_ON_BOTH_ENGINES(Fixture)                                                                      \
-  INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(::qddf::Driver::kSqlite, ::qddf::Driver::kPostgresql), \
+#define KORV_ON_BOTH_ENGINES(Fixture)                                                               \
+  INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                        \
+                           ::testing::Values(::qddf::Driver::kSqlite, ::qddf::Driver::kPostgresql), \
                            ::korv::test::EngineName)
 
 // Lets two threads take turns step by step, with a deadline so a thread that

@@ -28,8 +28,8 @@ class ReadAheadTest : public DatabaseTest {
 
   // Fills the database (added out of key order) and opens SYSCONF on it.
   void Fill() {
-    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(records_) +
-        ") INSERT INTO sysconf (type, progid, sortdesc, name) " +
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(records_) + ") INSERT INTO sysconf (type, progid, sortdesc, name) " +
         Dialect("SELECT 'SM1', printf('%06d', i), printf('G%d', i % 3), 'Item ' || i FROM n;",
                 "SELECT 'SM1', lpad(i::text, 6, '0'), 'G' || (i % 3), 'Item ' || i FROM n;") +
         "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM2', '900000', 'A');");
@@ -230,8 +230,8 @@ TEST_P(ReadAheadTest, AConsistentReadHoldsOneStateOfTheDatabaseUntilItEnds) {
     bool writerCommits;  // whether another connection can commit while it is held
   };
   // On a server, readers and writers never wait for each other.
-  const std::vector<Case> cases =
-      OnPostgres() ? std::vector<Case>{{"server", true}} : std::vector<Case>{{"DELETE", false}, {"WAL", true}};
+  const std::vector<Case> cases = OnPostgres() ? std::vector<Case>{{"server", true}}
+                                               : std::vector<Case>{{"DELETE", false}, {"WAL", true}};
   for (const Case& test : cases) {
     StartAfresh(std::string("consistent_") + test.journal + ".db");
     if (!OnPostgres()) Run(std::string("PRAGMA journal_mode=") + test.journal);

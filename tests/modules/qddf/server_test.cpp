@@ -29,8 +29,9 @@ TEST(DroppedPostgreSQLServer, CallsFailAtOnceNamingTheServerAndWorkAgainOnceItIs
   SetPasswordCost(MinimumPasswordCost());
   SetBusyTimeout(std::chrono::milliseconds(2000));
   ASSERT_EQ(StoreUser("ANNA", "Winter-Sonne 42", true), kOk);
-  Execute(settings, "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '001000', 'A'), "
-                    "('SM1', '002000', 'B')");
+  Execute(settings,
+          "INSERT INTO sysconf (type, progid, sortdesc) VALUES ('SM1', '001000', 'A'), "
+          "('SM1', '002000', 'B')");
 
   CDRXSYSTEM system;
   ASSERT_EQ(system.CHECKPASSWORDA("ANNA", "Winter-Sonne 42"), kOk);
@@ -102,8 +103,9 @@ TEST(PostgreSQLOverTls, VerifyFullConnectsWithTheOfficesCaAndRefusesAnother) {
   // trusted, and nothing is read.
   const std::string other = server.Folder() + "/other-ca.crt";
   ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                         "-subj /CN=Other -keyout " + server.Folder() + "/other-ca.key -out " + other +
-                         " 2>/dev/null").c_str()),
+                         "-subj /CN=Other -keyout " +
+                         server.Folder() + "/other-ca.key -out " + other + " 2>/dev/null")
+                            .c_str()),
             0);
   settings.sslRootCert = other;
   SetDatabaseSettings(settings);

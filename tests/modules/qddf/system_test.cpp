@@ -63,8 +63,9 @@ TEST_F(SystemInitTest, ReadsTheInstallationsSystemIniFile) {
   // Its cheap hashing cost lies below the safe minimum, so it is refused.
   EXPECT_EQ(CurrentPasswordCost().opsLimit, SafePasswordCost().opsLimit);
   EXPECT_EQ(CurrentPasswordCost().memLimit, SafePasswordCost().memLimit);
-  EXPECT_NE(PasswordCostRefusal().find("PasswordOpsLimit=1 and PasswordMemLimit=8192, below the safe minimum"),
-            std::string::npos)
+  EXPECT_NE(
+      PasswordCostRefusal().find("PasswordOpsLimit=1 and PasswordMemLimit=8192, below the safe minimum"),
+      std::string::npos)
       << PasswordCostRefusal();
 }
 
@@ -101,8 +102,12 @@ TEST_F(SystemInitTest, TheDriverChoosesWhereTheDatabaseIs) {
 
 TEST_F(SystemInitTest, TheServerIsNamedInLibpqTermsAndNeverWithAPassword) {
   const std::string ini = (home_ / "korvalin.ini").string();
-  for (const auto& [key, value] : {std::pair{"Driver", "postgresql"}, {"Host", "db.office"}, {"Port", "5433"},
-                                   {"Name", "korvalin"}, {"User", "desk"}, {"SslMode", "verify-full"},
+  for (const auto& [key, value] : {std::pair{"Driver", "postgresql"},
+                                   {"Host", "db.office"},
+                                   {"Port", "5433"},
+                                   {"Name", "korvalin"},
+                                   {"User", "desk"},
+                                   {"SslMode", "verify-full"},
                                    {"SslRootCert", "office-ca.pem"}}) {
     ASSERT_EQ(korv::IniFile::Write(ini, "Database", key, value), korv::IniWriteResult::Ok);
   }
@@ -139,7 +144,8 @@ class UserTest : public DatabaseTest {
     EXPECT_EQ(Engine::Open(settings_, engine, text), kOk) << text;
     if (!engine) return {};
     std::int32_t code = kOk;
-    EngineStatement* statement = engine->Prepare("SELECT password_hash FROM users WHERE user_id = ?", code, text);
+    EngineStatement* statement =
+        engine->Prepare("SELECT password_hash FROM users WHERE user_id = ?", code, text);
     std::string hash;
     if (statement == nullptr) return hash;
     statement->BindText(1, user);

@@ -18,9 +18,9 @@ namespace qdsub1::test {
 namespace {
 
 struct FieldCase {
-  const char* argument;      // as a calling program writes it
-  const char* expected;      // what the field holds, trailing blanks aside
-  std::size_t offset;        // where the field starts in the group's bytes
+  const char* argument;  // as a calling program writes it
+  const char* expected;  // what the field holds, trailing blanks aside
+  std::size_t offset;    // where the field starts in the group's bytes
   std::size_t width;
   std::function<std::string(const COMMANDLINEGROUP&)> field;
 };
@@ -79,7 +79,8 @@ TEST(CommandLineGroup, SitsAtItsDocumentedBytes) {
     expected.resize(c.width, ' ');
     EXPECT_EQ(raw.substr(c.offset, c.width), expected) << "at byte " << c.offset;
   }
-  EXPECT_EQ(raw.substr(1580, 4), std::string_view("\x02\x01\xfe\xff", 4)) << "RETVAL, PROC_TYPE little-endian";
+  EXPECT_EQ(raw.substr(1580, 4), std::string_view("\x02\x01\xfe\xff", 4))
+      << "RETVAL, PROC_TYPE little-endian";
 }
 
 TEST(CommandLineGroup, AKeyNotOnTheLineLeavesItsFieldBlank) {

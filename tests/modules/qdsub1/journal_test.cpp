@@ -33,7 +33,8 @@ TEST_F(JournalTest, HoldsTheModulesCallsAndNeverAPassword) {
   QDSUB1("first", "second", 12);
 
   COMMANDLINEGROUP group{};
-  SF_GETCOMMANDLINE(group, korv::CommandLine("korvapp", {"cmd=GENINV", std::string("pw=") + kJobPassword, "id=ann"}));
+  SF_GETCOMMANDLINE(
+      group, korv::CommandLine("korvapp", {"cmd=GENINV", std::string("pw=") + kJobPassword, "id=ann"}));
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kJobPassword, "ACME"), kLoginWrongPassword);
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoggedIn);
 
@@ -53,10 +54,12 @@ TEST_F(JournalTest, HoldsTheModulesCallsAndNeverAPassword) {
            R"({"module":"QDSUB1","step":"INIT","thread":)" + thread + "}",
            R"({"module":"QDSUB1","procedure":12,"first":"first","second":"second","thread":)" + thread + "}",
            R"({"module":"QDSUB1","service":"SF_GETCOMMANDLINE","thread":)" + thread + "}",
-           R"({"module":"QDSUB1","service":"LOGIN","program":"korvalin.exe","user":"ann","thread":)" + thread + "}",
+           R"({"module":"QDSUB1","service":"LOGIN","program":"korvalin.exe","user":"ann","thread":)" +
+               thread + "}",
            R"({"module":"QDSUB1","service":"LOGIN","program":"korvapp.exe","user":"bob","thread":)" +
                std::to_string(run.thread) + "}",
-           R"({"module":"QDSUB1","service":"SF_GETTOOLBARREG","mode":"1","toolbar":"1","thread":)" + thread + "}",
+           R"({"module":"QDSUB1","service":"SF_GETTOOLBARREG","mode":"1","toolbar":"1","thread":)" + thread +
+               "}",
            R"({"module":"QDSUB1","step":"KILL","thread":)" + thread + "}",
        }) {
     EXPECT_NE(journal.find(line + "\n"), std::string::npos) << line << "\nin\n" << journal;

@@ -2,8 +2,8 @@
 // and the end of the application's work.
 #include "qdsub1_test_support.h"
 
-#include "modules/qdsub1/user_id.h"
 #include "modules/qdsub1/logged_in_user.h"
+#include "modules/qdsub1/user_id.h"
 #include "platform/runtime/ini_file.h"
 
 namespace qdsub1::test {
@@ -20,12 +20,14 @@ TEST(UserIniPath, IsTheUsersFileInTheUsersFolderAndNeverOutsideIt) {
   EXPECT_EQ(UserIniPath(data, "ann   "), data + "users" + sep + "ann.ini");
   EXPECT_EQ(UserIniPath(data.substr(0, data.size() - 1), "ann"), data + "users" + sep + "ann.ini");
   EXPECT_EQ(UserIniPath(data, "ann.smith"), data + "users" + sep + "ann.smith.ini");
-  for (const std::string& id : std::vector<std::string>{"", "   ", "..", "../x", "x/../y", "a/b", "a\\b", "c:x", ".ann", "a..b",
-                               std::string("a\0b", 3), std::string("a\tb")}) {
+  for (const std::string& id :
+       std::vector<std::string>{"", "   ", "..", "../x", "x/../y", "a/b", "a\\b", "c:x", ".ann", "a..b",
+                                std::string("a\0b", 3), std::string("a\tb")}) {
     EXPECT_EQ(UserIniPath(data, id), std::nullopt) << "id '" << id << "'";
   }
   EXPECT_EQ(UserIniPath("", "ann"), std::nullopt) << "no data folder, no file";
-  EXPECT_EQ(UserIniPath(data + std::string(250, 'd') + sep, "ann"), std::nullopt) << "a cut path names another file";
+  EXPECT_EQ(UserIniPath(data + std::string(250, 'd') + sep, "ann"), std::nullopt)
+      << "a cut path names another file";
 }
 
 TEST_F(LoggedInUserTest, TheAlarmSwitchComesFromTheUsersIniFile) {

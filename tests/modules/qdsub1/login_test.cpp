@@ -72,7 +72,8 @@ TEST_F(LoginTest, ADatabaseServerThatCannotBeReachedIsNamedNotTakenForAWrongPass
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoginFailed);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("cannot be reached (PostgreSQL database korvalin on 127.0.0.1:1)"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be reached (PostgreSQL database korvalin on 127.0.0.1:1)"), std::string::npos)
+      << said;
   EXPECT_EQ(said.find(kAnnPassword), std::string::npos);
   EXPECT_EQ(said.find("password is not correct"), std::string::npos) << said;
 }
@@ -97,7 +98,8 @@ TEST_F(LoginTest, CommandJobWithValidValuesMakesTheUserCurrentWithoutAWindow) {
 TEST_F(LoginTest, TheWindowIsPrimedWithTheValuesGivenAndOkLogsIn) {
   auto person = std::make_shared<PersonView>(std::vector<Answer>{{kBob, kBobPassword, "ACME", Press::Ok}});
   korv::InstallView(person);
-  const ThreadedLogin run = RunLoginOnThread(kInteractiveProgram, "ann   ", "primed-pw", "NORDWIND", "Log in, please");
+  const ThreadedLogin run =
+      RunLoginOnThread(kInteractiveProgram, "ann   ", "primed-pw", "NORDWIND", "Log in, please");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.result, kLoggedIn);
 
@@ -144,7 +146,8 @@ TEST_F(LoginTest, EachRefusalSaysWhyAndTheWindowStaysForAnotherTry) {
   EXPECT_NE(messages[0].text.find("\"zoe\" is not known"), std::string::npos) << messages[0].text;
   EXPECT_NE(messages[1].text.find("password is not correct"), std::string::npos) << messages[1].text;
   EXPECT_NE(messages[2].text.find("longer than 128 bytes"), std::string::npos) << messages[2].text;
-  EXPECT_NE(messages[3].text.find("no company with the code \"NOPE\""), std::string::npos) << messages[3].text;
+  EXPECT_NE(messages[3].text.find("no company with the code \"NOPE\""), std::string::npos)
+      << messages[3].text;
   for (const auto& message : messages) {
     EXPECT_EQ(message.icon, korv::MessageIcon::Error);
     EXPECT_EQ(message.text.find("Wrong-Guess-99"), std::string::npos) << "a message never shows a password";
@@ -166,8 +169,9 @@ TEST_F(LoginTest, ADatabaseThatCannotBeUsedIsNamedWithItsCauseAndTheWindowStays)
   EXPECT_EQ(person->Dialogs().size(), 1u);
   const auto messages = person->Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "The database " + missing +
-                                  " cannot be opened: there is no such file. Please try again, or ask your administrator.");
+  EXPECT_EQ(messages[0].text,
+            "The database " + missing +
+                " cannot be opened: there is no such file. Please try again, or ask your administrator.");
   EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created";
 
   EXPECT_EQ(LOGIN(kTitle, kCommandJobProgram, kAnn, kAnnPassword, "ACME"), kLoginFailed)
@@ -198,9 +202,10 @@ TEST_F(LoginTest, WithoutAPersonTheWindowIsRefusedAtOnceWithTheReason) {
   const std::string errors = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(run.ended) << "never waits for a person who is not there";
   EXPECT_EQ(run.result, kLoginNoDisplay);
-  EXPECT_NE(errors.find("no display: the log-in window needs a person at the screen; start with a display, or "
-                        "run a command-line job"),
-            std::string::npos)
+  EXPECT_NE(
+      errors.find("no display: the log-in window needs a person at the screen; start with a display, or "
+                  "run a command-line job"),
+      std::string::npos)
       << errors;
   EXPECT_TRUE(GV::CSYSTEM.SysUserId.blank());
 }

@@ -30,8 +30,8 @@
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "platform/runtime/window.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/window.h"
 #include "support/person_view.h"
 #include "support/wait.h"
 
@@ -144,11 +144,10 @@ inline ThreadedLogin RunLoginOnThread(std::string program, std::string userId, s
   };
   auto state = std::make_shared<State>();
   ThreadedLogin run;
-  run.thread = korv::StartThread(
-      [state, program, userId, password, company, title] {
-        state->result.store(LOGIN(title, program, userId, password, company));
-      },
-      256 * 1024);
+  run.thread =
+      korv::StartThread([state, program, userId, password, company,
+                         title] { state->result.store(LOGIN(title, program, userId, password, company)); },
+                        256 * 1024);
   if (run.thread == 0) return run;
   run.ended = korv::WaitForThreadEnd(run.thread, kDeadline);
   if (!run.ended) {

@@ -83,7 +83,8 @@ TEST_F(TemporaryFilesTest, ClearingRemovesOnlyTheFilesThisProgramMade) {
 }
 
 TEST_F(TemporaryFilesTest, ASuffixThatIsAPathMakesNoFile) {
-  for (const std::string& suffix : std::vector<std::string>{"/x", "\\x", "../x", "..", "a:b", std::string("a\0b", 3)}) {
+  for (const std::string& suffix :
+       std::vector<std::string>{"/x", "\\x", "../x", "..", "a:b", std::string("a\0b", 3)}) {
     EXPECT_EQ(MakeTemporaryFile(suffix), std::nullopt) << "'" << suffix << "'";
   }
   EXPECT_TRUE(fs::is_empty(temp_));
@@ -112,7 +113,8 @@ TEST_F(TemporaryFilesTest, ThreadsMakingFilesAtOnceGetFilesOfTheirOwn) {
     ASSERT_NE(thread, 0);
     ASSERT_TRUE(korv::WaitForThreadEnd(thread, std::chrono::seconds(10)));
   }
-  EXPECT_EQ(threads, std::set<korv::ThreadNumber>(started.begin(), started.end())) << "each ran on its own thread";
+  EXPECT_EQ(threads, std::set<korv::ThreadNumber>(started.begin(), started.end()))
+      << "each ran on its own thread";
   ASSERT_EQ(made.size(), std::size_t{kThreads * kFilesEach});
   EXPECT_EQ(std::set<std::string>(made.begin(), made.end()).size(), made.size());
   SF_CLEARTEMPFILE();

@@ -67,8 +67,8 @@ TEST_F(ToolbarRegistryTest, EachToolbarIsOneValueSoASaveIsWrittenWhole) {
 }
 
 TEST_F(ToolbarRegistryTest, AUserIdThatCouldLeaveItsKeyIsRefused) {
-  const std::string ids[] = {"", "../ann", "ann/..", "a/b", "a\\b", "c:", ".ann", "a..b",
-                             std::string("a\0b", 3), "a\nb"};
+  const std::string ids[] = {
+      "", "../ann", "ann/..", "a/b", "a\\b", "c:", ".ann", "a..b", std::string("a\0b", 3), "a\nb"};
   for (const std::string& id : ids) {
     GV::CSYSTEM.SysUserId.set(std::string_view(id));
     TOOLBARGROUP group{2, 1, 1};
@@ -86,8 +86,11 @@ TEST_F(ToolbarRegistryTest, UnknownModesAndToolbarsAndUnreadableValuesLeaveTheGr
     std::int16_t mode;
     std::int16_t toolbar;
     ToolbarRegResult expected;
-  } calls[] = {{0, 1, kToolbarRegBadMode}, {3, 1, kToolbarRegBadMode},     {1, 0, kToolbarRegBadToolbar},
-               {1, 3, kToolbarRegBadToolbar}, {2, -1, kToolbarRegBadToolbar}};
+  } calls[] = {{0, 1, kToolbarRegBadMode},
+               {3, 1, kToolbarRegBadMode},
+               {1, 0, kToolbarRegBadToolbar},
+               {1, 3, kToolbarRegBadToolbar},
+               {2, -1, kToolbarRegBadToolbar}};
   for (const auto& call : calls) {
     TOOLBARGROUP group{8, 2, 3};
     EXPECT_EQ(SF_GETTOOLBARREG(call.mode, call.toolbar, group), call.expected)
@@ -124,12 +127,14 @@ TEST_F(ToolbarRegistryTest, ASaveThatCouldNotBeMadeIsSaidOnStandardErrorAndInThe
   ::unsetenv("KORVALIN_JOURNAL");
 
   EXPECT_EQ(saved, kToolbarRegWriteFailed);
-  EXPECT_NE(errors.find("the place of toolbar 1 was not saved: the settings store"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("the place of toolbar 1 was not saved: the settings store"), std::string::npos)
+      << errors;
   EXPECT_NE(errors.find("branch-office-pc"), std::string::npos) << errors;
   std::ifstream lines(journal);
   const std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find(R"("service":"SF_GETTOOLBARREG","mode":"2","toolbar":"1","failed":"the settings store )"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(R"("service":"SF_GETTOOLBARREG","mode":"2","toolbar":"1","failed":"the settings store )"),
+      std::string::npos)
       << text;
   fs::remove(*store + ".lock");
   TOOLBARGROUP loaded{};

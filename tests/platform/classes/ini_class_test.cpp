@@ -12,7 +12,7 @@ namespace korv {
 namespace {
 
 class INIClassTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     static QTemporaryDir store;
     Registry::SetRootForTesting(store.path().toStdString());

@@ -1,7 +1,7 @@
+#include "platform/classes/window_manager.h"
 #include "platform/classes/error_class.h"
 #include "platform/classes/fuzzy_class.h"
 #include "platform/classes/toolbar_class.h"
-#include "platform/classes/window_manager.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "support/wait.h"
@@ -17,8 +17,9 @@ namespace {
 
 // A manager that writes down each step it is given, in order.
 class RecordingManager : public WindowManager {
-public:
-  explicit RecordingManager(Window& window, std::int32_t initLevel = 0) : window_(window), initLevel_(initLevel) {}
+ public:
+  explicit RecordingManager(Window& window, std::int32_t initLevel = 0)
+      : window_(window), initLevel_(initLevel) {}
 
   std::int32_t Init() override {
     Note("Init");
@@ -54,7 +55,7 @@ public:
     return steps_;
   }
 
-private:
+ private:
   void Note(std::string step) {
     std::lock_guard lock(mutex_);
     steps_.push_back(std::move(step));
@@ -81,7 +82,8 @@ TEST(WindowManager, RunTakesItsStepsInOrder) {
         PostEvent(Event{EVENT_ACCEPTED, window.Id(), 1}, CurrentThreadNumber());
         PostEvent(Event{EVENT_USER + 3, 0, 0}, CurrentThreadNumber());
         PostEvent(Event{EVENT_ACCEPTED, window.Id(), 2}, CurrentThreadNumber());
-        PostEvent(Event{EVENT_ACCEPTED, window.Id(), 1}, CurrentThreadNumber());  // after the loop ended: never taken
+        PostEvent(Event{EVENT_ACCEPTED, window.Id(), 1},
+                  CurrentThreadNumber());  // after the loop ended: never taken
         response = manager.Run();
         visibleAfterOpen = window.State().visible;
         steps = manager.Steps();
@@ -89,9 +91,14 @@ TEST(WindowManager, RunTakesItsStepsInOrder) {
       },
       0);
   ASSERT_TRUE(WaitForThreadEnd(thread, test::kDeadline));
-  const std::vector<std::string> expected = {
-      "Init", "Ask", "TakeWindowEvent " + std::to_string(EVENT_OPENWINDOW), "Open",
-      "TakeFieldEvent 1", "TakeWindowEvent " + std::to_string(EVENT_USER + 3), "TakeFieldEvent 2", "Kill"};
+  const std::vector<std::string> expected = {"Init",
+                                             "Ask",
+                                             "TakeWindowEvent " + std::to_string(EVENT_OPENWINDOW),
+                                             "Open",
+                                             "TakeFieldEvent 1",
+                                             "TakeWindowEvent " + std::to_string(EVENT_USER + 3),
+                                             "TakeFieldEvent 2",
+                                             "Kill"};
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(response.load(), RESPONSE_COMPLETED);
   EXPECT_FALSE(visibleAfterOpen.load()) << "closed by Kill";
@@ -130,7 +137,8 @@ TEST(WindowManager, CloseRequestEndsTheLoopAsCancelled) {
       },
       0);
   ASSERT_TRUE(test::WaitUntil([&] { return running.load() && id.load() != 0; }));
-  ASSERT_TRUE(test::WaitUntil([&] { return Window::WithWindow(id.load(), [](Window& w) { w.PostClose(); }); }));
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return Window::WithWindow(id.load(), [](Window& w) { w.PostClose(); }); }));
   ASSERT_TRUE(WaitForThreadEnd(thread, test::kDeadline));
   EXPECT_EQ(response.load(), RESPONSE_CANCELLED);
   EXPECT_EQ(toolbar.Manager(), nullptr) << "the registered item was killed with the window";
@@ -182,14 +190,14 @@ TEST(FuzzyClass, ScoresFollowTheOptions) {
   };
   const Case cases[] = {
       {false, false, "Customer", "Customer", 100},
-      {false, false, "customer", "Customer", 0},    // case matters: no lower-case c in the text
+      {false, false, "customer", "Customer", 0},  // case matters: no lower-case c in the text
       {false, false, "ustomer", "Customer", 90},
       {true, false, "customer", "Customer", 100},
       {true, false, "cust", "Customer list", 90},
       {true, false, "list invoice", "Customer list", 40},
       {true, false, "cstmr", "Customer", 30},
       {true, false, "zzz", "Customer", 0},
-      {true, true, "cust", "Customer list", 0},     // not a word of its own
+      {true, true, "cust", "Customer list", 0},  // not a word of its own
       {true, true, "list", "Customer list", 90},
       {true, true, "", "Customer", 0},
   };

@@ -32,8 +32,7 @@ const StoreCase kStoreCases[] = {
     {"2-byte char at the cut", "abcde\xC3\xA9", "abcde "},
     {"3-byte char at the cut", "abcd\xE2\x82\xAC", "abcd  "},
     {"4-byte char at the cut", "abc\xF0\x9F\x98\x80", "abc   "},
-    {"invalid bytes kept as far as they fit", "abcd\xFF\xFE\xFD",
-     "abcd\xFF\xFE"},
+    {"invalid bytes kept as far as they fit", "abcd\xFF\xFE\xFD", "abcd\xFF\xFE"},
 };
 
 TEST(FixedText, StoringCutsAtWholeCharactersAndPadsWithBlanks) {
@@ -96,32 +95,26 @@ struct CompareCase {
 };
 
 const CompareCase kCompareCases[] = {
-    {"qdtx", "qdtx", std::strong_ordering::equal},
-    {"qdtx", "qdtx   ", std::strong_ordering::equal},
-    {"", "  ", std::strong_ordering::equal},
-    {"qdtx", " qdtx", std::strong_ordering::greater},
-    {"qdtx", "qdtX", std::strong_ordering::greater},
-    {"ab", "abc", std::strong_ordering::less},
-    {"ab\x01", "ab", std::strong_ordering::less},
-    {"\xC3\xA9", "z", std::strong_ordering::greater},
+    {"qdtx", "qdtx", std::strong_ordering::equal},   {"qdtx", "qdtx   ", std::strong_ordering::equal},
+    {"", "  ", std::strong_ordering::equal},         {"qdtx", " qdtx", std::strong_ordering::greater},
+    {"qdtx", "qdtX", std::strong_ordering::greater}, {"ab", "abc", std::strong_ordering::less},
+    {"ab\x01", "ab", std::strong_ordering::less},    {"\xC3\xA9", "z", std::strong_ordering::greater},
 };
 
 template <typename Other>
-void ExpectComparison(const FixedText<6>& left, const Other& right,
-                      std::strong_ordering expected) {
+void ExpectComparison(const FixedText<6>& left, const Other& right, std::strong_ordering expected) {
   const bool equal = expected == 0;
   EXPECT_EQ(left == right, equal);
   EXPECT_EQ(right == left, equal);
   EXPECT_EQ(left != right, !equal);
   EXPECT_EQ(left <=> right, expected);
   EXPECT_EQ(left < right, expected < 0);
-  EXPECT_EQ(right < left, expected > 0);
+  EXPECT_EQ(right<left, expected> 0);
 }
 
 TEST(FixedText, ComparisonIgnoresTrailingBlanksOnlyWhateverTheWidths) {
   for (const CompareCase& c : kCompareCases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.left << "\" vs \"" << c.right
-                                    << '"');
+    SCOPED_TRACE(testing::Message() << '"' << c.left << "\" vs \"" << c.right << '"');
     const FixedText<6> left(c.left);
     ExpectComparison(left, c.right, c.expected);
     ExpectComparison(left, std::string(c.right), c.expected);

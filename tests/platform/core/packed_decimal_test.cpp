@@ -23,7 +23,7 @@ std::vector<std::uint8_t> BytesOf(std::span<const std::uint8_t, Bytes> raw) {
 struct TextCase {
   std::string_view text;
   DecimalResult result;
-  std::int64_t scaled;          // when result is kOk
+  std::int64_t scaled;         // when result is kOk
   std::string_view canonical;  // ToText() of the stored value
 };
 
@@ -98,13 +98,11 @@ TEST(PackedDecimal, BytesAreBcdWithTheSignLast) {
     SCOPED_TRACE(c.scaled);
     const auto number = PackedDecimal<3, 2>::FromScaled(c.scaled);
     ASSERT_TRUE(number.ok());
-    EXPECT_EQ(BytesOf<3>(number.value.raw()),
-              std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(BytesOf<3>(number.value.raw()), std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     const auto readBack = PackedDecimal<3, 2>::FromRaw(c.bytes).Scaled();
     EXPECT_EQ(readBack.value, c.scaled);
   }
-  EXPECT_EQ(BytesOf<3>(PackedDecimal<3, 2>().raw()),
-            (std::vector<std::uint8_t>{0x00, 0x00, 0x0C}))
+  EXPECT_EQ(BytesOf<3>(PackedDecimal<3, 2>().raw()), (std::vector<std::uint8_t>{0x00, 0x00, 0x0C}))
       << "a new field is positive zero";
 }
 
@@ -128,9 +126,8 @@ TEST(PackedDecimal, ReadsEverySignOtherSystemsWriteAndRejectsBadNibbles) {
       {{0x40, 0x40, 0x40}, DecimalResult::kInvalidSign, 0},  // blanks
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "bytes " << std::hex << int{c.bytes[0]}
-                                    << ' ' << int{c.bytes[1]} << ' '
-                                    << int{c.bytes[2]});
+    SCOPED_TRACE(testing::Message() << "bytes " << std::hex << int{c.bytes[0]} << ' ' << int{c.bytes[1]}
+                                    << ' ' << int{c.bytes[2]});
     const auto number = PackedDecimal<3, 2>::FromRaw(c.bytes);
     EXPECT_EQ(number.Check(), c.result);
     EXPECT_EQ(number.Scaled().result, c.result);
@@ -139,8 +136,7 @@ TEST(PackedDecimal, ReadsEverySignOtherSystemsWriteAndRejectsBadNibbles) {
     if (c.result == DecimalResult::kOk) {
       EXPECT_EQ(number.Scaled().value, c.scaled);
     }
-    EXPECT_EQ(BytesOf<3>(number.raw()),
-              std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()))
+    EXPECT_EQ(BytesOf<3>(number.raw()), std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()))
         << "received bytes are kept as they are";
   }
 }
@@ -152,14 +148,13 @@ TEST(PackedDecimal, ScaledAndWholeNumbersMustFit) {
     std::int64_t scaled;
     bool fits;
   } scaledCases[] = {
-      {9999999, true},   {-9999999, true},   {10000000, false},
+      {9999999, true},    {-9999999, true},   {10000000, false},
       {-10000000, false}, {kInt64Min, false}, {kInt64Max, false},
   };
   for (const auto& c : scaledCases) {
     SCOPED_TRACE(c.scaled);
     const auto number = Amount::FromScaled(c.scaled);
-    EXPECT_EQ(number.result,
-              c.fits ? DecimalResult::kOk : DecimalResult::kOutOfRange);
+    EXPECT_EQ(number.result, c.fits ? DecimalResult::kOk : DecimalResult::kOutOfRange);
     if (c.fits) {
       EXPECT_EQ(number.value.Scaled().value, c.scaled);
     }
@@ -175,8 +170,7 @@ TEST(PackedDecimal, ScaledAndWholeNumbersMustFit) {
   for (const auto& c : wholeCases) {
     SCOPED_TRACE(c.whole);
     const auto number = Amount::FromWhole(c.whole);
-    EXPECT_EQ(number.result,
-              c.fits ? DecimalResult::kOk : DecimalResult::kOutOfRange);
+    EXPECT_EQ(number.result, c.fits ? DecimalResult::kOk : DecimalResult::kOutOfRange);
     if (c.fits) {
       EXPECT_EQ(number.value.Scaled().value, c.whole * 100);
       EXPECT_EQ(number.value.ToWhole().value, c.whole);
@@ -217,12 +211,9 @@ TEST(PackedDecimal, ShapesAtTheEdgesOfTheLayout) {
   EXPECT_EQ(largest.value.Scaled().value, Widest::kMaxScaled);
   EXPECT_EQ(largest.value.Scaled().value, 99'999'999'999'999'999);
   EXPECT_EQ(largest.value.ToText().value, "9999999999999.9999");
-  EXPECT_EQ(Widest::FromText("-9999999999999.9999").value.ToWhole().value,
-            -9'999'999'999'999);
-  EXPECT_EQ(Widest::FromText("10000000000000").result,
-            DecimalResult::kOutOfRange);
-  EXPECT_EQ(Widest::FromScaled(Widest::kMaxScaled + 1).result,
-            DecimalResult::kOutOfRange);
+  EXPECT_EQ(Widest::FromText("-9999999999999.9999").value.ToWhole().value, -9'999'999'999'999);
+  EXPECT_EQ(Widest::FromText("10000000000000").result, DecimalResult::kOutOfRange);
+  EXPECT_EQ(Widest::FromScaled(Widest::kMaxScaled + 1).result, DecimalResult::kOutOfRange);
 }
 
 TEST(PackedDecimal, ComparesByValueAndSortsDamagedValuesFirst) {
@@ -239,19 +230,14 @@ TEST(PackedDecimal, ComparesByValueAndSortsDamagedValuesFirst) {
       {raw(0x00, 0x00, 0x01), 0},  // invalid sign
       {raw(0xA0, 0x00, 0x0C), 1},  // invalid digit
       {raw(0xA0, 0x00, 0x1C), 2},  // invalid digit, other bytes
-      {Small::FromScaled(-99999).value, 3},
-      {Small::FromScaled(-1).value, 4},
-      {Small::FromScaled(0).value, 5},
-      {raw(0x00, 0x00, 0x0D), 5},  // negative zero
-      {raw(0x00, 0x00, 0x0F), 5},
-      {Small::FromScaled(1).value, 6},
-      {raw(0x00, 0x00, 0x1F), 6},
-      {Small::FromScaled(99999).value, 7},
+      {Small::FromScaled(-99999).value, 3}, {Small::FromScaled(-1).value, 4},
+      {Small::FromScaled(0).value, 5},      {raw(0x00, 0x00, 0x0D), 5},  // negative zero
+      {raw(0x00, 0x00, 0x0F), 5},           {Small::FromScaled(1).value, 6},
+      {raw(0x00, 0x00, 0x1F), 6},           {Small::FromScaled(99999).value, 7},
   };
   for (const auto& left : ordered) {
     for (const auto& right : ordered) {
-      SCOPED_TRACE(testing::Message() << "ranks " << left.rank << " and "
-                                      << right.rank);
+      SCOPED_TRACE(testing::Message() << "ranks " << left.rank << " and " << right.rank);
       EXPECT_EQ(left.value <=> right.value, left.rank <=> right.rank);
       EXPECT_EQ(left.value == right.value, left.rank == right.rank);
     }

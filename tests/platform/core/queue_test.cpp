@@ -69,8 +69,7 @@ TEST(Queue, KeyedAddKeepsEqualKeysInInsertionOrder) {
   const int priorities[] = {3, 1, 2, 1, 3, 2, 1};
   const std::size_t expectedPositions[] = {1, 1, 2, 2, 5, 4, 3};
   for (int i = 0; i < 7; ++i) {
-    const std::size_t pos = queue.Add({"", priorities[i], i + 1},
-                                      &Contact::priority);
+    const std::size_t pos = queue.Add({"", priorities[i], i + 1}, &Contact::priority);
     EXPECT_EQ(pos, expectedPositions[i]) << "row " << i + 1;
   }
   EXPECT_THAT(IdsOf(queue), ElementsAre(2, 4, 7, 3, 6, 1, 5));
@@ -184,9 +183,7 @@ TEST(Queue, FindStartsAtTheGivenPosition) {
   // leading blank does.
   EXPECT_EQ(queue.Find(&Contact::city, "Lima    "), 2u);
   EXPECT_EQ(queue.Find(&Contact::city, " Lima"), kNoPosition);
-  EXPECT_EQ(queue.Find([](const Contact& c) { return c.city.upper(); },
-                       std::string("ROME")),
-            4u);
+  EXPECT_EQ(queue.Find([](const Contact& c) { return c.city.upper(); }, std::string("ROME")), 4u);
 }
 
 TEST(Queue, FindSortedReturnsTheFirstOfEqualKeys) {
@@ -203,8 +200,7 @@ TEST(Queue, FindSortedReturnsTheFirstOfEqualKeys) {
   // Odd priorities and those past both ends are absent.
   for (int priority = -1; priority <= 12; ++priority) {
     SCOPED_TRACE(priority);
-    EXPECT_EQ(queue.FindSorted(&Contact::priority, priority),
-              queue.Find(&Contact::priority, priority));
+    EXPECT_EQ(queue.FindSorted(&Contact::priority, priority), queue.Find(&Contact::priority, priority));
   }
   EXPECT_EQ(Queue<Contact>().FindSorted(&Contact::priority, 0), kNoPosition);
 }

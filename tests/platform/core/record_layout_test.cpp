@@ -20,13 +20,13 @@ namespace {
 // an odd or otherwise unaligned offset.
 #pragma pack(push, 1)
 struct VisitRecord {
-  FixedText<3> branch;              // bytes 0..2
-  std::int16_t desk;                // bytes 3..4
-  FixedText<5> customer;            // bytes 5..9
-  std::int32_t visits;              // bytes 10..13
-  PackedDecimal<5, 2> spent;        // bytes 14..18
-  FixedText<1> status;              // byte 19
-  std::int32_t minutes;             // bytes 20..23
+  FixedText<3> branch;        // bytes 0..2
+  std::int16_t desk;          // bytes 3..4
+  FixedText<5> customer;      // bytes 5..9
+  std::int32_t visits;        // bytes 10..13
+  PackedDecimal<5, 2> spent;  // bytes 14..18
+  FixedText<1> status;        // byte 19
+  std::int32_t minutes;       // bytes 20..23
 };
 #pragma pack(pop)
 KORV_CHECK_SIZE(VisitRecord, 24);
@@ -39,8 +39,7 @@ KORV_CHECK_FIELD(VisitRecord, status, 19, 1);
 KORV_CHECK_FIELD(VisitRecord, minutes, 20, 4);
 
 template <typename Number>
-Number NumberAt(const std::array<char, sizeof(VisitRecord)>& bytes,
-                std::size_t offset) {
+Number NumberAt(const std::array<char, sizeof(VisitRecord)>& bytes, std::size_t offset) {
   Number number;
   std::memcpy(&number, bytes.data() + offset, sizeof number);
   return number;
@@ -76,9 +75,7 @@ TEST(RecordLayout, FieldsLandOnTheirBytes) {
 
 TEST(RecordLayout, PackedRowsSortByNumericFieldsReadByValue) {
   // Unaligned numeric fields are projected by value, not by member pointer.
-  const auto visits = [](const VisitRecord& r) -> std::int32_t {
-    return r.visits;
-  };
+  const auto visits = [](const VisitRecord& r) -> std::int32_t { return r.visits; };
   Queue<VisitRecord> rows;
   for (const std::int32_t count : {30, 10, 20, 10}) {
     VisitRecord record{};

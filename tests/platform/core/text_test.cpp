@@ -29,16 +29,36 @@ const CutCase kCutCases[] = {
     {"3-byte char split after 2", "ab\xE2\x82\xAC", 4, "ab"},
     {"4-byte char split after 1", "a\xF0\x9F\x98\x80", 2, "a"},
     {"4-byte char split after 3", "a\xF0\x9F\x98\x80", 4, "a"},
-    {"4-byte char whole", "a\xF0\x9F\x98\x80" "b", 5, "a\xF0\x9F\x98\x80"},
+    {"4-byte char whole",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     5, "a\xF0\x9F\x98\x80"},
     {"first char split", "\xC3\xA9", 1, ""},
     {"highest code point split", "a\xF4\x8F\xBF\xBF", 3, "a"},
     {"NUL is data", "a\0b"sv, 3, "a\0b"sv},
     // Bytes that are not UTF-8 are kept for as long as they fit.
-    {"invalid byte kept", "ab\xFF" "cd", 4, "ab\xFF" "c"},
-    {"stray continuations", "ab\x80\x80" "c", 3, "ab\x80"},
-    {"continuation after whole char", "\xC3\xA9\x80" "x", 3, "\xC3\xA9\x80"},
-    {"lead cut short in the text", "ab\xE2\x82" "x", 3, "ab\xE2"},
-    {"lead cut short, both kept", "ab\xE2\x82" "x", 4, "ab\xE2\x82"},
+    {"invalid byte kept",
+     "ab\xFF"
+     "cd",
+     4,
+     "ab\xFF"
+     "c"},
+    {"stray continuations",
+     "ab\x80\x80"
+     "c",
+     3, "ab\x80"},
+    {"continuation after whole char",
+     "\xC3\xA9\x80"
+     "x",
+     3, "\xC3\xA9\x80"},
+    {"lead cut short in the text",
+     "ab\xE2\x82"
+     "x",
+     3, "ab\xE2"},
+    {"lead cut short, both kept",
+     "ab\xE2\x82"
+     "x",
+     4, "ab\xE2\x82"},
     {"overlong 2-byte form", "ab\xC0\xAF", 3, "ab\xC0"},
     {"overlong 3-byte form", "a\xE0\x80\x80", 2, "a\xE0"},
     {"surrogate", "a\xED\xA0\x80", 2, "a\xED"},
@@ -57,11 +77,7 @@ TEST(ClipRight, RemovesOnlyTrailingBlanks) {
     std::string_view text;
     std::string_view expected;
   } cases[] = {
-      {"ab  ", "ab"},
-      {"  ab", "  ab"},
-      {"   ", ""},
-      {"ab \t ", "ab \t"},
-      {"a\0 "sv, "a\0"sv},
+      {"ab  ", "ab"}, {"  ab", "  ab"}, {"   ", ""}, {"ab \t ", "ab \t"}, {"a\0 "sv, "a\0"sv},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClipRight(c.text), c.expected) << '"' << c.text << '"';
@@ -69,7 +85,10 @@ TEST(ClipRight, RemovesOnlyTrailingBlanks) {
 }
 
 TEST(AsciiCase, MapsOnlyAsciiLetters) {
-  EXPECT_EQ(AsciiUpper("stra\xC3\x9F" "e id-7z"), "STRA\xC3\x9F" "E ID-7Z");
+  EXPECT_EQ(AsciiUpper("stra\xC3\x9F"
+                       "e id-7z"),
+            "STRA\xC3\x9F"
+            "E ID-7Z");
   EXPECT_EQ(AsciiLower("\xC3\x89TAT @AZ["), "\xC3\x89tat @az[");
 }
 
@@ -91,8 +110,7 @@ TEST(ComparePadded, TrailingBlanksDoNotCountAndBytesAreUnsigned) {
       {"\xC3\xA9", "z", std::strong_ordering::greater},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.left << "\" vs \"" << c.right
-                                    << '"');
+    SCOPED_TRACE(testing::Message() << '"' << c.left << "\" vs \"" << c.right << '"');
     EXPECT_EQ(ComparePadded(c.left, c.right), c.expected);
     EXPECT_EQ(ComparePadded(c.right, c.left), 0 <=> c.expected);
   }

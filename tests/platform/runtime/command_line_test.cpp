@@ -55,9 +55,9 @@ TEST(CommandLine, SwitchesTable) {
     const char* name;
     bool present;
   } rows[] = {
-      {"netall", true},   {"/NETALL", true}, {"trace", true},  // also with a value
-      {"net", false},     {"netal", false},  {"db", false},    // db=main is no switch
-      {"plain", false},   {"", false},       {"netallow", true},
+      {"netall", true}, {"/NETALL", true}, {"trace", true},  // also with a value
+      {"net", false},   {"netal", false},  {"db", false},    // db=main is no switch
+      {"plain", false}, {"", false},       {"netallow", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -79,8 +79,9 @@ TEST(CommandLine, HidingAValueOverwritesEveryArgumentWithThatKeyInPlace) {
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   EXPECT_EQ(HideArgumentValues(static_cast<int>(argv.size()), argv.data(), "pw"), 3);
-  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end()),
-            (std::vector<std::string>{"korvapp", "pw=xxxxxx", "/PW=xxx", "pwd=keep", "id=pw=keep", "pw", "pw="}));
+  EXPECT_EQ(
+      std::vector<std::string>(argv.begin(), argv.end()),
+      (std::vector<std::string>{"korvapp", "pw=xxxxxx", "/PW=xxx", "pwd=keep", "id=pw=keep", "pw", "pw="}));
 }
 
 TEST(CommandLine, WithValueReplacesTheFirstValueOfTheKeyOrAddsIt) {

@@ -49,8 +49,7 @@ std::string ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, const std::string& bytes) {
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
-  ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-            static_cast<qint64>(bytes.size()));
+  ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -113,7 +112,9 @@ TEST(IniRead, WindowsFileTable) {
       {"Database", "", missing},
       {"Database", "Extra", missing},  // only in the second [database], which is ignored
       {"Database", "Orphan", missing},
-      {"UserPreference", "Name", "Ren\xC3\xA9" "e"},
+      {"UserPreference", "Name",
+       "Ren\xC3\xA9"
+       "e"},
       {"UserPreference", "Price", "\xE2\x82\xAC 5"},
       {"UserPreference", "Apostrophe", "it\xE2\x80\x99s"},
       {"UserPreference", "Undefined", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
@@ -180,22 +181,21 @@ TEST_F(IniTest, WriteToWindowsFileChangesOneLine) {
        "Server = db01.example.local \r\n", "Server = db02\r\n", "db02"},
       {"indentation and tabs kept", "database", "tabbed", "x", "\tTabbed\t=\tvalue with tab\t\r\n",
        "\tTabbed\t=\tx\r\n", "x"},
-      {"64 KiB value replaced", "UserPreference", "Long", "short", longLine, "Long=short\r\n",
-       "short"},
+      {"64 KiB value replaced", "UserPreference", "Long", "short", longLine, "Long=short\r\n", "short"},
       {"value with outer blanks is quoted", "Database", "Quoted", "  new  ",
        "Quoted=\"  padded value  \"\r\n", "Quoted=\"  new  \"\r\n", "  new  "},
-      {"new key after the last entry", "Database", "Region", "Nord",
-       "server=second occurrence loses\r\n",
+      {"new key after the last entry", "Database", "Region", "Nord", "server=second occurrence loses\r\n",
        "server=second occurrence loses\r\nRegion=Nord\r\n", "Nord"},
       {"key of a later duplicate section goes to the first", "Database", "Extra", "first",
-       "server=second occurrence loses\r\n",
-       "server=second occurrence loses\r\nExtra=first\r\n", "first"},
+       "server=second occurrence loses\r\n", "server=second occurrence loses\r\nExtra=first\r\n", "first"},
       {"new key before trailing blank lines", "mixed case", "Theme", "dark", "LastUser=Ana\r\n",
        "LastUser=Ana\r\nTheme=dark\r\n", "dark"},
       {"new section at the end", "Fresh", "Key", "v", "LastUser=Ana\r\n\r\n",
        "LastUser=Ana\r\n\r\n[Fresh]\r\nKey=v\r\n", "v"},
       {"Windows-1252 text", "userpreference", "Name", "Zo\xC3\xAB \xE2\x82\xAC",
-       "Name=Ren\xE9" "e\r\n", "Name=Zo\xEB \x80\r\n", "Zo\xC3\xAB \xE2\x82\xAC"},
+       "Name=Ren\xE9"
+       "e\r\n",
+       "Name=Zo\xEB \x80\r\n", "Zo\xC3\xAB \xE2\x82\xAC"},
       {"beyond Windows-1252", "UserPreference", "Apostrophe", "\xE6\x97\xA5\xE6\x9C\xAC",
        "Apostrophe=it\x92s\r\n", "Apostrophe=??\r\n", "??"},
   };
@@ -259,9 +259,8 @@ TEST_F(IniTest, WriteKeepsEachFilesShape) {
 TEST_F(IniTest, ValuesReadBackExactly) {
   const std::string path = PathOf("values.ini");
   const std::string values[] = {
-      "",         "  leading",  "trailing  ", "\"quoted\"", "'single'",
-      "\"",       "'",          "\"\"",       "a,b\\c;d#e=f [x]",
-      "\\\\server\\share\\", "\xC3\xA9\xE2\x82\xAC", LongValue(),
+      "",     "  leading",        "trailing  ",          "\"quoted\"",           "'single'",  "\"", "'",
+      "\"\"", "a,b\\c;d#e=f [x]", "\\\\server\\share\\", "\xC3\xA9\xE2\x82\xAC", LongValue(),
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value.substr(0, 40));
@@ -289,7 +288,10 @@ TEST_F(IniTest, RefusesWhatNoLineCanHold) {
       {"a]b", "Key", "v", IniWriteResult::InvalidName},
       {"", "Key", "v", IniWriteResult::InvalidName},
       {"Database", "\xE6\x97\xA5", "v", IniWriteResult::InvalidName},  // not in Windows-1252
-      {"Database", "Key", "\xD9" "4", IniWriteResult::InvalidValue},  // not UTF-8
+      {"Database", "Key",
+       "\xD9"
+       "4",
+       IniWriteResult::InvalidValue},  // not UTF-8
       {"\xFF", "Key", "v", IniWriteResult::InvalidName},
   };
   for (const auto& c : cases) {
@@ -300,8 +302,7 @@ TEST_F(IniTest, RefusesWhatNoLineCanHold) {
 }
 
 TEST_F(IniTest, MissingFolderIsAnErrorAndIsNotCreated) {
-  EXPECT_EQ(IniFile::Write(PathOf("missing/settings.ini"), "S", "K", "v"),
-            IniWriteResult::FolderMissing);
+  EXPECT_EQ(IniFile::Write(PathOf("missing/settings.ini"), "S", "K", "v"), IniWriteResult::FolderMissing);
   EXPECT_FALSE(QDir(dir_.filePath("missing")).exists());
 }
 
@@ -379,11 +380,13 @@ TEST_F(IniTest, ANamedPipeOrAFolderInPlaceOfTheFileIsRefusedWithoutWaitingAndNam
 
   for (const std::string& path : {pipe, folder}) {
     std::string value = "unread";
-    EXPECT_TRUE(ReturnsWithoutWaiting([&] { value = korv::IniFile::Read(path, "Language", "Menu", "0"); }, path))
+    EXPECT_TRUE(
+        ReturnsWithoutWaiting([&] { value = korv::IniFile::Read(path, "Language", "Menu", "0"); }, path))
         << path << ": the read waited";
     EXPECT_EQ(value, "0") << path;
     korv::IniWriteResult written = korv::IniWriteResult::Ok;
-    EXPECT_TRUE(ReturnsWithoutWaiting([&] { written = korv::IniFile::Write(path, "Language", "Menu", "1"); }, path));
+    EXPECT_TRUE(
+        ReturnsWithoutWaiting([&] { written = korv::IniFile::Write(path, "Language", "Menu", "1"); }, path));
     EXPECT_EQ(written, korv::IniWriteResult::NotAFile) << path;
   }
   struct stat status {};

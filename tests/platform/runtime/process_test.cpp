@@ -80,8 +80,8 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, RunProgramPassesEachArgumentAsGiven) {
-  const std::vector<std::string> arguments = {
-      "one", "two words", "", "$(touch " + Path("dollar") + ")", "a;b", "*"};
+  const std::vector<std::string> arguments = {"one", "two words", "", "$(touch " + Path("dollar") + ")",
+                                              "a;b", "*"};
   ASSERT_TRUE(RunProgram(dir_.filePath("bin/xdg-open").toStdString(), arguments));
   EXPECT_EQ(WaitForFile(Output()), Recorded(arguments));
   EXPECT_FALSE(Exists("dollar"));
@@ -104,7 +104,7 @@ TEST_F(ProcessTest, ShellOpenHandsTextToXdgOpenAsOneArgument) {
       "`touch " + Path("backquote") + "`",
       "a | touch " + Path("pipe"),
       "> " + Path("redirect"),
-      Path("notes.txt"),  // a document, not a program
+      Path("notes.txt"),          // a document, not a program
       dir_.path().toStdString(),  // a folder, not a program
   };
   for (const std::string& text : texts) {

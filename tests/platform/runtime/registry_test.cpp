@@ -8,11 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
-#include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace korv {
@@ -87,8 +87,8 @@ TEST_F(RegistryTest, TextValuesRoundTripExactly) {
 
 TEST_F(RegistryTest, PutReachesTheProductFileAtOnce) {
   ASSERT_TRUE(Registry::Put(kPreferences, "LastUser", "ana"));
-  EXPECT_EQ(Registry::Location(kPreferences), QDir::toNativeSeparators(QString::fromStdString(
-                                                  StoreFile())).toStdString());
+  EXPECT_EQ(Registry::Location(kPreferences),
+            QDir::toNativeSeparators(QString::fromStdString(StoreFile())).toStdString());
   const std::string text = StoreText();
   EXPECT_NE(text.find("[UserPreference]"), std::string::npos) << text;
   EXPECT_NE(text.find("LastUser=ana"), std::string::npos) << text;
@@ -184,7 +184,6 @@ TEST_F(RegistryTest, ThreadsUsingTheSameFileAtOnceKeepEveryValue) {
 }  // namespace
 }  // namespace korv
 
-
 namespace korv {
 namespace {
 
@@ -218,10 +217,12 @@ TEST_F(RegistryTest, AWriteWhileAnotherMachineHoldsTheLockFailsAndSaysWhoHoldsIt
 
   std::string problem;
   EXPECT_FALSE(Registry::Put(kPreferences, "LastUser", "bob", &problem));
-  EXPECT_NE(problem.find("the settings store " + StoreFile() + " is locked by"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("the settings store " + StoreFile() + " is locked by"), std::string::npos)
+      << problem;
   EXPECT_NE(problem.find("on branch-office-pc"), std::string::npos) << problem;
   EXPECT_EQ(Registry::Get(kPreferences, "LastUser"), "ana") << "the old value stands";
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(StoreFile() + ".lock"))) << "another machine's lock is left alone";
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(StoreFile() + ".lock")))
+      << "another machine's lock is left alone";
 }
 
 TEST_F(RegistryTest, ALockLeftByAnEndedProcessOfThisMachineIsTakenOver) {

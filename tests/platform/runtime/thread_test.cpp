@@ -1,5 +1,5 @@
-#include "platform/runtime/clock.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/window.h"
 #include "support/wait.h"
 
@@ -133,8 +133,8 @@ TEST(RuntimeThread, OuterWindowEventsWaitWhileTheInnerLoopRuns) {
       },
       0);
   ASSERT_TRUE(WaitUntil([&] { return innerRunning.load(); }));
-  PostEvent(Event{EVENT_USER + 1, outerId.load(), 0}, thread);   // for the frame: waits
-  PostEvent(Event{EVENT_USER + 2, 0, 0}, thread);                // for the thread: the inner window takes it
+  PostEvent(Event{EVENT_USER + 1, outerId.load(), 0}, thread);  // for the frame: waits
+  PostEvent(Event{EVENT_USER + 2, 0, 0}, thread);               // for the thread: the inner window takes it
   ASSERT_TRUE(WaitUntil([&] { return innerTaken.Size() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(outerTaken.Size(), 0u) << "the frame handles nothing while the inner window runs";
@@ -229,7 +229,7 @@ TEST(RuntimeThread, WaitingForTheEndIncludesTheThreadsOwnCleanUp) {
 }
 
 class TimerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     clock_ = std::make_shared<FakeClock>(MakeDate(2026, 12, 16), 23 * 360000 + 59 * 6000);
     SetClock(clock_);

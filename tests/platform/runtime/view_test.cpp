@@ -1,5 +1,5 @@
-#include "platform/runtime/runtime.h"
 #include "platform/runtime/view.h"
+#include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 // A view that is whatever it is told to be, and draws nothing.
 class ToldView : public View {
-public:
+ public:
   ToldView(bool interactive, bool ownThread) : interactive_(interactive), ownThread_(ownThread) {}
   bool Interactive() const override { return interactive_; }
   bool DrawsOnAThreadOfItsOwn() const override { return ownThread_; }
@@ -18,7 +18,7 @@ public:
   std::int32_t MessageBox(const MessageBoxRequest& request) override { return request.defaultButton; }
   void SetBusyCursor(bool) override {}
 
-private:
+ private:
   bool interactive_;
   bool ownThread_;
 };

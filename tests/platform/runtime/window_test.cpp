@@ -1,5 +1,5 @@
-#include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
+#include "platform/runtime/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(WindowModel, ControlNumbersAskedForAreKeptAndATakenOneIsRefused) {
   EXPECT_EQ(window.CreateControl(ControlType::Button, 5), 5);
   EXPECT_EQ(window.CreateControl(ControlType::Button, 5), 0);
   EXPECT_EQ(window.CreateControl(ControlType::Button), 6);
-  EXPECT_EQ(window.CreateControl(ControlType::Item, 0, 4242), 7) << "an unknown parent means the window itself";
+  EXPECT_EQ(window.CreateControl(ControlType::Item, 0, 4242), 7)
+      << "an unknown parent means the window itself";
   EXPECT_EQ(window.GetControl(7)->parent, 0);
 }
 
@@ -113,7 +114,8 @@ TEST(WindowModel, AnEntryMadeInOneStepIsTheEntryMadeStepByStep) {
   const WindowChanges expected = stepwise.TakeChanges();
   const WindowChanges made = atOnce.TakeChanges();
   ASSERT_EQ(made.controls.size(), expected.controls.size());
-  for (std::size_t i = 0; i < expected.controls.size(); ++i) EXPECT_EQ(made.controls[i], expected.controls[i]);
+  for (std::size_t i = 0; i < expected.controls.size(); ++i)
+    EXPECT_EQ(made.controls[i], expected.controls[i]);
   EXPECT_EQ(made.childOrder, expected.childOrder);
   EXPECT_TRUE(made.controls[2].separator && made.controls[2].text.empty());
   EXPECT_TRUE(made.controls[0].visible);

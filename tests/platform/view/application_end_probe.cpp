@@ -39,7 +39,7 @@ bool DrawnOnScreen() {
 }
 
 class LeftOpen final : public korv::WindowManager {
-public:
+ public:
   explicit LeftOpen(korv::Window& window) : window_(window) {}
   std::int32_t Init() override {
     if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
@@ -47,7 +47,7 @@ public:
     return korv::LEVEL_BENIGN;
   }
 
-private:
+ private:
   korv::Window& window_;
 };
 

@@ -82,7 +82,8 @@ TEST_F(DialogWindowTest, TypedTextIsInTheModelWhenTheDefaultButtonsEventIsTaken)
   ASSERT_TRUE(PumpUntil([&] { return dialog.Events().Find(EVENT_ACCEPTED, 2).has_value(); }));
   std::lock_guard lock(*seenMutex);
   EXPECT_EQ(*seen, "s3cret");
-  EXPECT_EQ(UserEvents(dialog), (std::vector<std::pair<std::int32_t, ControlNumber>>{{EVENT_ACCEPTED, 1}, {EVENT_ACCEPTED, 2}}))
+  EXPECT_EQ(UserEvents(dialog),
+            (std::vector<std::pair<std::int32_t, ControlNumber>>{{EVENT_ACCEPTED, 1}, {EVENT_ACCEPTED, 2}}))
       << "the completed entry, then the default button";
 }
 
@@ -142,29 +143,32 @@ TEST_P(DialogEntryTextTest, EveryChangeOfAnEntrysTextReachesTheModelButNotTheMod
 
 QAccessibleInterface* Accessible(QLineEdit& entry) { return QAccessible::queryAccessibleInterface(&entry); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, DialogEntryTextTest,
-    ::testing::Values(
-        TextCase{"AccessibilitySetsTheText",
-                 [](QLineEdit& entry) { Accessible(entry)->setText(QAccessible::Value, QStringLiteral("Anna Berg")); }},
-        TextCase{"AccessibilityInsertsText",
-                 [](QLineEdit& entry) {
-                   Accessible(entry)->editableTextInterface()->insertText(4, QStringLiteral(" Berg"));
-                 }},
-        TextCase{"AnInputMethodCommitsText",
-                 [](QLineEdit& entry) {
-                   entry.setCursorPosition(4);
-                   QInputMethodEvent commit;
-                   commit.setCommitString(QStringLiteral(" Berg"));
-                   QApplication::sendEvent(&entry, &commit);
-                 }},
-        TextCase{"Pasted",
-                 [](QLineEdit& entry) {
-                   QApplication::clipboard()->setText(QStringLiteral(" Berg"));
-                   entry.setCursorPosition(4);
-                   entry.paste();
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, DialogEntryTextTest,
+                         ::testing::Values(TextCase{"AccessibilitySetsTheText",
+                                                    [](QLineEdit& entry) {
+                                                      Accessible(entry)->setText(QAccessible::Value,
+                                                                                 QStringLiteral("Anna Berg"));
+                                                    }},
+                                           TextCase{"AccessibilityInsertsText",
+                                                    [](QLineEdit& entry) {
+                                                      Accessible(entry)->editableTextInterface()->insertText(
+                                                          4, QStringLiteral(" Berg"));
+                                                    }},
+                                           TextCase{"AnInputMethodCommitsText",
+                                                    [](QLineEdit& entry) {
+                                                      entry.setCursorPosition(4);
+                                                      QInputMethodEvent commit;
+                                                      commit.setCommitString(QStringLiteral(" Berg"));
+                                                      QApplication::sendEvent(&entry, &commit);
+                                                    }},
+                                           TextCase{"Pasted",
+                                                    [](QLineEdit& entry) {
+                                                      QApplication::clipboard()->setText(
+                                                          QStringLiteral(" Berg"));
+                                                      entry.setCursorPosition(4);
+                                                      entry.paste();
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
   const char* name;
@@ -208,12 +212,11 @@ TEST_P(DialogEscapeTest, EscapePressesTheCancelButtonOrClosesWhenTheModelSaysSo)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DialogEscapeTest,
-    ::testing::Values(EscapeCase{"CancelButton", true, true, {{EVENT_ACCEPTED, 3}}},
-                      EscapeCase{"EscapeCloses", false, true, {{EVENT_CLOSEWINDOW, 0}}},
-                      EscapeCase{"NeitherDoesNothing", false, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DialogEscapeTest,
+                         ::testing::Values(EscapeCase{"CancelButton", true, true, {{EVENT_ACCEPTED, 3}}},
+                                           EscapeCase{"EscapeCloses", false, true, {{EVENT_CLOSEWINDOW, 0}}},
+                                           EscapeCase{"NeitherDoesNothing", false, false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korv::test

@@ -20,7 +20,8 @@ using RuntimeExampleTest = QtViewTest;
 QMainWindow* FindFrame() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* frame = qobject_cast<QMainWindow*>(widget);
-    if (frame && frame->isVisible() && frame->windowTitle() == QString::fromUtf8(example::kFrameCaption)) return frame;
+    if (frame && frame->isVisible() && frame->windowTitle() == QString::fromUtf8(example::kFrameCaption))
+      return frame;
   }
   return nullptr;
 }
@@ -55,13 +56,16 @@ TEST_F(RuntimeExampleTest, ToolButtonsAnswerFromTheirOwnThreadAndClosingTheFrame
   ASSERT_NE(tools, nullptr);
   EXPECT_EQ(frame->dockWidgetArea(tools), Qt::TopDockWidgetArea);
   const std::vector<ThreadNumber> running = RunningThreads();
-  const auto toolThread = std::find_if(running.begin(), running.end(), [&](ThreadNumber n) { return n > body; });
+  const auto toolThread =
+      std::find_if(running.begin(), running.end(), [&](ThreadNumber n) { return n > body; });
   ASSERT_NE(toolThread, running.end());
-  auto* calendar = tools->findChild<QToolButton*>(QStringLiteral("control%1").arg(example::kFirstToolButton + 1));
+  auto* calendar =
+      tools->findChild<QToolButton*>(QStringLiteral("control%1").arg(example::kFirstToolButton + 1));
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(calendar->toolTip(), QStringLiteral("Calendar"));
   calendar->click();
-  EXPECT_EQ(AnswerMessageBox().toStdString(), example::ToolButtonMessage(example::kFirstToolButton + 1, *toolThread));
+  EXPECT_EQ(AnswerMessageBox().toStdString(),
+            example::ToolButtonMessage(example::kFirstToolButton + 1, *toolThread));
 
   frame->close();
   EXPECT_TRUE(PumpUntil([&] { return !IsThreadRunning(body) && !IsThreadRunning(*toolThread); }))

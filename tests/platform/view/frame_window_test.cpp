@@ -27,8 +27,8 @@ namespace {
 
 using FrameWindowTest = QtViewTest;
 
-void AddMenuControl(Window& window, ControlType type, ControlNumber number, ControlNumber parent, int position,
-                    const std::string& text, StandardAction action = StandardAction::None) {
+void AddMenuControl(Window& window, ControlType type, ControlNumber number, ControlNumber parent,
+                    int position, const std::string& text, StandardAction action = StandardAction::None) {
   ASSERT_EQ(window.CreateControl(type, number, parent, position), number);
   window.SetControlText(number, text);
   window.SetStandardAction(number, action);
@@ -78,7 +78,8 @@ TEST_F(FrameWindowTest, MenusAndItemsStandWhereTheirPositionsPutThem) {
     window.DestroyControls(11, 11);
   }));
   const QStringList changed = {"&New", "---", "&Save", "&Recent", "E&xit"};
-  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; })) << MenuEntries(*file).join(", ").toStdString();
+  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*file) == changed; }))
+      << MenuEntries(*file).join(", ").toStdString();
 }
 
 TEST_F(FrameWindowTest, ManyEntriesPutBetweenThoseOnAShownMenuBarStandInOrder) {
@@ -103,7 +104,8 @@ TEST_F(FrameWindowTest, ManyEntriesPutBetweenThoseOnAShownMenuBarStandInOrder) {
   }));
   QStringList wanted;
   ASSERT_TRUE(frame.RunOnOwner([&](Window& window) {
-    for (const ControlNumber child : window.Children(0)) wanted << QString::fromStdString(window.GetControl(child)->text);
+    for (const ControlNumber child : window.Children(0))
+      wanted << QString::fromStdString(window.GetControl(child)->text);
   }));
   ASSERT_EQ(wanted.size(), 14);
   EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*main->menuBar()) == wanted; }))
@@ -139,11 +141,18 @@ TEST_F(FrameWindowTest, LaterBatchesChangeTheTextsSeparatorsAndVisibilityOfEntri
                      [&] { return MenuEntries(*main->menuBar()) == QStringList({"&Datei"}); }));
   EXPECT_TRUE(change([](Window& window) { window.SetControlText(11, "&Open..."); },
                      [&] { return open->text() == QStringLiteral("&Open..."); }));
-  EXPECT_TRUE(change([](Window& window) { window.ShowControl(12, false); }, [&] { return !print->isVisible(); }));
-  EXPECT_TRUE(change([](Window& window) { window.ShowControl(12, true); }, [&] { return print->isVisible(); }));
-  EXPECT_TRUE(change([](Window& window) { window.SetSeparator(13, false); window.SetControlText(13, "&Close"); },
-                     [&] { return !line->isSeparator() && line->text() == QStringLiteral("&Close"); }));
-  EXPECT_TRUE(change([](Window& window) { window.SetSeparator(11, true); }, [&] { return open->isSeparator(); }));
+  EXPECT_TRUE(
+      change([](Window& window) { window.ShowControl(12, false); }, [&] { return !print->isVisible(); }));
+  EXPECT_TRUE(
+      change([](Window& window) { window.ShowControl(12, true); }, [&] { return print->isVisible(); }));
+  EXPECT_TRUE(change(
+      [](Window& window) {
+        window.SetSeparator(13, false);
+        window.SetControlText(13, "&Close");
+      },
+      [&] { return !line->isSeparator() && line->text() == QStringLiteral("&Close"); }));
+  EXPECT_TRUE(
+      change([](Window& window) { window.SetSeparator(11, true); }, [&] { return open->isSeparator(); }));
   EXPECT_EQ(print->text(), QStringLiteral("&Print")) << "an entry no batch changed keeps what it had";
 }
 
@@ -175,8 +184,9 @@ TEST_F(FrameWindowTest, ADestroyedMenuTakesItsEntriesAlongAndNumbersMadeAgainSho
     AddMenuControl(window, ControlType::Menu, 10, 0, 1, "&New");
     AddMenuControl(window, ControlType::Item, 12, 10, 0, "&Again");
   }));
-  EXPECT_TRUE(PumpUntil([&] { return MenuEntries(*main->menuBar()) == QStringList({"&New", "&Two"}); }))
-      << MenuEntries(*main->menuBar()).join(", ").toStdString();
+  EXPECT_TRUE(PumpUntil([&] {
+    return MenuEntries(*main->menuBar()) == QStringList({"&New", "&Two"});
+  })) << MenuEntries(*main->menuBar()).join(", ").toStdString();
   EXPECT_TRUE(!deeper && !second && !last) << "the entries of the destroyed menu are deleted";
   QMenu* made = main->menuBar()->actions().value(0)->menu();
   ASSERT_NE(made, nullptr);
@@ -390,7 +400,7 @@ TEST_F(FrameWindowTest, EditItemsCopyPasteAndCutInTheFocusedEntry) {
 
 // Counts the batches that reach the view, and hands them on.
 class CountingView final : public View {
-public:
+ public:
   explicit CountingView(std::shared_ptr<View> inner) : inner_(std::move(inner)) {}
   bool Interactive() const override { return inner_->Interactive(); }
   void Update(const WindowChanges& changes) override {
@@ -401,7 +411,7 @@ public:
   void SetBusyCursor(bool busy) override { inner_->SetBusyCursor(busy); }
   int StateBatches() const { return stateBatches_.load(); }
 
-private:
+ private:
   std::shared_ptr<View> inner_;
   std::atomic<int> stateBatches_{0};
 };
@@ -418,7 +428,9 @@ TEST_F(FrameWindowTest, StatusBarHasTheModelsZonesAndDrawsOnlyTheLastOfManyTexts
   });
   QMainWindow* main = Shown<QMainWindow>(frame);
   ASSERT_NE(main, nullptr);
-  auto zone = [&](int number) { return main->statusBar()->findChild<QLabel*>(QStringLiteral("zone%1").arg(number)); };
+  auto zone = [&](int number) {
+    return main->statusBar()->findChild<QLabel*>(QStringLiteral("zone%1").arg(number));
+  };
   ASSERT_TRUE(zone(1) && zone(2) && zone(3));
   EXPECT_EQ(zone(1)->text(), QStringLiteral("Ready"));
   EXPECT_EQ(zone(2)->text(), QStringLiteral("Friday, 18.12.2026"));
@@ -446,7 +458,8 @@ TEST_F(FrameWindowTest, StatusBarHasTheModelsZonesAndDrawsOnlyTheLastOfManyTexts
   EXPECT_TRUE(PumpUntil([&] { return zone(1)->text() == QStringLiteral("Loading row 10000"); }));
   PumpFor(std::chrono::milliseconds(50));
   zone(1)->removeEventFilter(&counter);
-  EXPECT_LE(counting->StateBatches() - batchesBefore, 3) << "the texts reach the view when the thread waits, not one by one";
+  EXPECT_LE(counting->StateBatches() - batchesBefore, 3)
+      << "the texts reach the view when the thread waits, not one by one";
   EXPECT_LE(paints, 3);
 }
 
@@ -468,14 +481,16 @@ TEST_F(FrameWindowTest, AStatusTextThatKeepsChangingIsDrawnAtMostTwentyFiveTimes
   int changes = 0;
   QString shown = zone->text();
   for (int row = 1; row <= kTexts; ++row) {
-    ASSERT_TRUE(frame.RunOnOwner([row](Window& window) { window.SetStatusText(1, "Loading row " + std::to_string(row)); }));
+    ASSERT_TRUE(frame.RunOnOwner(
+        [row](Window& window) { window.SetStatusText(1, "Loading row " + std::to_string(row)); }));
     if (zone->text() != shown) {
       ++changes;
       shown = zone->text();
     }
   }
   const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
   EXPECT_TRUE(PumpUntil([&] { return zone->text() == QStringLiteral("Loading row %1").arg(kTexts); }))
       << "the last text is drawn";
   EXPECT_LE(changes, elapsed / 40 + 2) << changes << " texts drawn in " << elapsed << " ms";
@@ -483,11 +498,13 @@ TEST_F(FrameWindowTest, AStatusTextThatKeepsChangingIsDrawnAtMostTwentyFiveTimes
 
 // Points the program's resources at a folder for one test.
 class ResourceFolderScope {
-public:
-  explicit ResourceFolderScope(const QString& folder) : saved_(ResourceFolder()) { SetResourceFolder(folder.toStdString()); }
+ public:
+  explicit ResourceFolderScope(const QString& folder) : saved_(ResourceFolder()) {
+    SetResourceFolder(folder.toStdString());
+  }
   ~ResourceFolderScope() { SetResourceFolder(saved_); }
 
-private:
+ private:
   std::string saved_;
 };
 
@@ -545,12 +562,14 @@ TEST_P(ClosingWindowTest, TheCloseBoxAsksTheOwningThreadAndTheWidgetGoesWithTheM
   EXPECT_TRUE(widget->isVisible()) << "the widget stays until its model has closed";
   ASSERT_TRUE(PumpUntil([&] { return closing.Events().Find(EVENT_CLOSEWINDOW).has_value(); }));
   EXPECT_EQ(closing.Events().Find(EVENT_CLOSEWINDOW)->thread, closing.Thread());
-  EXPECT_TRUE(PumpUntil([&] { return widget.isNull(); })) << "removed once the owning thread closed the model";
+  EXPECT_TRUE(PumpUntil([&] { return widget.isNull(); }))
+      << "removed once the owning thread closed the model";
   EXPECT_EQ(view_->WidgetFor(closing.Id()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ClosingWindowTest,
-                         ::testing::Values(CloseCase{"Frame", WindowKind::Frame}, CloseCase{"Dialog", WindowKind::Dialog},
+                         ::testing::Values(CloseCase{"Frame", WindowKind::Frame},
+                                           CloseCase{"Dialog", WindowKind::Dialog},
                                            CloseCase{"Child", WindowKind::Child}),
                          [](const auto& info) { return std::string(info.param.name); });
 

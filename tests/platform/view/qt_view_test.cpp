@@ -6,8 +6,8 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,7 +23,8 @@ struct Answer {
 ThreadNumber AskOnOwnThread(std::shared_ptr<Answer> answer, MessageBoxRequest request) {
   return StartThread(
       [answer, request] {
-        answer->value = Message(request.text, request.caption, request.icon, request.buttons, request.defaultButton);
+        answer->value =
+            Message(request.text, request.caption, request.icon, request.buttons, request.defaultButton);
         answer->given = true;
       },
       0);
@@ -43,8 +44,8 @@ class MessageBoxTest : public QtViewTest, public ::testing::WithParamInterface<B
 TEST_P(MessageBoxTest, TheAskingThreadWaitsForTheButtonChosenOnTheGuiThread) {
   const BoxCase& box = GetParam();
   auto answer = std::make_shared<Answer>();
-  const ThreadNumber asker =
-      AskOnOwnThread(answer, {"Save the changes to Miller & Sons?", "Contacts", MessageIcon::Question, box.buttons, box.defaultButton});
+  const ThreadNumber asker = AskOnOwnThread(answer, {"Save the changes to Miller & Sons?", "Contacts",
+                                                     MessageIcon::Question, box.buttons, box.defaultButton});
   QMessageBox* shown = WaitForMessageBox();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->thread(), QCoreApplication::instance()->thread());
@@ -68,14 +69,15 @@ TEST_P(MessageBoxTest, TheAskingThreadWaitsForTheButtonChosenOnTheGuiThread) {
   EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, MessageBoxTest,
-    ::testing::Values(BoxCase{"YesOfYesNo", BUTTON_YES | BUTTON_NO, BUTTON_NO, QMessageBox::No, QMessageBox::Yes, BUTTON_YES},
-                      BoxCase{"EscapeIsCancel", BUTTON_OK | BUTTON_CANCEL, BUTTON_OK, QMessageBox::Ok, QMessageBox::NoButton,
-                              BUTTON_CANCEL},
-                      BoxCase{"RetryOfThree", BUTTON_ABORT | BUTTON_RETRY | BUTTON_IGNORE, BUTTON_RETRY, QMessageBox::Retry,
-                              QMessageBox::Retry, BUTTON_RETRY}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxTest,
+                         ::testing::Values(BoxCase{"YesOfYesNo", BUTTON_YES | BUTTON_NO, BUTTON_NO,
+                                                   QMessageBox::No, QMessageBox::Yes, BUTTON_YES},
+                                           BoxCase{"EscapeIsCancel", BUTTON_OK | BUTTON_CANCEL, BUTTON_OK,
+                                                   QMessageBox::Ok, QMessageBox::NoButton, BUTTON_CANCEL},
+                                           BoxCase{"RetryOfThree",
+                                                   BUTTON_ABORT | BUTTON_RETRY | BUTTON_IGNORE, BUTTON_RETRY,
+                                                   QMessageBox::Retry, QMessageBox::Retry, BUTTON_RETRY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using QtViewServicesTest = QtViewTest;
 
@@ -84,7 +86,8 @@ TEST_F(QtViewServicesTest, ABoxBlocksOnlyTheAskingThreadsOwnWindow) {
   auto ask = [](Window&, const Event& event) {
     if (event.code == kAsk || (event.code == EVENT_ACCEPTED && event.control == 2)) Message("Done.");
   };
-  ThreadWindow frame(WindowKind::Frame, [](Window& window) { window.SetSize(309, 191); }, ask);
+  ThreadWindow frame(
+      WindowKind::Frame, [](Window& window) { window.SetSize(309, 191); }, ask);
   QMainWindow* main = Shown<QMainWindow>(frame);
   ASSERT_NE(main, nullptr);
   ThreadWindow tool(
@@ -105,7 +108,8 @@ TEST_F(QtViewServicesTest, ABoxBlocksOnlyTheAskingThreadsOwnWindow) {
   QMessageBox* fromTool = WaitForMessageBox();
   ASSERT_NE(fromTool, nullptr);
   EXPECT_EQ(fromTool->parentWidget(), main);
-  EXPECT_EQ(fromTool->windowModality(), Qt::NonModal) << "the frame's thread is free, so the frame stays usable";
+  EXPECT_EQ(fromTool->windowModality(), Qt::NonModal)
+      << "the frame's thread is free, so the frame stays usable";
   ASSERT_NE(fromTool->button(QMessageBox::Ok), nullptr);
   fromTool->button(QMessageBox::Ok)->click();
   ASSERT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; }));
@@ -157,7 +161,8 @@ TEST_F(QtViewServicesTest, ABoxAskedAsSoonAsAWindowOpensStandsOverThatWindow) {
 
 TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton) {
   auto waiting = std::make_shared<Answer>();
-  const ThreadNumber asker = AskOnOwnThread(waiting, {"Quit?", "", MessageIcon::Warning, BUTTON_YES | BUTTON_NO, BUTTON_NO});
+  const ThreadNumber asker =
+      AskOnOwnThread(waiting, {"Quit?", "", MessageIcon::Warning, BUTTON_YES | BUTTON_NO, BUTTON_NO});
   ASSERT_NE(WaitForMessageBox(), nullptr);
 
   view_->Shutdown();
@@ -166,7 +171,8 @@ TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton
   EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
 
   auto late = std::make_shared<Answer>();
-  const ThreadNumber lateAsker = AskOnOwnThread(late, {"Still there?", "", MessageIcon::None, BUTTON_OK | BUTTON_CANCEL, BUTTON_CANCEL});
+  const ThreadNumber lateAsker =
+      AskOnOwnThread(late, {"Still there?", "", MessageIcon::None, BUTTON_OK | BUTTON_CANCEL, BUTTON_CANCEL});
   EXPECT_TRUE(WaitUntil([&] { return late->given.load(); }));
   EXPECT_EQ(late->value, BUTTON_CANCEL);
   EXPECT_TRUE(WaitForThreadEnd(lateAsker, kDeadline));
@@ -174,18 +180,20 @@ TEST_F(QtViewServicesTest, ShuttingDownAnswersTheOpenBoxesWithTheirDefaultButton
 
 TEST_F(QtViewServicesTest, ClosingDownAnswersTheOpenBoxesAndEveryLaterOneWithTheirCancelAnswer) {
   auto waiting = std::make_shared<Answer>();
-  const ThreadNumber asker = AskOnOwnThread(
-      waiting, {"Save the changes?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO | BUTTON_CANCEL, BUTTON_YES});
+  const ThreadNumber asker = AskOnOwnThread(waiting, {"Save the changes?", "", MessageIcon::Question,
+                                                      BUTTON_YES | BUTTON_NO | BUTTON_CANCEL, BUTTON_YES});
   ASSERT_NE(WaitForMessageBox(), nullptr);
 
   view_->CloseDownRequested();  // as a signal or the session ending asks
-  EXPECT_TRUE(WaitUntil([&] { return waiting->given.load(); })) << "no thread waits for a person while closing";
+  EXPECT_TRUE(WaitUntil([&] { return waiting->given.load(); }))
+      << "no thread waits for a person while closing";
   EXPECT_EQ(waiting->value, BUTTON_CANCEL);
   EXPECT_TRUE(WaitForThreadEnd(asker, kDeadline));
   EXPECT_TRUE(PumpUntil([] { return VisibleMessageBox() == nullptr; })) << "the box went from the screen";
 
   auto late = std::make_shared<Answer>();
-  const ThreadNumber lateAsker = AskOnOwnThread(late, {"Delete it?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES});
+  const ThreadNumber lateAsker =
+      AskOnOwnThread(late, {"Delete it?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES});
   EXPECT_TRUE(WaitUntil([&] { return late->given.load(); }));
   EXPECT_EQ(late->value, BUTTON_NO) << "No, for a box without Cancel";
   EXPECT_TRUE(WaitForThreadEnd(lateAsker, kDeadline));
@@ -203,13 +211,16 @@ TEST_F(QtViewServicesTest, ClosingDownEndsABoxTheGuiThreadItselfWaitsFor) {
     }
   });
   watch.start(1);
-  const std::int32_t answer = view_->MessageBox({"Quit?", "", MessageIcon::Question, BUTTON_OK | BUTTON_CANCEL, BUTTON_OK});
+  const std::int32_t answer =
+      view_->MessageBox({"Quit?", "", MessageIcon::Question, BUTTON_OK | BUTTON_CANCEL, BUTTON_OK});
   EXPECT_EQ(answer, BUTTON_CANCEL);
 }
 
 TEST_F(QtViewServicesTest, TheBusyCursorIsTheApplicationsWaitCursorWhileItIsOn) {
   const ThreadNumber on = StartThread([] { SetBusyCursor(true); }, 0);
-  EXPECT_TRUE(PumpUntil([] { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; }));
+  EXPECT_TRUE(PumpUntil([] {
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }));
   const ThreadNumber off = StartThread([] { SetBusyCursor(false); }, 0);
   EXPECT_TRUE(PumpUntil([] { return QApplication::overrideCursor() == nullptr; }));
   EXPECT_TRUE(WaitForThreadEnd(on, kDeadline));

@@ -51,12 +51,12 @@ TEST_F(SplashWindowTest, CaptionlessCentredWithTheTextsInTheirFontsAndColours) {
 // (a short start-up does exactly that). The window goes once the showing ends.
 TEST_F(SplashWindowTest, ClosedWhileItIsBeingShownGoesAfterTheShowing) {
   class CloseOnShow final : public QObject {
-  public:
+   public:
     explicit CloseOnShow(QtView& view) : view_(view) {}
     std::atomic<WindowId> id{0};
     bool closeSent = false;
 
-  protected:
+   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Show && !closeSent && id != 0 &&
           watched->objectName() == QStringLiteral("splash%1").arg(id.load())) {
@@ -70,7 +70,7 @@ TEST_F(SplashWindowTest, ClosedWhileItIsBeingShownGoesAfterTheShowing) {
       return false;
     }
 
-  private:
+   private:
     QtView& view_;
   };
   CloseOnShow closer(*view_);

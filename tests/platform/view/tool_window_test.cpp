@@ -44,20 +44,29 @@ ThreadWindow::Build ToolOf(std::int32_t width, int buttons, DockState dock = Doc
 std::optional<DockState> PlaceOf(const QMainWindow& frame, QDockWidget& dock) {
   if (dock.isFloating()) return DockState::Floating;
   switch (frame.dockWidgetArea(&dock)) {
-    case Qt::LeftDockWidgetArea: return DockState::Left;
-    case Qt::TopDockWidgetArea: return DockState::Top;
-    case Qt::RightDockWidgetArea: return DockState::Right;
-    case Qt::BottomDockWidgetArea: return DockState::Bottom;
-    default: return std::nullopt;
+    case Qt::LeftDockWidgetArea:
+      return DockState::Left;
+    case Qt::TopDockWidgetArea:
+      return DockState::Top;
+    case Qt::RightDockWidgetArea:
+      return DockState::Right;
+    case Qt::BottomDockWidgetArea:
+      return DockState::Bottom;
+    default:
+      return std::nullopt;
   }
 }
 
 Qt::DockWidgetArea AreaOf(DockState dock) {
   switch (dock) {
-    case DockState::Left: return Qt::LeftDockWidgetArea;
-    case DockState::Right: return Qt::RightDockWidgetArea;
-    case DockState::Bottom: return Qt::BottomDockWidgetArea;
-    default: return Qt::TopDockWidgetArea;
+    case DockState::Left:
+      return Qt::LeftDockWidgetArea;
+    case DockState::Right:
+      return Qt::RightDockWidgetArea;
+    case DockState::Bottom:
+      return Qt::BottomDockWidgetArea;
+    default:
+      return Qt::TopDockWidgetArea;
   }
 }
 
@@ -147,13 +156,15 @@ TEST_P(ToolWindowMoveTest, TheModelHoldsTheNewPlaceWhenItsThreadTakesTheMovedEve
   std::lock_guard lock(seen->mutex);
   EXPECT_EQ(seen->dock, to);
   // Docked, in the frame; floating, from the frame's top left corner.
-  const QPoint place = dock->pos() - (to == DockState::Floating ? main->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+  const QPoint place =
+      dock->pos() - (to == DockState::Floating ? main->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
   EXPECT_EQ(seen->rect, (Rect{qRound(place.x() / 2.0), qRound(place.y() / 2.0), 50, 23}))
       << seen->rect.x << "," << seen->rect.y << " " << seen->rect.width << "x" << seen->rect.height;
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ToolWindowMoveTest,
-                         ::testing::Values(MoveCase{"Left", DockState::Left}, MoveCase{"Right", DockState::Right},
+                         ::testing::Values(MoveCase{"Left", DockState::Left},
+                                           MoveCase{"Right", DockState::Right},
                                            MoveCase{"Bottom", DockState::Bottom},
                                            MoveCase{"Floating", DockState::Floating}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -216,23 +227,27 @@ TEST_P(ToolWindowEdgeTest, OnOneEdgeTheyStandInTheOrderOfTheirPlacesAndTheModelK
   };
   EXPECT_TRUE(PumpUntil([&] { return stands(a, b); }, std::chrono::seconds(5)))
       << "in the order of their places: " << a->x() << "," << a->y() << " " << b->x() << "," << b->y();
-  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
-                        std::chrono::seconds(5)))
+  EXPECT_TRUE(
+      PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                std::chrono::seconds(5)))
       << "the models hold where they stand: " << ModelPlace(nearer).x << "," << ModelPlace(nearer).y << " "
       << ModelPlace(further).x << "," << ModelPlace(further).y;
 
   // The person puts the first one after the other: both models follow.
   main->addDockWidget(AreaOf(edge), a, along ? Qt::Horizontal : Qt::Vertical);
   EXPECT_TRUE(PumpUntil([&] { return stands(b, a); }, std::chrono::seconds(5)));
-  EXPECT_TRUE(PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
-                        std::chrono::seconds(5)))
+  EXPECT_TRUE(
+      PumpUntil([&] { return ModelPlace(nearer) == UnitsOf(*a) && ModelPlace(further) == UnitsOf(*b); },
+                std::chrono::seconds(5)))
       << "the models hold where the person left them";
   EXPECT_EQ(PlaceOf(*main, *a), edge);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ToolWindowEdgeTest,
-                         ::testing::Values(MoveCase{"Top", DockState::Top}, MoveCase{"Bottom", DockState::Bottom},
-                                           MoveCase{"Left", DockState::Left}, MoveCase{"Right", DockState::Right}),
+                         ::testing::Values(MoveCase{"Top", DockState::Top},
+                                           MoveCase{"Bottom", DockState::Bottom},
+                                           MoveCase{"Left", DockState::Left},
+                                           MoveCase{"Right", DockState::Right}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeToTheFrame) {
@@ -260,8 +275,10 @@ TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeTo
   PumpFor(std::chrono::milliseconds(150));
   EXPECT_TRUE(dock->isFloating());
   EXPECT_LE((dock->pos() - stood).manhattanLength(), 40)
-      << "floats where it stood: " << dock->x() << "," << dock->y() << " stood at " << stood.x() << "," << stood.y();
-  EXPECT_EQ(ModelPlace(docked), fromFrame(*dock)) << "its model holds its place from the frame's top left corner";
+      << "floats where it stood: " << dock->x() << "," << dock->y() << " stood at " << stood.x() << ","
+      << stood.y();
+  EXPECT_EQ(ModelPlace(docked), fromFrame(*dock))
+      << "its model holds its place from the frame's top left corner";
 
   // Floated by its model at a place of its own: that far from the frame's top left corner.
   ThreadWindow placed(WindowKind::Tool, [](Window& window) {
@@ -270,7 +287,8 @@ TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeTo
   });
   QDockWidget* there = Shown<QDockWidget>(placed);
   ASSERT_NE(there, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return there->pos() == main->mapToGlobal(QPoint(60, 80)); }, std::chrono::seconds(5)))
+  EXPECT_TRUE(
+      PumpUntil([&] { return there->pos() == main->mapToGlobal(QPoint(60, 80)); }, std::chrono::seconds(5)))
       << there->x() << "," << there->y();
 
   // Floated by its model with no place of its own: over the client area, near its top left corner.
@@ -280,8 +298,8 @@ TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeTo
   PumpFor(std::chrono::milliseconds(100));
   const QRect client(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
   EXPECT_TRUE(other->isFloating());
-  EXPECT_TRUE(client.contains(other->pos())) << other->x() << "," << other->y() << " client area at " << client.x()
-                                             << "," << client.y();
+  EXPECT_TRUE(client.contains(other->pos()))
+      << other->x() << "," << other->y() << " client area at " << client.x() << "," << client.y();
   EXPECT_LT((other->pos() - client.topLeft()).manhattanLength(), 200);
 }
 
@@ -345,7 +363,8 @@ TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpac
   // Each key takes effect at once; a short deadline ends a failing test sooner.
   constexpr std::chrono::seconds kShort{5};
   const auto focused = [](const QDockWidget* dock, int control) {
-    return QApplication::focusWidget() == dock->findChild<QToolButton*>(QStringLiteral("control%1").arg(control));
+    return QApplication::focusWidget() ==
+           dock->findChild<QToolButton*>(QStringLiteral("control%1").arg(control));
   };
   const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -353,22 +372,29 @@ TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpac
   };
 
   press(Qt::Key_F6);
-  EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort)) << "F6: the menu bar";
+  EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort))
+      << "F6: the menu bar";
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
   press(Qt::Key_F6);
   EXPECT_TRUE(PumpUntil([&] { return focused(a, 2); }, kShort)) << "F6: the first toolbar's first button";
   press(Qt::Key_Right);
   EXPECT_TRUE(PumpUntil([&] { return focused(a, 3); }, kShort)) << "Right: the next button";
   press(Qt::Key_Return);
-  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 3).has_value(); }, kShort)) << "Enter presses it";
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 3).has_value(); }, kShort))
+      << "Enter presses it";
   press(Qt::Key_Right);
   press(Qt::Key_Space);
-  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 4).has_value(); }, kShort)) << "Space presses it";
+  EXPECT_TRUE(PumpUntil([&] { return first.Events().Find(EVENT_ACCEPTED, 4).has_value(); }, kShort))
+      << "Space presses it";
   press(Qt::Key_F6);
   EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "F6: the second toolbar";
   press(Qt::Key_F6);
-  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
-                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == main->centralWidget();
+      },
+      kShort))
       << "F6: the client area";
   press(Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6: back to the second toolbar";
@@ -381,10 +407,15 @@ TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpac
   main->centralWidget()->setFocus();
   ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == main->centralWidget(); }, kShort));
   press(Qt::Key_F6, Qt::ShiftModifier);
-  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort)) << "Shift+F6 from the client area: the floating toolbar";
+  EXPECT_TRUE(PumpUntil([&] { return focused(b, 2); }, kShort))
+      << "Shift+F6 from the client area: the floating toolbar";
   press(Qt::Key_F6);
-  EXPECT_TRUE(PumpUntil([&] { return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
-                                     QApplication::focusWidget() == main->centralWidget(); }, kShort))
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return main->centralWidget()->isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == main->centralWidget();
+      },
+      kShort))
       << "F6 from the floating toolbar: the client area";
 }
 
@@ -397,8 +428,9 @@ TEST_F(ToolWindowTest, WithoutAFrameItFloatsJoinsTheFrameThatOpensAndOutlivesIt)
   std::optional<ThreadWindow> frame(std::in_place, WindowKind::Frame, BuildFrame);
   QMainWindow* main = Shown<QMainWindow>(*frame);
   ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return !dock->isWindow() && main->dockWidgetArea(dock) == Qt::LeftDockWidgetArea; }))
-      << "docked where its model says";
+  EXPECT_TRUE(PumpUntil([&] {
+    return !dock->isWindow() && main->dockWidgetArea(dock) == Qt::LeftDockWidgetArea;
+  })) << "docked where its model says";
 
   ASSERT_TRUE(frame->Close());
   frame.reset();

@@ -1,5 +1,5 @@
-#include "platform/runtime/runtime.h"
 #include "platform/view/qt/view_resources.h"
+#include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include "platform/view/qt/qt_view.h"
 #include "support/wait.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,7 +33,7 @@ namespace korv::test {
 
 // The QApplication of the test program, made on its main thread before the first test.
 class QtApplicationEnvironment final : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "test_view";
@@ -43,7 +43,7 @@ public:
   }
   void TearDown() override { application_.reset(); }
 
-private:
+ private:
   std::unique_ptr<QApplication> application_;
 };
 
@@ -73,7 +73,7 @@ struct TakenEvent {
 };
 
 class EventLog {
-public:
+ public:
   void Note(const Event& event, ThreadNumber thread) {
     std::lock_guard lock(mutex_);
     events_.push_back({event, thread});
@@ -91,7 +91,7 @@ public:
     return std::nullopt;
   }
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::vector<TakenEvent> events_;
 };
@@ -101,11 +101,12 @@ private:
 // step); `onEvent` sees each event on the owning thread after it is noted.
 // The destructor asks the window to close and waits for its thread.
 class ThreadWindow {
-public:
+ public:
   using Build = std::function<void(Window&)>;
   using OnEvent = std::function<void(Window&, const Event&)>;
 
-  explicit ThreadWindow(WindowKind kind, Build build = {}, OnEvent onEvent = {}) : shared_(std::make_shared<Shared>()) {
+  explicit ThreadWindow(WindowKind kind, Build build = {}, OnEvent onEvent = {})
+      : shared_(std::make_shared<Shared>()) {
     std::shared_ptr<Shared> shared = shared_;
     thread_ = StartThread(
         [shared, kind, build = std::move(build), onEvent = std::move(onEvent)] {
@@ -146,7 +147,7 @@ public:
 
   static constexpr std::int32_t kRunJobs = EVENT_USER + 99;
 
-private:
+ private:
   struct Shared {
     std::atomic<WindowId> id{0};
     EventLog log;
@@ -157,7 +158,7 @@ private:
   };
 
   class Manager final : public WindowManager {
-  public:
+   public:
     Manager(Window& window, Shared& shared, OnEvent onEvent)
         : window_(window), shared_(shared), onEvent_(std::move(onEvent)) {}
 
@@ -174,7 +175,7 @@ private:
       return WindowManager::TakeEvent();
     }
 
-  private:
+   private:
     void RunJobs() {
       for (;;) {
         std::function<void(Window&)> job;
@@ -199,7 +200,7 @@ private:
 
 // Each test draws with a Qt view of its own, shut down at the end of the test.
 class QtViewTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     view_ = std::make_shared<QtView>();
     InstallView(view_);
@@ -221,7 +222,9 @@ protected:
   }
 
   // The action the frame shows for its menu entry `number` (a menu's own action for a menu).
-  QAction* MenuEntry(const ThreadWindow& frame, ControlNumber number) const { return view_->MenuEntryFor(frame.Id(), number); }
+  QAction* MenuEntry(const ThreadWindow& frame, ControlNumber number) const {
+    return view_->MenuEntryFor(frame.Id(), number);
+  }
 
   std::shared_ptr<QtView> view_;
 };
@@ -229,7 +232,8 @@ protected:
 // The entries of a menu bar or menu, separators as "---".
 inline QStringList MenuEntries(const QWidget& container) {
   QStringList entries;
-  for (const QAction* action : container.actions()) entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
+  for (const QAction* action : container.actions())
+    entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
   return entries;
 }
 

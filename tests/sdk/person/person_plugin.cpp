@@ -6,8 +6,8 @@
 // dialogs, answers message boxes, and writes what it saw, one line a step, to
 // the file named by KORVALIN_PERSON_REPORT.
 //
-// The walk: answer a message at start-up, if there is one; log in as KORVALIN_PERSON_USER with KORVALIN_PERSON_OLD; open a
-// stand-in function (Customers...); Change Password three times (a wrong old
+// The walk: answer a message at start-up, if there is one; log in as KORVALIN_PERSON_USER with
+// KORVALIN_PERSON_OLD; open a stand-in function (Customers...); Change Password three times (a wrong old
 // password, two new ones that differ, then right) to KORVALIN_PERSON_NEW;
 // About; Log Off; log in again with the new password; close the frame; Cancel.
 #include <QAction>
@@ -75,7 +75,8 @@ std::vector<QLineEdit*> Entries(QWidget* window) {
   for (QLineEdit* entry : window->findChildren<QLineEdit*>()) {
     if (entry->isVisible()) entries.push_back(entry);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
   return entries;
 }
 
@@ -94,7 +95,7 @@ QPushButton* Button(QWidget* window, const QString& text) {
 }
 
 class Person final : public QObject {
-public:
+ public:
   Person() {
     user_ = qEnvironmentVariable("KORVALIN_PERSON_USER");
     old_ = qEnvironmentVariable("KORVALIN_PERSON_OLD");
@@ -106,7 +107,7 @@ public:
     timer_.start(50);
   }
 
-private:
+ private:
   // A step is done when it returns true; until then it is tried again.
   using Action = std::function<bool()>;
 
@@ -261,7 +262,7 @@ private:
 class PersonPlugin final : public QGenericPlugin {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "person_plugin.json")
-public:
+ public:
   QObject* create(const QString& key, const QString&) override {
     return key.compare("korvalinperson", Qt::CaseInsensitive) == 0 ? new Person : nullptr;
   }

@@ -1,7 +1,7 @@
 #include "platform/view/qt/application.h"
 
-#include "platform/runtime/thread.h"
 #include "platform/runtime/headless_view.h"
+#include "platform/runtime/thread.h"
 #include "platform/view/qt/qt_view.h"
 
 #include "platform/runtime/close_down.h"
@@ -9,9 +9,9 @@
 #include "platform/view/qt/view_resources.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSessionManager>
 #include <QThreadPool>
-#include <QCoreApplication>
 
 #if KORV_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -70,7 +70,8 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     gui->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("korvalin"));
     // The desktop session ending closes the launcher the normal way.
-    QObject::connect(gui.get(), &QGuiApplication::commitDataRequest, [](QSessionManager&) { RequestCloseDown(); });
+    QObject::connect(gui.get(), &QGuiApplication::commitDataRequest,
+                     [](QSessionManager&) { RequestCloseDown(); });
     application = std::move(gui);
     view = std::make_shared<QtView>();
     view->SetUnattended(choice == ViewChoice::Unattended);

@@ -14,10 +14,10 @@
 namespace korv {
 
 enum class ViewChoice {
-  Automatic,  // the Qt view when a display is there, otherwise headless
-  Headless,   // never draw (a command-line job), even with a display
-  Unattended, // as Automatic, but no message box waits for a person (a
-              // command-line job): it goes to standard error with its default answer
+  Automatic,   // the Qt view when a display is there, otherwise headless
+  Headless,    // never draw (a command-line job), even with a display
+  Unattended,  // as Automatic, but no message box waits for a person (a
+               // command-line job): it goes to standard error with its default answer
 };
 
 // True when a display is there for the Qt view: DISPLAY or WAYLAND_DISPLAY is
@@ -27,6 +27,7 @@ bool DisplayAvailable();
 // Installs the chosen view, starts `body` on runtime thread 1 with an 8 MiB
 // stack and returns its result once its thread has ended. With the Qt view the
 // main thread runs the Qt event loop meanwhile; headless it only waits.
-int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice choice = ViewChoice::Automatic);
+int RunApplication(int argc, char** argv, std::function<int()> body,
+                   ViewChoice choice = ViewChoice::Automatic);
 
 }  // namespace korv

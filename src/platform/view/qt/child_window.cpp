@@ -12,10 +12,10 @@ namespace korv::qt {
 
 // The child window's widget. Its owner outlives it, or Qt deletes it with the frame.
 class FormSubWindow final : public QMdiSubWindow {
-public:
+ public:
   explicit FormSubWindow(ChildWindow& owner) : owner_(owner) {}
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     owner_.Post(EVENT_CLOSEWINDOW);
@@ -29,7 +29,7 @@ protected:
     Report();
   }
 
-private:
+ private:
   void Report() {
     if (isVisible() && !isMaximized() && !isMinimized()) owner_.GeometryChanged(geometry());
   }
@@ -52,7 +52,9 @@ QWidget* ChildWindow::Widget() const { return window_.data(); }
 
 void ChildWindow::RemoveControl(ControlNumber number) { surface_->RemoveControl(number); }
 
-void ChildWindow::ApplyControl(const Control& now, const Control* before) { surface_->ApplyControl(now, before); }
+void ChildWindow::ApplyControl(const Control& now, const Control* before) {
+  surface_->ApplyControl(now, before);
+}
 
 void ChildWindow::ApplyState(const WindowState& now, const WindowState* before) {
   if (!window_) return;

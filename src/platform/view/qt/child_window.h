@@ -15,18 +15,18 @@ class ControlSurface;
 class FormSubWindow;
 
 class ChildWindow final : public ViewWindow {
-public:
+ public:
   ChildWindow(const WindowState& state, QMdiArea* area);
   ~ChildWindow() override;
 
   QWidget* Widget() const override;
 
-protected:
+ protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 
-private:
+ private:
   QPointer<FormSubWindow> window_;
   ControlSurface* surface_ = nullptr;
 };

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QKeySequence>
 
 #include <algorithm>
 
@@ -114,7 +114,8 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
         push->setAutoDefault(false);
         button = push;
       }
-      connect(button, &QAbstractButton::clicked, this, [this, number] { owner_.Post(EVENT_ACCEPTED, number); });
+      connect(button, &QAbstractButton::clicked, this,
+              [this, number] { owner_.Post(EVENT_ACCEPTED, number); });
       return button;
     }
     case ControlType::Line: {
@@ -168,7 +169,8 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
       widget->adjustSize();
       widget->move(pixels.topLeft());
     }
-    if (auto* line = qobject_cast<QFrame*>(widget); line && now.type == ControlType::Line) ShapeLine(*line, now.rect);
+    if (auto* line = qobject_cast<QFrame*>(widget); line && now.type == ControlType::Line)
+      ShapeLine(*line, now.rect);
   }
   if (changed(&Control::font)) ApplyFont(*widget, now.font);
   if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
@@ -190,7 +192,8 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
       if (now.rect.width <= 0) label->adjustSize();
     }
   } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
-    if (changed(&Control::password)) entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
+    if (changed(&Control::password))
+      entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
     if (changed(&Control::value) && entry->text() != ToQString(now.value)) {
       showingModelText_ = true;
       entry->setText(ToQString(now.value));
@@ -302,7 +305,8 @@ void ControlSurface::keyPressEvent(QKeyEvent* event) {
     if ((key == Qt::Key_Right || key == Qt::Key_Down) && MoveAmongButtons(1)) return event->accept();
   }
   if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-      look_ == ButtonLook::Tool && focused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      look_ == ButtonLook::Tool && focused &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       !(event->modifiers() & ~Qt::KeypadModifier)) {
     focused->click();
     event->accept();

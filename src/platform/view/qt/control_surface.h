@@ -28,7 +28,7 @@ class ViewWindow;
 enum class ButtonLook { Push, Tool };
 
 class ControlSurface final : public QWidget {
-public:
+ public:
   ControlSurface(ViewWindow& owner, ButtonLook look, QWidget* parent = nullptr);
 
   // The window's size from its model; the surface asks its window for this much.
@@ -44,12 +44,12 @@ public:
   void PressEnter();
   void PressEscape();
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   // Up, Down, Page Up and Page Down in an entry that steers a list go to the list.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   QWidget* MakeWidget(const Control& control);
   QAbstractButton* ButtonWithFlag(bool Control::*flag) const;
   // The buttons a person can reach, left to right.

@@ -13,13 +13,13 @@ namespace korv::qt {
 
 // The dialog's widget. Its owner outlives it: DialogWindow deletes it.
 class FormDialog final : public QDialog {
-public:
+ public:
   FormDialog(DialogWindow& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
 
   // Escape that reached the dialog itself (no field had the focus).
   void reject() override { owner_.Surface().PressEscape(); }
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     owner_.Post(EVENT_CLOSEWINDOW);
@@ -29,7 +29,7 @@ protected:
     if (isVisible()) owner_.GeometryChanged(QRect(pos(), size()));
   }
 
-private:
+ private:
   DialogWindow& owner_;
 };
 
@@ -60,7 +60,9 @@ void DialogWindow::FrameGoing(QMainWindow& frame) {
 
 void DialogWindow::RemoveControl(ControlNumber number) { surface_->RemoveControl(number); }
 
-void DialogWindow::ApplyControl(const Control& now, const Control* before) { surface_->ApplyControl(now, before); }
+void DialogWindow::ApplyControl(const Control& now, const Control* before) {
+  surface_->ApplyControl(now, before);
+}
 
 void DialogWindow::ApplyState(const WindowState& now, const WindowState* before) {
   if (!dialog_) return;

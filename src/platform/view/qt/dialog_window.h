@@ -17,7 +17,7 @@ class ControlSurface;
 class FormDialog;
 
 class DialogWindow final : public ViewWindow {
-public:
+ public:
   DialogWindow(const WindowState& state, QWidget* frame);
   ~DialogWindow() override;
 
@@ -25,12 +25,12 @@ public:
   ControlSurface& Surface() const { return *surface_; }
   void FrameGoing(QMainWindow& frame) override;
 
-protected:
+ protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 
-private:
+ private:
   QPointer<FormDialog> dialog_;
   ControlSurface* surface_ = nullptr;
 };

@@ -18,11 +18,13 @@ namespace {
 // The first button of a tool window's content (not of its title bar), left to right.
 QAbstractButton* FirstButton(const QWidget& content) {
   QList<QAbstractButton*> buttons = content.findChildren<QAbstractButton*>();
-  buttons.removeIf([](const QAbstractButton* button) { return !button->isVisible() || !button->isEnabled(); });
+  buttons.removeIf(
+      [](const QAbstractButton* button) { return !button->isVisible() || !button->isEnabled(); });
   if (buttons.isEmpty()) return nullptr;
-  return *std::min_element(buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
-    return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
-  });
+  return *std::min_element(buttons.begin(), buttons.end(),
+                           [](const QAbstractButton* a, const QAbstractButton* b) {
+                             return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+                           });
 }
 
 // The frame's parts in the order F6 visits them: the menu bar (nullptr
@@ -79,7 +81,8 @@ void FocusPart(QMainWindow& frame, QWidget* part) {
     return;
   }
   frame.activateWindow();
-  if (auto* area = qobject_cast<QMdiArea*>(part); area && area->activeSubWindow() && area->activeSubWindow()->widget()) {
+  if (auto* area = qobject_cast<QMdiArea*>(part);
+      area && area->activeSubWindow() && area->activeSubWindow()->widget()) {
     area->activeSubWindow()->widget()->setFocus(Qt::ShortcutFocusReason);
   } else {
     part->setFocus(Qt::ShortcutFocusReason);
@@ -94,7 +97,8 @@ void MoveFocusBetweenFrameParts(QMainWindow& frame, FocusDirection direction) {
   const qsizetype size = parts.size();
   const qsizetype now = std::max<qsizetype>(CurrentPart(frame, parts), 0);
   // Leaving the menu bar ends its keyboard mode.
-  if (auto* bar = qobject_cast<QMenuBar*>(frame.menuWidget()); bar && bar->activeAction()) bar->setActiveAction(nullptr);
+  if (auto* bar = qobject_cast<QMenuBar*>(frame.menuWidget()); bar && bar->activeAction())
+    bar->setActiveAction(nullptr);
   const qsizetype next = direction == FocusDirection::Forward ? (now + 1) % size : (now + size - 1) % size;
   FocusPart(frame, parts[next]);
 }

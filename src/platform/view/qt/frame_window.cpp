@@ -26,10 +26,10 @@ namespace korv::qt {
 
 // The frame's widget. Its owner outlives it: FrameWindow deletes it.
 class FrameMainWindow final : public QMainWindow {
-public:
+ public:
   explicit FrameMainWindow(FrameWindow& owner) : owner_(owner) {}
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     owner_.Post(EVENT_CLOSEWINDOW);
@@ -43,7 +43,7 @@ protected:
     if (isVisible() && !isMaximized()) owner_.GeometryChanged(QRect(pos(), size()));
   }
 
-private:
+ private:
   FrameWindow& owner_;
 };
 
@@ -55,12 +55,12 @@ namespace {
 // new text (the load shows one per definition) costs a repaint of the zone
 // and a layout pass that finds nothing to move, not a measure of the text.
 class StatusZoneLabel final : public QLabel {
-public:
+ public:
   using QLabel::QLabel;
   QSize sizeHint() const override { return SingleLine() ? LineSize() : QLabel::sizeHint(); }
   QSize minimumSizeHint() const override { return SingleLine() ? LineSize() : QLabel::minimumSizeHint(); }
 
-private:
+ private:
   bool SingleLine() const { return !text().contains(QLatin1Char('\n')); }
   QSize LineSize() const {
     const QMargins margins = contentsMargins();
@@ -106,8 +106,9 @@ FrameWindow::FrameWindow(const WindowState& state) : ViewWindow(state) {
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window_, &OpenHelpFile);
   help->setContext(Qt::WindowShortcut);
   // F6 and Shift+F6 go round the menu bar, the toolbars and the client area.
-  for (const auto& [key, direction] : {std::pair{QKeySequence(Qt::Key_F6), FocusDirection::Forward},
-                                       std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), FocusDirection::Backward}}) {
+  for (const auto& [key, direction] :
+       {std::pair{QKeySequence(Qt::Key_F6), FocusDirection::Forward},
+        std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), FocusDirection::Backward}}) {
     auto* parts = new QShortcut(key, window_, [this, direction = direction] {
       if (window_) MoveFocusBetweenFrameParts(*window_, direction);
     });
@@ -128,13 +129,26 @@ QMdiArea* FrameWindow::Area() const { return area_.data(); }
 
 void FrameWindow::DoStandardAction(StandardAction action) {
   switch (action) {
-    case StandardAction::Cut: EditFocusedField("cut"); break;
-    case StandardAction::Copy: EditFocusedField("copy"); break;
-    case StandardAction::Paste: EditFocusedField("paste"); break;
-    case StandardAction::Tile: if (area_) area_->tileSubWindows(); break;
-    case StandardAction::Cascade: if (area_) area_->cascadeSubWindows(); break;
-    case StandardAction::ArrangeIcons: ArrangeIcons(); break;
-    case StandardAction::None: break;
+    case StandardAction::Cut:
+      EditFocusedField("cut");
+      break;
+    case StandardAction::Copy:
+      EditFocusedField("copy");
+      break;
+    case StandardAction::Paste:
+      EditFocusedField("paste");
+      break;
+    case StandardAction::Tile:
+      if (area_) area_->tileSubWindows();
+      break;
+    case StandardAction::Cascade:
+      if (area_) area_->cascadeSubWindows();
+      break;
+    case StandardAction::ArrangeIcons:
+      ArrangeIcons();
+      break;
+    case StandardAction::None:
+      break;
   }
 }
 
@@ -161,9 +175,13 @@ void FrameWindow::ArrangeIcons() {
 
 void FrameWindow::RemoveControl(ControlNumber number) { menus_->RemoveControl(number); }
 
-void FrameWindow::ApplyControl(const Control& now, const Control* before) { menus_->ApplyControl(now, before); }
+void FrameWindow::ApplyControl(const Control& now, const Control* before) {
+  menus_->ApplyControl(now, before);
+}
 
-bool FrameWindow::KeepsLastStateOf(const Control& control) const { return RunTimeMenus::IsMenuControl(control.type); }
+bool FrameWindow::KeepsLastStateOf(const Control& control) const {
+  return RunTimeMenus::IsMenuControl(control.type);
+}
 
 bool FrameWindow::HasOwnControl(ControlNumber number) const { return menus_->Has(number); }
 
@@ -242,7 +260,8 @@ void FrameWindow::ApplyState(const WindowState& now, const WindowState* before) 
     area_->setViewMode(now.tabBarVisible ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
   }
   if ((changed(&WindowState::rect) || changed(&WindowState::centered)) && !window_->isMaximized()) {
-    if (now.rect.width > 0 && now.rect.height > 0) window_->resize(ToPixels(now.rect.width), ToPixels(now.rect.height));
+    if (now.rect.width > 0 && now.rect.height > 0)
+      window_->resize(ToPixels(now.rect.width), ToPixels(now.rect.height));
     if (!now.centered) window_->move(ToPixels(now.rect.x), ToPixels(now.rect.y));
   }
   if (changed(&WindowState::visible) || changed(&WindowState::maximized)) {

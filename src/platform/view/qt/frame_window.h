@@ -29,7 +29,7 @@ class FrameMainWindow;
 class RunTimeMenus;
 
 class FrameWindow final : public ViewWindow {
-public:
+ public:
   explicit FrameWindow(const WindowState& state);
   ~FrameWindow() override;
 
@@ -44,7 +44,7 @@ public:
   // What a menu item with a standard action does, without troubling a runtime thread.
   void DoStandardAction(StandardAction action);
 
-protected:
+ protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
   bool KeepsLastStateOf(const Control& control) const override;
@@ -52,7 +52,7 @@ protected:
   void ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 
-private:
+ private:
   void ApplyStatusZones(const std::vector<StatusZone>& zones);
   // Puts the wanted zone texts into the labels.
   void ShowZoneTexts();

@@ -18,7 +18,7 @@ constexpr int kGap = 12;
 
 // Icon, text, then the detail in the placeholder colour, the keys at the right.
 class RowDelegate final : public QStyledItemDelegate {
-public:
+ public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -31,9 +31,11 @@ public:
     QStyle* style = item.widget ? item.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(2, 0, -4, 0);
+    const QRect area =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(2, 0, -4, 0);
     const bool selected = item.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    const QPalette::ColorGroup group =
+        item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     const QColor strong = item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QColor quiet = selected ? strong : item.palette.color(group, QPalette::PlaceholderText);
     painter->save();

@@ -18,7 +18,7 @@
 namespace korv::qt {
 
 class ListControl final : public QListWidget {
-public:
+ public:
   explicit ListControl(QWidget* parent);
 
   // Row from 1; 0 when none is selected.
@@ -30,7 +30,7 @@ public:
   // One click opens a row, as a double click or Enter always does.
   void SetClickOpens(bool on) { clickOpens_ = on; }
 
-private:
+ private:
   bool clickOpens_ = false;
 };
 

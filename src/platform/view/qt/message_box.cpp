@@ -14,18 +14,24 @@ struct ButtonPair {
 };
 
 constexpr ButtonPair kButtons[] = {
-    {BUTTON_OK, QMessageBox::Ok},         {BUTTON_YES, QMessageBox::Yes},     {BUTTON_NO, QMessageBox::No},
-    {BUTTON_CANCEL, QMessageBox::Cancel}, {BUTTON_ABORT, QMessageBox::Abort}, {BUTTON_RETRY, QMessageBox::Retry},
+    {BUTTON_OK, QMessageBox::Ok},         {BUTTON_YES, QMessageBox::Yes},
+    {BUTTON_NO, QMessageBox::No},         {BUTTON_CANCEL, QMessageBox::Cancel},
+    {BUTTON_ABORT, QMessageBox::Abort},   {BUTTON_RETRY, QMessageBox::Retry},
     {BUTTON_IGNORE, QMessageBox::Ignore},
 };
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -44,7 +50,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QW
   box->setObjectName(QStringLiteral("messageBox"));
   box->setIcon(IconOf(request.icon));
   box->setText(ToQString(request.text));
-  box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName() : ToQString(request.caption));
+  box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
+                                              : ToQString(request.caption));
   QMessageBox::StandardButtons buttons;
   for (const ButtonPair& pair : kButtons) {
     if (request.buttons & pair.bit) buttons |= pair.button;

@@ -1,7 +1,7 @@
 #include "platform/view/qt/qt_view.h"
 
-#include "platform/runtime/thread.h"
 #include "platform/runtime/headless_view.h"
+#include "platform/runtime/thread.h"
 #include "platform/view/qt/child_window.h"
 #include "platform/view/qt/dialog_window.h"
 #include "platform/view/qt/frame_window.h"
@@ -39,7 +39,7 @@ namespace {
 // user, or with the default button when the box or the view goes away first.
 struct PendingBox {
   MessageBoxRequest request;
-  WindowId owner = 0;        // the asking thread's innermost window
+  WindowId owner = 0;  // the asking thread's innermost window
   ThreadNumber caller = 0;
   std::promise<std::int32_t> promise;
   std::atomic<bool> answered{false};
@@ -109,7 +109,8 @@ void QtView::Impl::QueueLocked(std::function<void()> job) {
   work.push_back(std::move(job));
   if (!wake) return;
 #if defined(_WIN32)
-  QMetaObject::invokeMethod(context.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
 #else
   if (wakeWrite >= 0) {
     const char byte = 1;
@@ -173,11 +174,16 @@ void QtView::Impl::Drain() {
 std::unique_ptr<qt::ViewWindow> QtView::Impl::Make(const WindowState& state) const {
   qt::FrameWindow* frame = Frame();
   switch (state.kind) {
-    case WindowKind::Frame: return std::make_unique<qt::FrameWindow>(state);
-    case WindowKind::Tool: return std::make_unique<qt::ToolWindow>(state, frame ? frame->MainWindow() : nullptr);
-    case WindowKind::Dialog: return std::make_unique<qt::DialogWindow>(state, frame ? frame->MainWindow() : nullptr);
-    case WindowKind::Child: return std::make_unique<qt::ChildWindow>(state, frame ? frame->Area() : nullptr);
-    case WindowKind::Splash: return std::make_unique<qt::SplashWindow>(state);
+    case WindowKind::Frame:
+      return std::make_unique<qt::FrameWindow>(state);
+    case WindowKind::Tool:
+      return std::make_unique<qt::ToolWindow>(state, frame ? frame->MainWindow() : nullptr);
+    case WindowKind::Dialog:
+      return std::make_unique<qt::DialogWindow>(state, frame ? frame->MainWindow() : nullptr);
+    case WindowKind::Child:
+      return std::make_unique<qt::ChildWindow>(state, frame ? frame->Area() : nullptr);
+    case WindowKind::Splash:
+      return std::make_unique<qt::SplashWindow>(state);
   }
   return nullptr;
 }
@@ -286,7 +292,8 @@ QtView::QtView() : impl_(std::make_unique<Impl>()) {
   impl_->drainAgain = new QTimer(impl_->context.get());
   impl_->drainAgain->setSingleShot(true);
   impl_->drainAgain->setInterval(kDrainAgainMs);
-  QObject::connect(impl_->drainAgain, &QTimer::timeout, impl_->context.get(), [impl = impl_.get()] { impl->Drain(); });
+  QObject::connect(impl_->drainAgain, &QTimer::timeout, impl_->context.get(),
+                   [impl = impl_.get()] { impl->Drain(); });
 #if !defined(_WIN32)
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -465,7 +472,8 @@ void QtView::Quit() {
   Impl& impl = *impl_;
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return;
   }
   impl.QueueLocked([] { QCoreApplication::exit(0); });

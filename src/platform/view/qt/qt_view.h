@@ -33,7 +33,7 @@ class QWidget;
 namespace korv {
 
 class QtView final : public View {
-public:
+ public:
   QtView();
   ~QtView() override;
   QtView(const QtView&) = delete;
@@ -71,7 +71,7 @@ public:
   // removes every widget and restores the cursor. Later calls draw nothing.
   void Shutdown();
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -25,7 +25,8 @@ constexpr ControlNumber kDenseNumbers = 1 << 18;
 
 }  // namespace
 
-RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen) : window_(window), chosen_(std::move(chosen)) {}
+RunTimeMenus::RunTimeMenus(QMainWindow& window, ItemChosen chosen)
+    : window_(window), chosen_(std::move(chosen)) {}
 
 QMenuBar* RunTimeMenus::MenuBar() {
   // Made with the first entry: a bar made with the window, shown with it,
@@ -52,7 +53,8 @@ void RunTimeMenus::ConnectBarItems(const std::vector<ControlNumber>& before) {
     Entry* entry = Find(number);
     if (entry == nullptr || entry->menu || entry->onBar) continue;
     entry->onBar = QObject::connect(entry->action, &QAction::triggered, entry->action, [this, number] {
-      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->menu) chosen_(number, chosen->standard);
+      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->menu)
+        chosen_(number, chosen->standard);
     });
   }
 }
@@ -250,7 +252,8 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
 // batch) move only what is out of place: removing and adding a bar's
 // hundreds of entries again for each batch costs their shortcuts and layout
 // every time.
-void RunTimeMenus::Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted) {
+void RunTimeMenus::Reorder(QWidget& container, const QList<QAction*>& current,
+                           const QList<QAction*>& wanted) {
   const QSet<QAction*> keep(wanted.begin(), wanted.end());
   for (auto it = current.rbegin(); it != current.rend(); ++it) {
     if (!keep.contains(*it)) container.removeAction(*it);

@@ -36,7 +36,7 @@ class QWidget;
 namespace korv::qt {
 
 class RunTimeMenus {
-public:
+ public:
   // Called when the user chooses an item, with the item's standard action.
   using ItemChosen = std::function<void(ControlNumber item, StandardAction action)>;
 
@@ -45,7 +45,9 @@ public:
   RunTimeMenus(const RunTimeMenus&) = delete;
   RunTimeMenus& operator=(const RunTimeMenus&) = delete;
 
-  static bool IsMenuControl(ControlType type) { return type == ControlType::Menu || type == ControlType::Item; }
+  static bool IsMenuControl(ControlType type) {
+    return type == ControlType::Menu || type == ControlType::Item;
+  }
 
   void RemoveControl(ControlNumber number);
   // Applies what changed since the entry's last state, which it keeps
@@ -56,14 +58,14 @@ public:
   // The entry's action (a menu's own action for a menu); null when none.
   QAction* ActionOf(ControlNumber number) const;
 
-private:
+ private:
   struct Entry {
     QPointer<QMenu> menu;      // Menu controls
     QPointer<QAction> action;  // Item controls; for a menu, its menu action
     StandardAction standard = StandardAction::None;
     // As last applied (the text is the action's own).
     bool separator = false;
-    bool visible = true;       // as a new action is
+    bool visible = true;               // as a new action is
     std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
     QMetaObject::Connection onBar;     // an item standing on the bar: its choice
   };

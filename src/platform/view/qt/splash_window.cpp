@@ -32,7 +32,9 @@ QWidget* SplashWindow::Widget() const { return window_.data(); }
 
 void SplashWindow::RemoveControl(ControlNumber number) { surface_->RemoveControl(number); }
 
-void SplashWindow::ApplyControl(const Control& now, const Control* before) { surface_->ApplyControl(now, before); }
+void SplashWindow::ApplyControl(const Control& now, const Control* before) {
+  surface_->ApplyControl(now, before);
+}
 
 void SplashWindow::Centre() {
   const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();

@@ -13,18 +13,18 @@ namespace korv::qt {
 class ControlSurface;
 
 class SplashWindow final : public ViewWindow {
-public:
+ public:
   explicit SplashWindow(const WindowState& state);
   ~SplashWindow() override;
 
   QWidget* Widget() const override;
 
-protected:
+ protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 
-private:
+ private:
   void Centre();
 
   QPointer<QFrame> window_;

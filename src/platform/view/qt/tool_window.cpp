@@ -18,7 +18,7 @@ namespace korv::qt {
 
 // The tool window's widget. Its owner outlives it: ToolWindow deletes it.
 class ToolDock final : public QDockWidget {
-public:
+ public:
   ToolDock(ToolWindow& owner, QWidget* parent) : QDockWidget(parent), owner_(owner) {}
 
   // The place that orders it among the tool windows on its edge, in window
@@ -27,7 +27,7 @@ public:
   QPoint modelPlace;
   WindowId window = 0;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
     // A floating tool window has the window manager's close (Alt+F4), which
     // would take the toolbar away for the rest of the session with no way
@@ -44,14 +44,14 @@ protected:
     auto* frame = qobject_cast<QMainWindow*>(parentWidget());
     if (frame && event->key() == Qt::Key_F6 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
       MoveFocusBetweenFrameParts(*frame, event->modifiers() & Qt::ShiftModifier ? FocusDirection::Backward
-                                                                                 : FocusDirection::Forward);
+                                                                                : FocusDirection::Forward);
       event->accept();
       return;
     }
     QDockWidget::keyPressEvent(event);
   }
 
-private:
+ private:
   ToolWindow& owner_;
 };
 
@@ -64,22 +64,31 @@ constexpr int kClientMargin = 4;
 
 Qt::DockWidgetArea AreaFor(DockState dock) {
   switch (dock) {
-    case DockState::Left: return Qt::LeftDockWidgetArea;
-    case DockState::Right: return Qt::RightDockWidgetArea;
-    case DockState::Bottom: return Qt::BottomDockWidgetArea;
+    case DockState::Left:
+      return Qt::LeftDockWidgetArea;
+    case DockState::Right:
+      return Qt::RightDockWidgetArea;
+    case DockState::Bottom:
+      return Qt::BottomDockWidgetArea;
     case DockState::Top:
-    case DockState::Floating: break;
+    case DockState::Floating:
+      break;
   }
   return Qt::TopDockWidgetArea;
 }
 
 std::optional<DockState> DockFor(Qt::DockWidgetArea area) {
   switch (area) {
-    case Qt::LeftDockWidgetArea: return DockState::Left;
-    case Qt::TopDockWidgetArea: return DockState::Top;
-    case Qt::RightDockWidgetArea: return DockState::Right;
-    case Qt::BottomDockWidgetArea: return DockState::Bottom;
-    default: return std::nullopt;
+    case Qt::LeftDockWidgetArea:
+      return DockState::Left;
+    case Qt::TopDockWidgetArea:
+      return DockState::Top;
+    case Qt::RightDockWidgetArea:
+      return DockState::Right;
+    case Qt::BottomDockWidgetArea:
+      return DockState::Bottom;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -111,7 +120,9 @@ QWidget* ToolWindow::Widget() const { return dock_.data(); }
 
 void ToolWindow::RemoveControl(ControlNumber number) { surface_->RemoveControl(number); }
 
-void ToolWindow::ApplyControl(const Control& now, const Control* before) { surface_->ApplyControl(now, before); }
+void ToolWindow::ApplyControl(const Control& now, const Control* before) {
+  surface_->ApplyControl(now, before);
+}
 
 void ToolWindow::ApplyState(const WindowState& now, const WindowState* before) {
   if (!dock_) return;
@@ -126,14 +137,16 @@ void ToolWindow::ApplyState(const WindowState& now, const WindowState* before) {
     ShapeTitleBar();
   }
   if (changed(&WindowState::font)) ApplyFont(*surface_, now.font);
-  const bool sized = !before || before->rect.width != now.rect.width || before->rect.height != now.rect.height;
+  const bool sized =
+      !before || before->rect.width != now.rect.width || before->rect.height != now.rect.height;
   if (sized) {
     const QSize pixels(ToPixels(now.rect.width), ToPixels(now.rect.height));
     surface_->SetModelSize(pixels);
     surface_->setFixedSize(pixels);
     if (dock_->isFloating()) dock_->adjustSize();
   }
-  const bool floatingMoved = now.dock == DockState::Floating && (changed(&WindowState::rect) || changed(&WindowState::centered));
+  const bool floatingMoved =
+      now.dock == DockState::Floating && (changed(&WindowState::rect) || changed(&WindowState::centered));
   const bool dockedMoved = now.dock != DockState::Floating && before &&
                            (before->rect.x != now.rect.x || before->rect.y != now.rect.y);
   if (changed(&WindowState::dock) || floatingMoved) {
@@ -151,7 +164,9 @@ void ToolWindow::ArrangeEdge() {
   const Qt::DockWidgetArea area = frame_->dockWidgetArea(dock_);
   if (area == Qt::NoDockWidgetArea || dock_->isFloating()) return;
   const bool along = AlongTopOrBottom(area);
-  const auto placed = [along](const ToolDock* dock) { return along ? dock->modelPlace.x() : dock->modelPlace.y(); };
+  const auto placed = [along](const ToolDock* dock) {
+    return along ? dock->modelPlace.x() : dock->modelPlace.y();
+  };
   QList<ToolDock*> wanted;
   for (ToolDock* dock : frame_->findChildren<ToolDock*>(Qt::FindDirectChildrenOnly)) {
     if (!dock->isFloating() && frame_->dockWidgetArea(dock) == area) wanted << dock;
@@ -172,15 +187,17 @@ void ToolWindow::Place(const WindowState& state) {
   if (!frame_) {
     if (!state.centered) dock_->move(ToPixels(state.rect.x), ToPixels(state.rect.y));
   } else if (state.dock == DockState::Floating) {
-    if (frame_->dockWidgetArea(dock_) == Qt::NoDockWidgetArea) frame_->addDockWidget(Qt::TopDockWidgetArea, dock_);
+    if (frame_->dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
+      frame_->addDockWidget(Qt::TopDockWidgetArea, dock_);
     if (!dock_->isFloating()) dock_->setFloating(true);
     dock_->adjustSize();
     // Its position counts from the frame's top left corner, as the frame's
     // size it is checked against does; without a position of its own it
     // floats over the client area, near its top left corner.
     const QWidget* client = frame_->centralWidget() ? frame_->centralWidget() : frame_.data();
-    const QPoint where = state.centered ? client->mapToGlobal(QPoint(ToPixels(kClientMargin), ToPixels(kClientMargin)))
-                                        : frame_->mapToGlobal(QPoint(ToPixels(state.rect.x), ToPixels(state.rect.y)));
+    const QPoint where = state.centered
+                             ? client->mapToGlobal(QPoint(ToPixels(kClientMargin), ToPixels(kClientMargin)))
+                             : frame_->mapToGlobal(QPoint(ToPixels(state.rect.x), ToPixels(state.rect.y)));
     dock_->move(where);
   } else {
     const Qt::DockWidgetArea area = AreaFor(state.dock);

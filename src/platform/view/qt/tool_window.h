@@ -28,7 +28,7 @@ class ControlSurface;
 class ToolDock;
 
 class ToolWindow final : public ViewWindow {
-public:
+ public:
   ToolWindow(const WindowState& state, QMainWindow* frame);
   ~ToolWindow() override;
 
@@ -42,12 +42,12 @@ public:
   // The dock widget changed place; the report follows once Qt has laid it out.
   void PlaceChanged(Moved moved);
 
-protected:
+ protected:
   void RemoveControl(ControlNumber number) override;
   void ApplyControl(const Control& now, const Control* before) override;
   void ApplyState(const WindowState& now, const WindowState* before) override;
 
-private:
+ private:
   void Place(const WindowState& state);
   // Docked on an edge with other tool windows: puts them in the order of
   // their models' places, left to right or top to bottom.
@@ -62,10 +62,9 @@ private:
   QString caption_;
   ControlSurface* surface_ = nullptr;
   QTimer reportTimer_;
-  bool placing_ = false;  // the view itself is moving the dock widget
+  bool placing_ = false;       // the view itself is moving the dock widget
   bool placedByView_ = false;  // the next report is of the view's own placing
   bool placedAnew_ = false;    // ... or of a new place, not a slide along the edge
-
 };
 
 }  // namespace korv::qt

@@ -44,7 +44,8 @@ QString FindResourceFile(const std::string& name, const QString& subfolder) {
     const QString file = ToQString(name.substr(1));
     const QDir root(folder);
     if (!subfolder.isEmpty()) {
-      if (QString found = FirstExisting(root.filePath(subfolder + QLatin1Char('/') + file)); !found.isEmpty()) {
+      if (QString found = FirstExisting(root.filePath(subfolder + QLatin1Char('/') + file));
+          !found.isEmpty()) {
         return found;
       }
     }

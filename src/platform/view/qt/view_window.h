@@ -32,7 +32,7 @@ namespace korv::qt {
 class FrameWindow;
 
 class ViewWindow {
-public:
+ public:
   explicit ViewWindow(const WindowState& state);
   virtual ~ViewWindow();
   ViewWindow(const ViewWindow&) = delete;
@@ -67,7 +67,7 @@ public:
   // change has come to rest, so a drag does not flood the owning thread.
   void GeometryChanged(const QRect& pixels);
 
-protected:
+ protected:
   virtual void RemoveControl(ControlNumber number) = 0;
   // `before` is the control as last applied, null for a new one, and always
   // null for a control whose last state the window keeps itself.
@@ -87,7 +87,7 @@ protected:
   // What the widgets show now; derived classes correct it after the user moved something.
   std::optional<WindowState>& Shown() { return shown_; }
 
-private:
+ private:
   void PostGeometryEvents();
 
   const WindowId id_;
