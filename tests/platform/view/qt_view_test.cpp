@@ -8,8 +8,11 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <thread>
 
 namespace korv::test {
 namespace {
@@ -214,6 +217,29 @@ TEST_F(QtViewServicesTest, ClosingDownEndsABoxTheGuiThreadItselfWaitsFor) {
   const std::int32_t answer =
       view_->MessageBox({"Quit?", "", MessageIcon::Question, BUTTON_OK | BUTTON_CANCEL, BUTTON_OK});
   EXPECT_EQ(answer, BUTTON_CANCEL);
+}
+
+TEST_F(QtViewServicesTest, WorkHandedOverFromAnotherThreadRunsOnTheGuiThreadInOrderAndNotOnceShutDown) {
+  std::vector<int> ran;
+  bool onGuiThread = true;
+  std::thread other([&] {
+    for (int job = 1; job <= 2; ++job) {
+      view_->RunOnGuiThread([&, job] {
+        onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        ran.push_back(job);
+      });
+    }
+  });
+  other.join();
+  EXPECT_TRUE(ran.empty()) << "the work waits for the GUI thread's events";
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 2; }));
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(onGuiThread);
+
+  view_->Shutdown();
+  view_->RunOnGuiThread([&] { ran.push_back(3); });
+  PumpFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(ran.size(), 2u) << "nothing runs after the view has shut down";
 }
 
 TEST_F(QtViewServicesTest, TheBusyCursorIsTheApplicationsWaitCursorWhileItIsOn) {

@@ -17,6 +17,11 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +36,16 @@ namespace {
 // The program body runs the launcher's whole dialogue with its user, nested
 // accept loops and module calls included: it gets a generous stack.
 constexpr std::size_t kBodyStackSize = 8 * 1024 * 1024;
+
+constexpr const char* kProgramIcon = "~Korvalin.svg";
+
+// The calling thread runs only when the start-up leaves a processor free.
+void GiveWayToTheStartUp() {
+#if defined(__linux__)
+  // Linux gives each thread a priority of its own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+}
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -95,12 +110,18 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
         if (view) view->Quit();
       },
       kBodyStackSize);
-  if (interactive) {
-    // Windows that name no icon of their own show the program's; the desktop
-    // matches the windows to the launcher's desktop entry. Drawn while the
-    // program body starts the modules; windows shown before it is set take
-    // it when it is.
-    QGuiApplication::setWindowIcon(qt::IconFor("~Korvalin.svg"));
+  // Windows that name no icon of their own show the program's; the desktop
+  // matches the windows to the launcher's desktop entry. Nobody waits for it:
+  // it is drawn on a thread that gives way to the start-up, and windows shown
+  // before it is set take it when it is.
+  std::optional<std::thread> icon;
+  if (interactive && bodyThread != 0) {
+    icon.emplace([view] {
+      GiveWayToTheStartUp();
+      QList<QImage> images = qt::DrawIconImages(kProgramIcon);
+      view->RunOnGuiThread(
+          [images = std::move(images)] { QGuiApplication::setWindowIcon(qt::IconFromImages(images)); });
+    });
   }
   if (bodyThread == 0) {
     std::fprintf(stderr, "korvalin: the program's thread could not be started\n");
@@ -113,6 +134,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     }
   }
 
+  if (icon) icon->join();
   if (fonts) fonts->join();
   JoinEndedThreads();
   if (view) {

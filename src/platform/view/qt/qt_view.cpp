@@ -468,6 +468,13 @@ void QtView::Shutdown() {
 #endif
 }
 
+void QtView::RunOnGuiThread(std::function<void()> job) {
+  Impl& impl = *impl_;
+  std::lock_guard lock(impl.mutex);
+  if (impl.shutDown) return;
+  impl.QueueLocked(std::move(job));
+}
+
 void QtView::Quit() {
   Impl& impl = *impl_;
   std::lock_guard lock(impl.mutex);

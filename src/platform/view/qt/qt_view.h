@@ -25,6 +25,7 @@
 
 #include "platform/runtime/view.h"
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -62,6 +63,10 @@ class QtView final : public View {
   // is written to standard error and takes its default button, as the
   // headless view does. Any thread.
   void SetUnattended(bool unattended);
+
+  // Runs `job` on the GUI thread after the work handed to it before; a job
+  // handed over after Shutdown never runs. Any thread.
+  void RunOnGuiThread(std::function<void()> job);
 
   // Ends the GUI thread's event loop (exit, not quit: no window is asked to
   // close) once the work handed to it before is done. Any thread.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStyle>
 
 namespace korv::qt {
@@ -33,6 +34,9 @@ QString FirstExisting(const QString& base) {
   }
   return {};
 }
+
+// The sizes Qt sends a scalable window icon to the X server in.
+constexpr int kWindowIconSizes[] = {16, 32, 64, 128};
 
 }  // namespace
 
@@ -64,6 +68,29 @@ QIcon IconFor(const std::string& name) {
     if (QIcon themed = QIcon::fromTheme(ToQString(name)); !themed.isNull()) return themed;
   }
   return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+QList<QImage> DrawIconImages(const std::string& name) {
+  QList<QImage> images;
+  const QString file = FindResourceFile(name, QStringLiteral("icons"));
+  if (file.isEmpty()) return images;
+  for (const int size : kWindowIconSizes) {
+    QImageReader reader(file);
+    // A bitmap has its own size: read once, the icon scales it.
+    const QByteArray format = reader.format();
+    const bool scalable = format == "svg" || format == "svgz";
+    if (scalable) reader.setScaledSize(QSize(size, size));
+    if (QImage image = reader.read(); !image.isNull()) images.append(std::move(image));
+    if (!scalable) break;
+  }
+  return images;
+}
+
+QIcon IconFromImages(const QList<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  if (icon.isNull()) return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+  return icon;
 }
 
 QPixmap BitmapFor(const std::string& name) {
