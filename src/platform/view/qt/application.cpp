@@ -11,10 +11,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSessionManager>
+#include <QThread>
 #include <QThreadPool>
 
 #if KORV_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
+
+#if KORV_HAVE_QTDBUS
+#include <QDBusConnection>
 #endif
 
 #if defined(__linux__)
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -52,6 +58,17 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+#if KORV_HAVE_QTDBUS
+// Qt's accessibility bridge on an X11 or Wayland desktop asks the session bus
+// for the accessibility bus, unless that is named in the environment.
+bool BridgeWillAskTheSessionBus() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool desktop = platform == nullptr || *platform == '\0' || std::strncmp(platform, "xcb", 3) == 0 ||
+                       std::strncmp(platform, "wayland", 7) == 0;
+  return desktop && !IsSet("AT_SPI_BUS_ADDRESS");
+}
+#endif
+
 }  // namespace
 
 bool DisplayAvailable() {
@@ -69,6 +86,19 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   std::optional<std::thread> fonts;
 #if KORV_HAVE_FONTCONFIG
   if (interactive) fonts.emplace([] { FcInit(); });
+#endif
+  // The first text a window shows starts Qt's accessibility bridge, which
+  // first connects to the desktop session's message bus and waits for it
+  // (where no session bus is named, the bus library even tries to start
+  // one): connected meanwhile, the bridge finds Qt's one connection made.
+  std::optional<std::thread> sessionBus;
+#if KORV_HAVE_QTDBUS
+  if (interactive && BridgeWillAskTheSessionBus()) {
+    // Qt takes the first thread that asks for its thread data for the main
+    // thread: this one, before the connecting thread starts.
+    QThread::currentThread();
+    sessionBus.emplace([] { QDBusConnection::sessionBus(); });
+  }
 #endif
   std::unique_ptr<QCoreApplication> application;
   std::shared_ptr<QtView> view;
@@ -134,6 +164,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     }
   }
 
+  if (sessionBus) sessionBus->join();
   if (icon) icon->join();
   if (fonts) fonts->join();
   JoinEndedThreads();
