@@ -189,15 +189,26 @@ void Apply(const Breakage& breakage, const std::filesystem::path& folder) {
   }
 }
 
-class BrokenModulesTest : public ModuleLoaderTest, public ::testing::WithParamInterface<BrokenModulesCase> {};
+class BrokenModulesTest : public ModuleLoaderTest, public ::testing::WithParamInterface<BrokenModulesCase> {
+ protected:
+  // Loads the modules of the case, after the files were mapped ahead when
+  // `mappedAhead`, and checks what is reported and what works.
+  void LoadAndCheck(bool mappedAhead);
+};
 
-TEST_P(BrokenModulesTest, EachIsReportedOnceWithItsFileAndReasonAndTheOthersWork) {
+TEST_P(BrokenModulesTest, EachIsReportedOnceWithItsFileAndReasonAndTheOthersWork) { LoadAndCheck(false); }
+
+// Mapping ahead is silent: the same failures, told by the load, in its order.
+TEST_P(BrokenModulesTest, TheSameWhenTheFilesWereMappedAheadWhileTheProgramStarted) { LoadAndCheck(true); }
+
+void BrokenModulesTest::LoadAndCheck(bool mappedAhead) {
   const BrokenModulesCase& c = GetParam();
   const std::filesystem::path folder = temp_.Path() / "modules";
   test::CopyBuiltModules(folder);
   for (const Breakage& breakage : c.breakages) Apply(breakage, folder);
 
   ModuleLoader loader(folder.string());
+  if (mappedAhead) loader.MapFeatureModulesAhead();
   const std::vector<ModuleLoadFailure> failures = loader.LoadFeatureModules();
 
   ASSERT_EQ(failures.size(), c.breakages.size());
