@@ -41,6 +41,8 @@ ChildWindow::ChildWindow(const WindowState& state, QMdiArea* area) : ViewWindow(
   window_->setObjectName(QStringLiteral("child%1").arg(state.id));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   surface_ = new ControlSurface(*this, ButtonLook::Push);
+  // In the window's font before its controls are made: each is laid out once.
+  ApplyFont(*surface_, state.font);
   window_->setWidget(surface_);
   if (area) area->addSubWindow(window_);
   window_->hide();

@@ -37,6 +37,8 @@ DialogWindow::DialogWindow(const WindowState& state, QWidget* frame) : ViewWindo
   dialog_ = new FormDialog(*this, frame);
   dialog_->setObjectName(QStringLiteral("dialog%1").arg(state.id));
   surface_ = new ControlSurface(*this, ButtonLook::Push, dialog_);
+  // In the window's font before its controls are made: each is laid out once.
+  ApplyFont(*surface_, state.font);
   auto* layout = new QVBoxLayout(dialog_);
   layout->setContentsMargins(0, 0, 0, 0);
   // The dialog is as large as its model says, no more and no less.

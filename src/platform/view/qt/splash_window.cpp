@@ -20,6 +20,8 @@ SplashWindow::SplashWindow(const WindowState& state) : ViewWindow(state) {
   palette.setColor(QPalette::Window, Qt::white);
   window_->setPalette(palette);
   surface_ = new ControlSurface(*this, ButtonLook::Push, window_);
+  // In the window's font before its controls are made: each is laid out once.
+  ApplyFont(*surface_, state.font);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -105,6 +105,8 @@ ToolWindow::ToolWindow(const WindowState& state, QMainWindow* frame) : ViewWindo
   dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   dock_->setAllowedAreas(Qt::AllDockWidgetAreas);
   surface_ = new ControlSurface(*this, ButtonLook::Tool, dock_);
+  // In the window's font before its controls are made: each is laid out once.
+  ApplyFont(*surface_, state.font);
   dock_->setWidget(surface_);
   dock_->hide();
   reportTimer_.setSingleShot(true);
