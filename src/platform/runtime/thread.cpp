@@ -64,18 +64,23 @@ std::shared_ptr<RuntimeThread> Register() {
   return thread;
 }
 
-void RunHooks(const std::vector<ThreadHook>& hooks, ThreadNumber number, bool reverse) {
-  if (reverse) {
+enum class Hooks { Start, End };
+
+// Runs a copy of the start or end hooks, without the registry's lock (a hook
+// may itself use the thread registry). End hooks run in the reverse of the order
+// they were added, so each one runs while what was set up before it still holds.
+void RunHooks(Hooks which, ThreadNumber number) {
+  std::vector<ThreadHook> hooks;
+  {
+    auto& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    hooks = which == Hooks::Start ? registry.startHooks : registry.endHooks;
+  }
+  if (which == Hooks::End) {
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)(number);
   } else {
     for (const auto& hook : hooks) hook(number);
   }
-}
-
-std::vector<ThreadHook> CopyHooks(bool start) {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  return start ? registry.startHooks : registry.endHooks;
 }
 
 // `self` is the OS thread a started thread ran on, left to be joined.
@@ -126,7 +131,7 @@ void* ThreadMain(void* argument) {
   std::unique_ptr<StartPackage> package(static_cast<StartPackage*>(argument));
   tCurrent = package->thread;
   const ThreadNumber number = tCurrent->Number();
-  RunHooks(CopyHooks(true), number, false);
+  RunHooks(Hooks::Start, number);
   try {
     package->procedure();
   } catch (const std::exception& error) {
@@ -135,7 +140,7 @@ void* ThreadMain(void* argument) {
     std::fprintf(stderr, "korvalin: runtime thread %d ended by an unknown error\n", number);
   }
   package->procedure = nullptr;
-  RunHooks(CopyHooks(false), number, true);
+  RunHooks(Hooks::End, number);
   tCurrent->FlushViewChanges();
   tCurrent.reset();
   Unregister(number, pthread_self());
@@ -304,14 +309,14 @@ ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize)
 ThreadNumber AdoptCurrentThread() {
   if (tCurrent) return tCurrent->Number();
   tCurrent = Register();
-  RunHooks(CopyHooks(true), tCurrent->Number(), false);
+  RunHooks(Hooks::Start, tCurrent->Number());
   return tCurrent->Number();
 }
 
 void ReleaseCurrentThread() {
   if (!tCurrent) return;
   const ThreadNumber number = tCurrent->Number();
-  RunHooks(CopyHooks(false), number, true);
+  RunHooks(Hooks::End, number);
   tCurrent->FlushViewChanges();
   tCurrent.reset();
   Unregister(number);
