@@ -371,6 +371,14 @@ TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpac
     QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
   };
 
+  // The round starts in the client area: on activation Qt may have given a
+  // toolbar button the focus, and F6 there goes on to the next toolbar.
+  const auto inClientArea = [&] {
+    return QApplication::focusWidget() == main->centralWidget() ||
+           main->centralWidget()->isAncestorOf(QApplication::focusWidget());
+  };
+  main->centralWidget()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(PumpUntil(inClientArea));
   press(Qt::Key_F6);
   EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort))
       << "F6: the menu bar";
