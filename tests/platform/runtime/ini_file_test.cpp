@@ -222,6 +222,47 @@ TEST(IniWrite, AWindowsFileKeepsItsTextsWhenTheLastByteThatIsNotUtf8Goes) {
   EXPECT_EQ(reread.Value("S", "B"), "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9");
 }
 
+// When that change is the value that held the last such byte, the file
+// becomes UTF-8 and the new value is written whole, even a character that
+// Windows-1252 lacks; while the file stays Windows-1252 that character is '?'.
+// What the document holds after the change is what the file reads back.
+TEST(IniWrite, AWindowsFileThatBecomesUtf8TakesTheNewValueWhole) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string value;
+    std::string after;
+    TextEncoding encoding;
+  } cases[] = {
+      {"invisible character that is no BOM", "[S]\r\nA=\x80\r\nB=\xC3\xA9\r\n",
+       "De\xEF\xBB\xBF"
+       "ch",
+       "[S]\r\nA=De\xEF\xBB\xBF"
+       "ch\r\nB=\xC3\x83\xC2\xA9\r\n",
+       TextEncoding::Utf8},
+      {"text beyond Windows-1252", "[S]\r\nA=caf\xE9\r\nB=\xC3\xA9\r\n", "\xE6\x97\xA5",
+       "[S]\r\nA=\xE6\x97\xA5\r\nB=\xC3\x83\xC2\xA9\r\n", TextEncoding::Utf8},
+      {"quoted, with outer blanks", "[S]\nA=\x80\nB=\xC3\xA9\n", " \xE6\x97\xA5 ",
+       "[S]\nA=\" \xE6\x97\xA5 \"\nB=\xC3\x83\xC2\xA9\n", TextEncoding::Utf8},
+      {"still Windows-1252 elsewhere", "[S]\r\nA=caf\xE9\r\nB=\xE9\r\n", "\xE6\x97\xA5",
+       "[S]\r\nA=?\r\nB=\xE9\r\n", TextEncoding::Windows1252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document = IniDocument::Parse(c.before);
+    ASSERT_EQ(document.Encoding(), TextEncoding::Windows1252);
+    const std::optional<std::string> other = document.Value("S", "B");
+    ASSERT_EQ(document.Set("S", "A", c.value), IniWriteResult::Ok);
+    EXPECT_EQ(document.Bytes(), c.after);
+    EXPECT_EQ(document.Encoding(), c.encoding);
+    const IniDocument reread = IniDocument::Parse(document.Bytes());
+    EXPECT_EQ(reread.Encoding(), c.encoding);
+    EXPECT_EQ(reread.Value("S", "A"), c.encoding == TextEncoding::Utf8 ? c.value : "?");
+    EXPECT_EQ(document.Value("S", "A"), reread.Value("S", "A"));
+    EXPECT_EQ(reread.Value("S", "B"), other);
+  }
+}
+
 TEST_F(IniTest, WriteKeepsEachFilesShape) {
   const std::string eol = PlatformEol();
   const struct {
