@@ -32,6 +32,7 @@
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 namespace menu {
@@ -344,7 +345,7 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
   if (!failure.empty()) {
-    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption,
+    korv::Message(korv::Tr("MenuLoader", kMenusIncompleteText) + failure, kMenusIncompleteCaption,
                   korv::MessageIcon::Error, korv::BUTTON_OK);
   }
   // Kept in order by a stable sort, which leaves rows of equal keys in the

@@ -1,5 +1,7 @@
 #include "platform/runtime/ini_file.h"
 
+#include "platform/runtime/regular_file.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/view.h"
 #include "support/wait.h"
 
@@ -439,6 +441,28 @@ TEST_F(IniTest, ANamedPipeOrAFolderInPlaceOfTheFileIsRefusedWithoutWaitingAndNam
   ASSERT_EQ(texts.size(), 2u) << "each refused file is named once";
   EXPECT_NE(texts[0].find(pipe + ": it is a named pipe, not a regular file"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find(folder + ": it is a folder, not a regular file"), std::string::npos) << texts[1];
+}
+
+// A German user is told in German, and what the file is, too; standard error
+// keeps the English of the reason.
+TEST_F(IniTest, ARefusedFileIsNamedToAGermanUserInGerman) {
+  auto view = std::make_shared<NotingView>();
+  korv::InstallView(view);
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
+  ASSERT_TRUE(korv::UseLanguage("de"));
+  const std::string pipe = PathOf("german.ini");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(korv::IniFile::Read(pipe, "Language", "Menu", "0"), "0");
+  const std::vector<std::string> texts = view->Texts();
+  korv::UseLanguage("en");
+  korv::SetTranslationFolder({});
+  korv::InstallView(nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0],
+            "Korvalin liest " + pipe +
+                " nicht: es handelt sich um eine benannte Pipe, nicht um eine normale Datei. Was dort "
+                "liegt, wird nicht verwendet; legen Sie die Datei selbst an diese Stelle.");
+  EXPECT_EQ(NotARegularFile(pipe), "it is a named pipe, not a regular file");
 }
 
 }  // namespace
