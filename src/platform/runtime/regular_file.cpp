@@ -39,7 +39,8 @@ std::string KindOf(mode_t mode) {
 std::string NotARegularFile(const std::string& path) {
 #if defined(_WIN32)
   const QFileInfo info(QString::fromStdString(path));
-  return info.exists() && !info.isFile() ? KORV_TR_NOOP("RegularFile", "it is not a regular file") : std::string();
+  return info.exists() && !info.isFile() ? KORV_TR_NOOP("RegularFile", "it is not a regular file")
+                                         : std::string();
 #else
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {};
