@@ -69,6 +69,7 @@ void CallModule(const char* module, const char* first, const char* second, std::
 // the cause, so the calling program's log tells the administrator what to
 // mend; a wrong password would send them looking in the wrong place.
 RunOutcome DatabaseUnusable(std::int32_t code) {
+  // The job's refusal, which calling programs read: a plain write.
   const std::string text = "korvapp: " + qddf::ThreadDatabaseProblemText(code) + "\n";
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
@@ -195,6 +196,7 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   // job never waits for a module that is not there.
   const bool mailModuleMissing = command == "SENDMAIL" && !Modules().Has(kSendMailModule);
   if (mailModuleMissing) {
+    // The job's result, which the calling program reads: a plain write.
     std::fputs(("korvapp: the mail job needs the module " + std::string(kSendMailModule) +
                 ", which is not there (its load failure is said above); no mail was sent\n")
                    .c_str(),

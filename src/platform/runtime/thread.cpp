@@ -1,6 +1,7 @@
 #include "platform/runtime/thread.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/runtime_log.h"
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
 
@@ -130,9 +131,9 @@ void* ThreadMain(void* argument) {
   try {
     package->procedure();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an error: %s\n", number, error.what());
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an error: %s", number, error.what());
   } catch (...) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an unknown error\n", number);
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an unknown error", number);
   }
   package->procedure = nullptr;
   RunHooks(CopyHooks(false), number, true);
