@@ -1,5 +1,6 @@
 #include "app/login_and_run.h"
 
+#include "app/app_log.h"
 #include "app/language.h"
 #include "app/services.h"
 #include "dispatcher/dispatcher.h"
@@ -112,6 +113,10 @@ RunOutcome LoginAndRun() {
   group.PROC_TYPE = 0;
   qdsub1::SF_GETCOMMANDLINE(group);
   const RunOutcome outcome = group.CMD_FN.blank() ? RunInteractive(group) : RunCommand(group);
+  if (!group.CMD_FN.blank()) {
+    qCDebug(lcJobs, "job %s of user %s ended with outcome %d", std::string(group.CMD_FN.clip()).c_str(),
+            std::string(group.ID.clip()).c_str(), static_cast<int>(outcome));
+  }
   offered.Forget();
   return outcome;
 }
