@@ -42,12 +42,11 @@ void CustomizeToolbarWindow::Open() {
 CustomizeToolbarWindow::Function CustomizeToolbarWindow::Describe(const std::string& programId) const {
   Function function{programId, {}, {}, {}};
   menu::MenuManager.TOOLBARQ.Read([&](const menu::ToolbarQueue& list) {
-    for (const menu::ToolbarRow& row : list) {
-      if (!(row.PROGID == programId)) continue;
-      function.name = menu::RemoveAcceleratorMarks(row.MENUNAME.clip());
-      function.icon = row.ICONNAME.str();
-      return;
-    }
+    const std::size_t at = list.Find(&menu::ToolbarRow::PROGID, programId);
+    if (at == korv::kNoPosition) return;
+    const menu::ToolbarRow& row = list.Get(at);
+    function.name = menu::RemoveAcceleratorMarks(row.MENUNAME.clip());
+    function.icon = row.ICONNAME.str();
   });
   if (context_.index) {
     if (const std::optional<menu::FunctionEntry> entry = context_.index->FindItem(programId)) {

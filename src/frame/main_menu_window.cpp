@@ -100,10 +100,10 @@ std::int32_t MainMenuWindow::TakeFieldEvent() {
     // module that reads the menu itself does not wait for the frame.
     const std::optional<Procedure> chosen =
         menu::MenuManager.ITEMQ.Read([control](const menu::ItemQueue& items) -> std::optional<Procedure> {
-          for (const menu::ItemRow& row : items) {
-            if (row.ITEMFEQ == control) return Procedure{row.DLLNAME, row.DLLPROCNO};
-          }
-          return std::nullopt;
+          const std::size_t at = items.Find([](const menu::ItemRow& row) { return row.ITEMFEQ; }, control);
+          if (at == korv::kNoPosition) return std::nullopt;
+          const menu::ItemRow& row = items.Get(at);
+          return Procedure{row.DLLNAME, row.DLLPROCNO};
         });
     if (chosen) app::RunModuleProc(chosen->module.view(), chosen->number);
   }

@@ -119,10 +119,10 @@ std::int32_t ToolbarWindow::TakeFieldEvent() {
     const std::optional<menu::ToolbarRow> row =
         (menu::MenuManager.*kind_.queue)
             .Read([control](const menu::ToolbarQueue& rows) -> std::optional<menu::ToolbarRow> {
-              for (const menu::ToolbarRow& entry : rows) {
-                if (entry.BTNFEQ == control) return entry;
-              }
-              return std::nullopt;
+              const std::size_t at =
+                  rows.Find([](const menu::ToolbarRow& entry) { return entry.BTNFEQ; }, control);
+              if (at == korv::kNoPosition) return std::nullopt;
+              return rows.Get(at);
             });
     if (row) ButtonAccepted(*row);
   }

@@ -40,6 +40,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "support/installation.h"
 #include "support/wait.h"
 
 namespace frame {
@@ -158,10 +159,7 @@ class MenuShow : public ::testing::Test {
     menu::MenuManager.SYSTEMSELECTED = {};
     SetFrameErrorManager(nullptr);
     korv::SetClock(nullptr);
-    qddf::CloseThreadFiles();
-    qddf::SetDatabaseFile({});
-    GV::CSYSTEM.SysUserId.clear();
-    GV::CSYSTEM.SysDataPath.clear();
+    korv::test::ForgetInstallation();
     korv::SetBusyCursor(false);
     korv::InstallView(nullptr);
   }

@@ -26,6 +26,14 @@ WindowRegistry& Windows() {
   return *registry;
 }
 
+// Gives `target` the value; false, leaving it alone, when it already has it.
+template <class Field, class Value>
+bool AssignIfDifferent(Field& target, Value&& value) {
+  if (target == value) return false;
+  target = std::forward<Value>(value);
+  return true;
+}
+
 }  // namespace
 
 void Window::DirtyNumbers::Compact() {
@@ -235,26 +243,25 @@ void Window::Display() {
   if (!changes.Empty()) CurrentView().Update(changes);
 }
 
-#define KORV_SET_STATE(field, value)  \
-  do {                                \
-    std::lock_guard lock(mutex_);     \
-    if (!(state_.field == (value))) { \
-      state_.field = (value);         \
-      MarkState();                    \
-    }                                 \
-  } while (false)
+template <class Field, class Value>
+void Window::ChangeState(Field WindowState::*field, Value&& value) {
+  std::lock_guard lock(mutex_);
+  if (AssignIfDifferent(state_.*field, std::forward<Value>(value))) MarkState();
+}
 
-void Window::SetCaption(std::string caption) { KORV_SET_STATE(caption, caption); }
+void Window::SetCaption(std::string caption) { ChangeState(&WindowState::caption, std::move(caption)); }
 
 std::string Window::Caption() const {
   std::lock_guard lock(mutex_);
   return state_.caption;
 }
 
-void Window::SetIcon(std::string icon) { KORV_SET_STATE(icon, icon); }
-void Window::SetWallpaper(std::string wallpaper) { KORV_SET_STATE(wallpaper, wallpaper); }
-void Window::SetFont(Font font) { KORV_SET_STATE(font, font); }
-void Window::SetMaximized(bool maximized) { KORV_SET_STATE(maximized, maximized); }
+void Window::SetIcon(std::string icon) { ChangeState(&WindowState::icon, std::move(icon)); }
+void Window::SetWallpaper(std::string wallpaper) {
+  ChangeState(&WindowState::wallpaper, std::move(wallpaper));
+}
+void Window::SetFont(Font font) { ChangeState(&WindowState::font, std::move(font)); }
+void Window::SetMaximized(bool maximized) { ChangeState(&WindowState::maximized, maximized); }
 
 Rect Window::Geometry() const {
   std::lock_guard lock(mutex_);
@@ -288,7 +295,7 @@ DockState Window::Dock() const {
   return state_.dock;
 }
 
-void Window::SetDock(DockState dock) { KORV_SET_STATE(dock, dock); }
+void Window::SetDock(DockState dock) { ChangeState(&WindowState::dock, dock); }
 
 void Window::SetStatusZones(std::vector<std::int32_t> widths) {
   std::lock_guard lock(mutex_);
@@ -493,10 +500,7 @@ void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& 
   std::lock_guard lock(mutex_);
   Control* control = controls_.Find(number);
   KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );  // a stale number changes nothing
-  Field& target = control->*field;
-  if (target == value) return;
-  target = std::forward<Value>(value);
-  dirtyControls_.Mark(number);
+  if (AssignIfDifferent(control->*field, std::forward<Value>(value))) dirtyControls_.Mark(number);
 }
 
 void Window::ShowControl(ControlNumber number, bool visible) {

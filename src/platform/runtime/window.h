@@ -250,8 +250,11 @@ class Window {
   // opened, or its thread has ended).
   bool OnOwnerThread() const;
   void CloseHere();
-  // Sets one field of a control; the control counts as changed only when the
-  // field's value differs.
+  // Sets one field of the window's own state, or of a control; the window or
+  // the control counts as changed only when the field's value differs, so the
+  // view hears of real changes only.
+  template <class Field, class Value>
+  void ChangeState(Field WindowState::*field, Value&& value);
   template <class Field, class Value>
   void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }

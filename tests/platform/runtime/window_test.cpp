@@ -140,6 +140,14 @@ TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
 
   window.SetStatusText(1, "Loading 9999");
   EXPECT_TRUE(window.TakeChanges().Empty()) << "setting the same text is no change";
+
+  window.SetCaption("Accounts");
+  window.SetDock(DockState::Left);
+  EXPECT_TRUE(window.TakeChanges().stateChanged);
+  window.SetCaption("Accounts");
+  window.SetDock(DockState::Left);
+  window.SetControlText(item, "Item 9999");
+  EXPECT_TRUE(window.TakeChanges().Empty()) << "the window's own values set again are no change";
 }
 
 TEST(WindowModel, ABatchHoldsEachChangedControlOnceInNumberOrder) {
