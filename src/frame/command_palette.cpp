@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "frame/frame_log.h"
 #include "menu/function_usage.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/translation.h"
@@ -77,8 +78,8 @@ void CommandPaletteWindow::Choose() {
   const std::optional<menu::FunctionEntry> entry = Selected();
   if (!entry) return;
   if (!menu::RecordFunctionChoice(context_.userId.view(), entry->itemNo, Now())) {
-    std::fprintf(stderr, "Korvalin: the choice of %s could not be counted in the user's settings\n",
-                 entry->itemNo.c_str());
+    qCWarning(lcFrame, "Korvalin: the choice of %s could not be counted in the user's settings",
+              entry->itemNo.c_str());
   }
   // The frame takes it as a click on the menu item.
   korv::PostEvent(korv::Event{korv::EVENT_ACCEPTED, context_.frame, entry->control}, context_.frameThread);
@@ -111,7 +112,7 @@ std::int32_t CommandPaletteWindow::TakeFieldEvent() {
 void CommandPalette(const PaletteContext& context) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kPaletteDefinition);
   if (!definition.window) {
-    std::fprintf(stderr, "Korvalin: %s; the function palette cannot open\n", definition.error.c_str());
+    qCWarning(lcFrame, "Korvalin: %s; the function palette cannot open", definition.error.c_str());
     return;
   }
   CommandPaletteWindow manager(*definition.window, context);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "frame/frame_log.h"
 #include "menu/accelerator_marks.h"
 #include "menu/menu_manager.h"
 #include "platform/runtime/thread.h"
@@ -199,7 +200,7 @@ std::int32_t CustomizeToolbarWindow::TakeFieldEvent() {
 void CustomizeToolbar(const CustomizeContext& context) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kCustomizeDefinition);
   if (!definition.window) {
-    std::fprintf(stderr, "Korvalin: %s; the toolbar dialog cannot open\n", definition.error.c_str());
+    qCWarning(lcFrame, "Korvalin: %s; the toolbar dialog cannot open", definition.error.c_str());
     return;
   }
   CustomizeToolbarWindow manager(*definition.window, context);

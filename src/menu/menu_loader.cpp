@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "menu/menu_language_file.h"
+#include "menu/menu_log.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_paths.h"
 #include "menu/menu_tree.h"
@@ -260,7 +261,10 @@ void MenuManagerClass::OpenFiles() {
 
 void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode,
                                      std::int32_t selectedCount, std::span<const std::int16_t> selected) {
-  BuildTree(LoadDefinitions(frame, typeCode, selectedCount, selected));
+  TreeQueue tree = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  qCDebug(lcMenu, "menu of type %.*s loaded: %zu items, %zu rows of the tree", int(typeCode.size()),
+          typeCode.data(), ITEMQ.Records(), tree.Records());
+  BuildTree(std::move(tree));
   frame.SetStatusText(1, "");
   korv::Yield();
 }

@@ -13,6 +13,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/translation.h"
 #include "toolbar/toolbar_events.h"
+#include "toolbar/toolbar_log.h"
 #include "toolbar/toolbar_win1.h"
 
 namespace toolbar {
@@ -70,9 +71,9 @@ bool ValidList(const std::vector<std::string>& ids) {
 
 ToolbarEdit Report(const char* what, const qddf::SysdefFile& sysdef, std::int32_t code,
                    const std::string& text) {
-  std::fprintf(stderr, "Korvalin: the user toolbar could not be %s: %s (%s)\n", what,
-               std::string(qddf::Describe(code)).c_str(),
-               text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
+  qCWarning(lcToolbar, "Korvalin: the user toolbar could not be %s: %s (%s)", what,
+            std::string(qddf::Describe(code)).c_str(),
+            text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
   return ToolbarEdit::Failed;
 }
 

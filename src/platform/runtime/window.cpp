@@ -1,6 +1,8 @@
 #include "platform/runtime/window.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/runtime_log.h"
+#include "platform/runtime/soft_assert.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 
@@ -142,7 +144,11 @@ Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {
 }
 
 Window::~Window() {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    // Going away, the window cannot wait for its owner: it closes here.
+    KORV_SOFT_ASSERT(lcRuntime, OnOwnerThread(), static_cast<void>(0));
+    CloseHere();
+  }
   auto& registry = Windows();
   std::lock_guard lock(registry.mutex);
   registry.windows.erase(id_);
@@ -182,7 +188,20 @@ void Window::Open() {
   thread->AddWindow(this);
 }
 
+bool Window::OnOwnerThread() const {
+  const ThreadNumber owner = Thread();
+  // A window whose thread has ended has no owner left to race.
+  return owner == 0 || owner == CurrentThreadNumber() || !IsThreadRunning(owner);
+}
+
 void Window::Close() {
+  // Closed from another thread, the window would leave its owner's accept
+  // loop under its feet: the owner is asked to close it, as the close box does.
+  KORV_SOFT_ASSERT(lcRuntime, !IsOpen() || OnOwnerThread(), PostClose(); return );
+  CloseHere();
+}
+
+void Window::CloseHere() {
   ThreadNumber owner;
   {
     std::lock_guard lock(mutex_);
@@ -427,7 +446,8 @@ Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNum
   } else if (controls_.Contains(number)) {
     return nullptr;
   }
-  if (parent != 0 && !controls_.Contains(parent)) parent = 0;
+  // A control under a parent that is not there goes to the top level.
+  KORV_SOFT_ASSERT(lcRuntime, parent == 0 || controls_.Contains(parent), parent = 0);
   Control& control = controls_.Insert(number);
   control.type = type;
   control.parent = parent;
@@ -495,7 +515,7 @@ template <class Field, class Value>
 void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& value) {
   std::lock_guard lock(mutex_);
   Control* control = controls_.Find(number);
-  if (control == nullptr) return;  // a stale number changes nothing
+  KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );  // a stale number changes nothing
   if (AssignIfDifferent(control->*field, std::forward<Value>(value))) dirtyControls_.Mark(number);
 }
 
@@ -547,7 +567,7 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
   {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
-    if (control == nullptr) return;
+    KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
     selected = control->selected;
     if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
   }
@@ -558,7 +578,7 @@ void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
-    if (control == nullptr) return;
+    KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
     if (row < 0 || row > static_cast<std::int32_t>(control->rows.size())) row = 0;
   }
   ChangeControl(number, &Control::selected, row);

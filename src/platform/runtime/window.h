@@ -129,7 +129,9 @@ class Window {
   // (innermost) and queues its open-window event; it stays invisible until Show.
   void Open();
   // Closing takes it off the thread's list and tells the view; the model keeps
-  // its last values for whoever still reads them.
+  // its last values for whoever still reads them. Only the owning thread
+  // closes a window: from any other thread this is a soft-check failure, and
+  // the owner is asked to close it instead (PostClose).
   void Close();
   bool IsOpen() const;
   // Asks the window to close through its own accept loop (as the close box does).
@@ -246,6 +248,10 @@ class Window {
   static bool WithWindow(WindowId id, const std::function<void(Window&)>& fn);
 
  private:
+  // True on the thread that opened the window, and when none owns it (not
+  // opened, or its thread has ended).
+  bool OnOwnerThread() const;
+  void CloseHere();
   // Sets one field of the window's own state, or of a control; the window or
   // the control counts as changed only when the field's value differs, so the
   // view hears of real changes only.
