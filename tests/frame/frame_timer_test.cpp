@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "frame/frame_timer.h"
 #include "frame/main_menu_window.h"
 #include "menu/menu_test_support.h"
