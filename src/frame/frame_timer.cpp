@@ -24,8 +24,6 @@ namespace frame {
 namespace {
 
 constexpr std::int32_t kHundredthsPerSecond = 100;
-constexpr std::int32_t kDockedTop = 2;
-constexpr std::int32_t kDockedBottom = 8;
 // The toolbar threads run a window each; they get the stack a window needs.
 constexpr std::size_t kToolbarStack = 1024 * 1024;
 
@@ -60,7 +58,8 @@ std::int32_t ElapsedSince(std::int32_t earlier, std::int32_t now) {
 }
 
 bool ExternalToolbarFirst(const qdsub1::TOOLBARGROUP& toolbar1, const qdsub1::TOOLBARGROUP& toolbar2) {
-  const bool horizontal = toolbar1.DOCKED == kDockedTop || toolbar1.DOCKED == kDockedBottom;
+  const auto docked = static_cast<korv::DockState>(toolbar1.DOCKED);
+  const bool horizontal = docked == korv::DockState::Top || docked == korv::DockState::Bottom;
   return horizontal && toolbar2.DOCKED == toolbar1.DOCKED && toolbar1.XPOS > toolbar2.XPOS;
 }
 
