@@ -39,6 +39,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "support/installation.h"
 #include "support/wait.h"
 #include "toolbar/window_error_manager.h"
 
@@ -158,10 +159,7 @@ class MenuShow : public ::testing::Test {
     menu::MenuManager.SYSTEMSELECTED = {};
     toolbar::SetWindowErrorManager(nullptr);
     korv::SetClock(nullptr);
-    qddf::CloseThreadFiles();
-    qddf::SetDatabaseFile({});
-    GV::CSYSTEM.SysUserId.clear();
-    GV::CSYSTEM.SysDataPath.clear();
+    korv::test::ForgetInstallation();
     korv::SetBusyCursor(false);
     korv::InstallView(nullptr);
   }

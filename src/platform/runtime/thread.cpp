@@ -193,6 +193,16 @@ std::size_t RuntimeThread::PendingEvents() const {
   return queue_.size();
 }
 
+std::uint64_t RuntimeThread::Wakeups() const {
+  std::lock_guard lock(mutex_);
+  return wakeups_;
+}
+
+bool RuntimeThread::WaitsHavingSeen(std::uint64_t wakeups) const {
+  std::lock_guard lock(mutex_);
+  return waitingAt_ && *waitingAt_ >= wakeups;
+}
+
 bool RuntimeThread::IsOpenLocked(WindowId id) const {
   return std::any_of(windows_.begin(), windows_.end(), [id](const Window* w) { return w->Id() == id; });
 }
@@ -228,11 +238,13 @@ std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
 
     const std::uint64_t seen = wakeups_;
     auto woken = [&] { return wakeups_ != seen; };
+    waitingAt_ = seen;
     if (tick && clock.Runs()) {
       wake_.wait_for(lock, std::chrono::milliseconds((*tick - now) * 10), woken);
     } else {
       wake_.wait(lock, woken);
     }
+    waitingAt_.reset();
   }
 }
 

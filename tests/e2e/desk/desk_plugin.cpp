@@ -33,63 +33,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/qt_person.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace {
 
-QString Plain(QString text) { return text.remove('&'); }
-
-QWidget* Window(const QString& title) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->windowTitle() == title) return widget;
-  }
-  return nullptr;
-}
-
-QAction* FindAction(const QWidget* container, const QString& text) {
-  for (QAction* action : container->actions()) {
-    if (action->isVisible() && Plain(action->text()) == text) return action;
-    if (action->menu()) {
-      if (QAction* found = FindAction(action->menu(), text)) return found;
-    }
-  }
-  return nullptr;
-}
-
-QWidget* LoginWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->windowTitle() == "Korvalin Professional - Login") return widget;
-  }
-  return nullptr;
-}
-
-// The frame once its first tick has finished the start-up.
-QMainWindow* Frame() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* frame = qobject_cast<QMainWindow*>(widget);
-    if (frame && frame->isVisible() && frame->windowTitle().startsWith("KORVALIN PRO - ") &&
-        !frame->windowTitle().contains("[Wait")) {
-      return frame;
-    }
-  }
-  return nullptr;
-}
-
-QMessageBox* MessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  }
-  return nullptr;
-}
-
-QPushButton* Button(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->isVisible() && Plain(button->text()) == text) return button;
-  }
-  return nullptr;
-}
+using namespace korv::test::person;
 
 // What the person reads off the frame: its menu bar's titles, then one line
 // per docked toolbar that shows buttons, in a fixed order.
@@ -187,9 +139,7 @@ class Desk final : public QObject {
   }
 
   bool Choose(const QString& text) {
-    QMainWindow* frame = Frame();
-    if (!frame || MessageBox()) return false;
-    QAction* action = FindAction(frame->menuBar(), text);
+    QAction* action = MenuEntry(text);
     if (!action) return false;
     action->trigger();
     return true;
@@ -201,23 +151,7 @@ class Desk final : public QObject {
       box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
       return false;
     }
-    QWidget* login = LoginWindow();
-    if (!login || Frame()) return false;
-    std::vector<QLineEdit*> entries;
-    for (QLineEdit* entry : login->findChildren<QLineEdit*>()) {
-      if (entry->isVisible()) entries.push_back(entry);
-    }
-    if (entries.size() < 3) return false;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
-    const QString values[] = {user_, password_, company_};
-    for (int i = 0; i < 3; ++i) {
-      entries[i]->selectAll();
-      entries[i]->del();
-      QTest::keyClicks(entries[i], values[i]);
-    }
-    Button(login, "OK")->click();
-    return true;
+    return korv::test::person::LogIn(user_, password_, company_);
   }
 
   // Once both toolbars show their buttons and what the frame shows has

@@ -347,12 +347,20 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
       }
     }
     // Nobody on the GUI thread waits in an accept loop: the box waits right here.
+    // Its loop drains the view's queue, and a batch that closes the frame
+    // deletes the frame's widgets with the box, their child: after exec()
+    // only what the guards still hold is touched, and a box that went with
+    // its window answers with its default button, as a runtime thread's does.
     qt::FrameWindow* frame = impl.Frame();
-    std::unique_ptr<QMessageBox> box = qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr);
-    impl.guiBox = box.get();
+    const QPointer<QMessageBox> box =
+        qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr).release();
+    impl.guiBox = box;
     box->exec();
     impl.guiBox = nullptr;
-    return qt::AnswerOf(*box, request);
+    if (!box) return request.defaultButton;
+    const std::int32_t answer = qt::AnswerOf(*box, request);
+    delete box.data();
+    return answer;
   }
 
   auto pending = std::make_shared<PendingBox>();
