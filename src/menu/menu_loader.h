@@ -54,9 +54,4 @@ std::string MissingLanguageFileText(std::string_view path);
 // the name as it is.
 void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language);
 
-// A settings value as a whole number, as the profile functions read one:
-// leading blanks, an optional sign and the digits up to the first other
-// character; 0 when there are none. Kept within the 16-bit range.
-std::int16_t ProfileNumber(std::string_view text);
-
 }  // namespace menu

@@ -132,7 +132,15 @@ std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber fi
 }
 
 bool IsDockState(std::int32_t value) {
-  return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
+  switch (static_cast<DockState>(value)) {
+    case DockState::Left:
+    case DockState::Top:
+    case DockState::Right:
+    case DockState::Bottom:
+    case DockState::Floating:
+      return true;
+  }
+  return false;
 }
 
 Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {

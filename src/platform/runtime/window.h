@@ -39,7 +39,10 @@ enum class WindowKind : std::int32_t {
   Splash,  // a caption-less start-up window
 };
 
-// Dock states of tool windows.
+// Where a tool window stands: docked on one of the frame's four edges, or
+// floating. The numbers are the ones saved with a toolbar (TOOLBARGROUP's
+// DOCKED, in the settings store) and handed to and from the modules, so a
+// value never changes meaning; these are the only definitions of them.
 enum class DockState : std::int32_t {
   Left = 1,
   Top = 2,
@@ -47,6 +50,7 @@ enum class DockState : std::int32_t {
   Bottom = 8,
   Floating = 16,
 };
+// True when `value` is one of the DockState numbers.
 bool IsDockState(std::int32_t value);
 
 using PropertyValue = std::variant<std::int64_t, std::string>;
