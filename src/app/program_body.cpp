@@ -5,7 +5,6 @@
 #include "app/net_trace.h"
 #include "app/services.h"
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/qddf.h"
@@ -15,7 +14,7 @@
 #include "platform/classes/ini_class.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "toolbar/toolbar_error_manager.h"
+#include "toolbar/window_error_manager.h"
 
 #include <atomic>
 #include <cstdio>
@@ -64,8 +63,7 @@ int ProgramBody() {
   modules.LoadFeatureModules();
   modules.InitAll(&AppErrorManager(), &AppSettings());
   SetDispatchTable(&modules);
-  frame::SetFrameErrorManager(&AppErrorManager());
-  toolbar::SetToolbarErrorManager(&AppErrorManager());
+  toolbar::SetWindowErrorManager(&AppErrorManager());
 
   const RunOutcome outcome = LoginAndRun();
 
@@ -74,8 +72,7 @@ int ProgramBody() {
   if (!AppSettings().Flush()) {
     qCWarning(lcApp, "korvapp: some of the modules' settings could not be saved to the settings store");
   }
-  toolbar::SetToolbarErrorManager(nullptr);
-  frame::SetFrameErrorManager(nullptr);
+  toolbar::SetWindowErrorManager(nullptr);
   SetDispatchTable(nullptr);
   modules.KillAll();
   NetCloseCallBackWindow();

@@ -7,6 +7,7 @@
 #include "frame/frame_log.h"
 #include "menu/function_usage.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/user_toolbar_editor.h"
@@ -18,10 +19,11 @@ namespace {
 constexpr std::size_t kPaletteStack = 512 * 1024;
 
 std::string CountText(std::size_t shown, std::size_t total) {
-  if (total == 0) return "No function matches.";
-  if (total == 1) return "1 function";
-  if (shown == total) return std::to_string(total) + " functions";
-  return std::to_string(shown) + " of " + std::to_string(total) + " functions";
+  if (total == 0) return korv::Tr("FunctionPalette", "No function matches.");
+  if (total == 1) return korv::Tr("FunctionPalette", "1 function");
+  if (shown == total) return korv::Fill(korv::Tr("FunctionPalette", "%1 functions"), {std::to_string(total)});
+  return korv::Fill(korv::Tr("FunctionPalette", "%1 of %2 functions"),
+                    {std::to_string(shown), std::to_string(total)});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "frame/frame_log.h"
 #include "frame/status_date.h"
 #include "menu/menu_manager.h"
@@ -19,6 +18,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
+#include "toolbar/window_error_manager.h"
 
 namespace frame {
 namespace {
@@ -36,7 +36,7 @@ std::string StartupCaption(std::string_view companyName) {
 }
 
 std::int32_t MainMenuWindow::Init() {
-  korv::ErrorClass* errors = FrameErrorManager();
+  korv::ErrorClass* errors = toolbar::WindowErrorManager();
   if (errors) errors->SetProcedureName(kProcedureName);
   REQUEST = GLOBALREQUEST.load();
   if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
@@ -133,7 +133,7 @@ std::int32_t MainMenuWindow::Kill() {
   const std::int32_t level = WindowManager::Kill();
   GV::THREAD_MAINFRAME = 0;
   if (level == korv::LEVEL_BENIGN) {
-    if (korv::ErrorClass* errors = FrameErrorManager()) errors->SetProcedureName();
+    if (korv::ErrorClass* errors = toolbar::WindowErrorManager()) errors->SetProcedureName();
   }
   return level;
 }

@@ -11,8 +11,8 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/frame_size.h"
-#include "toolbar/toolbar_error_manager.h"
 #include "toolbar/toolbar_log.h"
+#include "toolbar/window_error_manager.h"
 
 namespace toolbar {
 namespace {
@@ -27,7 +27,7 @@ constexpr std::int64_t kStyleOn = 1;
 }  // namespace
 
 std::int32_t ToolbarWindow::Init() {
-  korv::ErrorClass* errors = ToolbarErrorManager();
+  korv::ErrorClass* errors = WindowErrorManager();
   if (errors) errors->SetProcedureName(kind_.procedureName);
   REQUEST = GLOBALREQUEST.load();
   if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
@@ -144,7 +144,7 @@ std::int32_t ToolbarWindow::Kill() {
   korv::ThreadNumber own = korv::CurrentThreadNumber();
   kind_.threadNumber->compare_exchange_strong(own, 0);
   if (level == korv::LEVEL_BENIGN) {
-    if (korv::ErrorClass* errors = ToolbarErrorManager()) errors->SetProcedureName();
+    if (korv::ErrorClass* errors = WindowErrorManager()) errors->SetProcedureName();
   }
   return level;
 }

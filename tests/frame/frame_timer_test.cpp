@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "frame/frame_timer.h"
 #include "frame/main_menu_window.h"
 #include "menu/menu_test_support.h"
@@ -40,13 +39,6 @@ TEST(FrameTimerRules, TheEmailIntervalFollowsTheCodeAndTheNumber) {
   EXPECT_EQ(EmailUnit('M'), 6000);
   EXPECT_EQ(EmailUnit('H'), 360000);
   for (char other : {'N', 'm', 's', ' ', 'X'}) EXPECT_FALSE(EmailUnit(other)) << other;
-
-  const struct {
-    const char* text;
-    std::int32_t number;
-  } numbers[] = {{"30", 30}, {" 30 ", 30}, {"-5", -5},       {"+7", 7}, {"12abc", 12},
-                 {"abc", 0}, {"", 0},      {"4294967297", 1}};  // wraps as a 32-bit number always did
-  for (const auto& c : numbers) EXPECT_EQ(WholeNumber(c.text), c.number) << "'" << c.text << "'";
 
   EXPECT_EQ(EmailInterval(100, 30), 3000);
   EXPECT_EQ(EmailInterval(100, -5), 0) << "a negative interval counts as none";

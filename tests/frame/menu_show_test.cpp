@@ -26,7 +26,6 @@
 #include <memory>
 #include <string>
 
-#include "frame/frame_error_manager.h"
 #include "frame/function_finder.h"
 #include "frame/main_menu.h"
 #include "frame/main_menu_window.h"
@@ -42,6 +41,7 @@
 #include "platform/runtime/thread.h"
 #include "support/installation.h"
 #include "support/wait.h"
+#include "toolbar/window_error_manager.h"
 
 namespace frame {
 namespace {
@@ -149,7 +149,7 @@ class MenuShow : public ::testing::Test {
     korv::InstallView(view_);
     korv::SetResourceFolder(std::string(KORV_SOURCE_DIR) + "/resources");
     korv::SetClock(clock_);
-    SetFrameErrorManager(&errors_);
+    toolbar::SetWindowErrorManager(&errors_);
     menu::MenuManager.Construct();
     qddf::SetInstallationFolder(home_);
     ASSERT_EQ(GV::CSYSTEM.INIT(), 0);
@@ -157,7 +157,7 @@ class MenuShow : public ::testing::Test {
   void TearDown() override {
     menu::MenuManager.Destruct();
     menu::MenuManager.SYSTEMSELECTED = {};
-    SetFrameErrorManager(nullptr);
+    toolbar::SetWindowErrorManager(nullptr);
     korv::SetClock(nullptr);
     korv::test::ForgetInstallation();
     korv::SetBusyCursor(false);

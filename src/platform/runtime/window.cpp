@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace korv {
@@ -78,6 +79,7 @@ Control& Window::ControlTable::Insert(ControlNumber number) {
 }
 
 void Window::ControlTable::Erase(ControlNumber number) {
+  if (number >= 1 && number < freeFrom_ && Find(number) != nullptr) freeFrom_ = number;
   if (!IsDense(number)) {
     sparse_.erase(number);
     return;
@@ -103,6 +105,14 @@ ControlNumber Window::ControlTable::Highest() const {
   return denseCount_ == 0 ? highestSparse : std::max(highestDense_, highestSparse);
 }
 
+ControlNumber Window::ControlTable::LowestFree() {
+  while (Find(freeFrom_) != nullptr) {
+    if (freeFrom_ == std::numeric_limits<ControlNumber>::max()) return 0;
+    ++freeFrom_;
+  }
+  return freeFrom_;
+}
+
 std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first,
                                                                 ControlNumber last) const {
   std::vector<ControlNumber> numbers;
@@ -122,7 +132,15 @@ std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber fi
 }
 
 bool IsDockState(std::int32_t value) {
-  return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
+  switch (static_cast<DockState>(value)) {
+    case DockState::Left:
+    case DockState::Top:
+    case DockState::Right:
+    case DockState::Bottom:
+    case DockState::Floating:
+      return true;
+  }
+  return false;
 }
 
 Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {
@@ -413,6 +431,7 @@ ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, s
                                        std::string_view text, bool separator, StandardAction action) {
   std::lock_guard lock(mutex_);
   Control* control = CreateLocked(type, 0, parent, position);
+  if (control == nullptr) return 0;
   if (separator) {
     control->separator = true;
   } else {
@@ -426,7 +445,12 @@ ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, s
 Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent,
                               std::int32_t position) {
   if (number == 0) {
-    number = std::max<ControlNumber>(1, controls_.Highest() + 1);
+    const ControlNumber highest = controls_.Highest();
+    // One past the largest number would overflow: a control given that
+    // number must not stop the window from making more.
+    number = highest < std::numeric_limits<ControlNumber>::max() ? std::max<ControlNumber>(1, highest + 1)
+                                                                 : controls_.LowestFree();
+    if (number == 0) return nullptr;
   } else if (controls_.Contains(number)) {
     return nullptr;
   }

@@ -39,7 +39,10 @@ enum class WindowKind : std::int32_t {
   Splash,  // a caption-less start-up window
 };
 
-// Dock states of tool windows.
+// Where a tool window stands: docked on one of the frame's four edges, or
+// floating. The numbers are the ones saved with a toolbar (TOOLBARGROUP's
+// DOCKED, in the settings store) and handed to and from the modules, so a
+// value never changes meaning; these are the only definitions of them.
 enum class DockState : std::int32_t {
   Left = 1,
   Top = 2,
@@ -47,6 +50,7 @@ enum class DockState : std::int32_t {
   Bottom = 8,
   Floating = 16,
 };
+// True when `value` is one of the DockState numbers.
 bool IsDockState(std::int32_t value);
 
 using PropertyValue = std::variant<std::int64_t, std::string>;
@@ -182,7 +186,9 @@ class Window {
   bool EscapeCloses() const;
 
   // Controls. Create returns the new control's number: `number` when given and
-  // free, the highest number plus one for 0, or 0 when `number` is taken.
+  // free, the highest number plus one for 0 (or, when the highest number is
+  // the largest a control can have, the lowest free number from 1), or 0
+  // when `number` is taken.
   // `position` is the place among the parent's children counted from 1; 0 or
   // past the end appends.
   ControlNumber CreateControl(ControlType type, ControlNumber number = 0, ControlNumber parent = 0,
@@ -282,6 +288,8 @@ class Window {
     bool Empty() const { return denseCount_ == 0 && sparse_.empty(); }
     // The highest number in the table; 0 when it is empty.
     ControlNumber Highest() const;
+    // The lowest number from 1 that is not in the table; 0 when every one is.
+    ControlNumber LowestFree();
     // The numbers from first to last in the table, ascending.
     std::vector<ControlNumber> NumbersBetween(ControlNumber first, ControlNumber last) const;
 
@@ -296,6 +304,9 @@ class Window {
     std::size_t denseCount_ = 0;
     ControlNumber highestDense_ = 0;  // 0: no dense number
     std::map<ControlNumber, Control> sparse_;
+    // Every number from 1 below this one is in the table, so a search for a
+    // free number made again and again does not start over each time.
+    ControlNumber freeFrom_ = 1;
   };
   ControlTable controls_;
   std::map<ControlNumber, std::vector<ControlNumber>> children_;
