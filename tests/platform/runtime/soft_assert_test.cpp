@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ const SoftCheckCase kSoftChecks[] = {
        return std::find(windows.begin(), windows.end(), &stranger) == windows.end();
      }},
 };
+
+void PrintTo(const SoftCheckCase& check, std::ostream* out) { *out << check.name; }
 
 class SoftCheck : public ::testing::TestWithParam<SoftCheckCase> {};
 
