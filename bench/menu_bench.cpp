@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -134,8 +135,18 @@ void WriteDefinitions(const std::string& path, int count) {
   sqlite3_close(db);
 }
 
+// With BENCH_KEEP=DIR the installations (and the final menus the baseline
+// makes, see FinalMenusFor) are kept in DIR/<size>/ and reused by later
+// runs, so that a run of the baseline alone reads a database another
+// process wrote and its peak memory holds nothing of the launcher's.
+const char* KeptFolder() {
+  const char* kept = std::getenv("BENCH_KEEP");
+  return kept != nullptr && *kept != '\0' ? kept : nullptr;
+}
+
 struct Installation {
-  QTemporaryDir folder;
+  QTemporaryDir temporary;
+  QDir folder;
   std::string database;
 };
 
@@ -144,9 +155,15 @@ Installation& InstallationOf(int count) {
   auto& slot = all[count];
   if (!slot) {
     slot = std::make_unique<Installation>();
+    slot->folder = KeptFolder() != nullptr
+                       ? QDir(QString::fromLocal8Bit(KeptFolder()) + "/" + QString::number(count))
+                       : QDir(slot->temporary.path());
     slot->database = slot->folder.filePath("korvalin.db").toStdString();
-    qddf::CreateSchema(slot->database);
-    WriteDefinitions(slot->database, count);
+    if (!QFileInfo::exists(slot->folder.filePath("korvalin.db"))) {
+      QDir().mkpath(slot->folder.path());
+      qddf::CreateSchema(slot->database);
+      WriteDefinitions(slot->database, count);
+    }
     QDir().mkpath(slot->folder.filePath("data/system"));
   }
   return *slot;
@@ -366,11 +383,41 @@ void Headless_Launcher(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(menu::MenuManager.ITEMQ.Records());
 }
 
+// The final menus of a size: built once with the headless view, or with
+// BENCH_KEEP read from the file an earlier run kept of them (a line per
+// entry: type, parent, separator, text).
 std::vector<FinalEntry> FinalMenusFor(int count) {
   UseInstallation(count);
-  korv::Window frame(korv::WindowKind::Frame);
-  BuildOnce(frame);
-  return FinalMenus(frame);
+  const QString keptFile = InstallationOf(count).folder.filePath("final-menus.txt");
+  std::vector<FinalEntry> entries;
+  if (KeptFolder() != nullptr) {
+    if (std::FILE* file = std::fopen(keptFile.toLocal8Bit().constData(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, file) != nullptr) {
+        int type = 0, parent = 0, separator = 0, textAt = 0;
+        if (std::sscanf(line, "%d %d %d|%n", &type, &parent, &separator, &textAt) < 3) break;
+        std::string text = line + textAt;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        entries.push_back({static_cast<korv::ControlType>(type), parent, std::move(text), separator != 0});
+      }
+      std::fclose(file);
+      if (!entries.empty()) return entries;
+    }
+  }
+  {
+    korv::Window frame(korv::WindowKind::Frame);
+    BuildOnce(frame);
+    entries = FinalMenus(frame);
+  }
+  if (KeptFolder() != nullptr) {
+    if (std::FILE* file = std::fopen(keptFile.toLocal8Bit().constData(), "w")) {
+      for (const FinalEntry& entry : entries)
+        std::fprintf(file, "%d %d %d|%s\n", static_cast<int>(entry.type), entry.parent,
+                     entry.separator ? 1 : 0, entry.text.c_str());
+      std::fclose(file);
+    }
+  }
+  return entries;
 }
 
 void Headless_Baseline(benchmark::State& state) {

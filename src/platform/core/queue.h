@@ -30,6 +30,10 @@
 
 namespace korv {
 
+// A key of a queue's rows: a member pointer or a callable taking a const Row&.
+template <typename Key, typename Row>
+concept RowKey = std::invocable<Key&, const Row&>;
+
 // Returned by the searches when no row matches.
 inline constexpr std::size_t kNoPosition = 0;
 
@@ -54,8 +58,8 @@ class Queue {
   // returns its position. The queue must already be in ascending order of
   // key (as kept by this call or Sort(key)); otherwise the row still goes
   // in, but at a position that means nothing.
-  template <typename Key>
-  requires std::invocable<Key&, const Row&> std::size_t Add(Row row, Key key) {
+  template <RowKey<Row> Key>
+  std::size_t Add(Row row, Key key) {
     const auto insertAt = [&] {
       const auto& newKey = std::invoke(key, std::as_const(row));
       return std::upper_bound(
@@ -95,10 +99,8 @@ class Queue {
 
   // The first position >= fromPos whose key equals value, or kNoPosition.
   // A fromPos past the last row finds nothing; 0 counts as 1.
-  template <typename Key, typename Value>
-  requires std::invocable<Key&, const Row&> std::size_t Find(Key key, const Value& value,
-                                                             std::size_t fromPos = 1)
-  const {
+  template <RowKey<Row> Key, typename Value>
+  std::size_t Find(Key key, const Value& value, std::size_t fromPos = 1) const {
     const std::size_t first = fromPos == kNoPosition ? 0 : fromPos - 1;
     for (std::size_t index = first; index < rows_.size(); ++index) {
       if (std::invoke(key, rows_[index]) == value) {
@@ -111,9 +113,8 @@ class Queue {
   // The first position whose key equals value, or kNoPosition, found by
   // binary search. The queue must be in ascending order of key; on an
   // unsorted queue the answer is meaningless.
-  template <typename Key, typename Value>
-  requires std::invocable<Key&, const Row&> std::size_t FindSorted(Key key, const Value& value)
-  const {
+  template <RowKey<Row> Key, typename Value>
+  std::size_t FindSorted(Key key, const Value& value) const {
     const auto found = std::lower_bound(
         rows_.begin(), rows_.end(), value,
         [&](const Row& existing, const Value& wanted) { return std::invoke(key, existing) < wanted; });
@@ -125,9 +126,8 @@ class Queue {
 
   // Stable ascending sort by the first key, then by each further key among
   // rows whose earlier keys are equal.
-  template <typename Key, typename... MoreKeys>
-  requires std::invocable<Key&, const Row&> &&
-      (std::invocable<MoreKeys&, const Row&>&&...) void Sort(Key key, MoreKeys... moreKeys) {
+  template <RowKey<Row> Key, RowKey<Row>... MoreKeys>
+  void Sort(Key key, MoreKeys... moreKeys) {
     const auto less = [&](const Row& left, const Row& right) {
       return KeysLess(left, right, key, moreKeys...);
     };
@@ -154,6 +154,8 @@ class Queue {
  private:
   std::size_t IndexOf(std::size_t pos) const {
     if (pos == kNoPosition || pos > rows_.size()) {
+      // A hard check: its last word is written plainly, so that no logging
+      // rule or handler can hide why the program stopped.
       std::fprintf(stderr, "korv::Queue: position %zu is outside the rows 1..%zu\n", pos, rows_.size());
       std::abort();
     }
