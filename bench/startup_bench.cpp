@@ -5,7 +5,11 @@
 // its splash; the empty program's only window), and closes it again with
 // SIGTERM. It prints the medians, the fastest rounds and their ratios.
 //
-//   startup_bench [--rounds N] [--home DIR] [--korvapp PATH] [--empty PATH]
+//   startup_bench [--rounds N] [--home DIR] [--korvapp PATH] [--empty PATH] [--before PATH]
+//
+// --before names another build of korvapp (the one before a change), started
+// in the same turns, so that both builds are measured against the same empty
+// program under the same load.
 #include <xcb/xcb.h>
 
 #include <signal.h>
@@ -33,6 +37,7 @@ struct Options {
   std::string home;
   std::string korvapp;
   std::string empty;
+  std::string before;
 };
 
 std::string Sibling(const char* self, const std::string& name) {
@@ -56,6 +61,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       options.korvapp = value;
     else if (key == "--empty")
       options.empty = value;
+    else if (key == "--before")
+      options.before = value;
     else
       return std::nullopt;
   }
@@ -135,7 +142,9 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: %s --home DIR [--rounds N] [--korvapp PATH] [--empty PATH]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --home DIR [--rounds N] [--korvapp PATH] [--empty PATH] [--before PATH]\n",
+                 argv[0]);
     return 2;
   }
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
@@ -149,32 +158,44 @@ int main(int argc, char** argv) {
   xcb_flush(x);
   setenv("LC_ALL", "C", 1);
 
-  const std::vector<std::string> launcher = {options->korvapp, "home=" + options->home};
-  const std::vector<std::string> empty = {options->empty};
-  std::vector<double> launcherTimes;
-  std::vector<double> emptyTimes;
+  // The programs of each turn: the launcher, its build before a change when
+  // asked for, and the empty program.
+  struct Program {
+    const char* label;
+    std::vector<std::string> command;
+    const char* caption;
+    std::vector<double> times;
+  };
+  std::vector<Program> programs;
+  programs.push_back(
+      {"korvapp, log-in window", {options->korvapp, "home=" + options->home}, kLoginCaption, {}});
+  if (!options->before.empty())
+    programs.push_back(
+        {"korvapp before, log-in", {options->before, "home=" + options->home}, kLoginCaption, {}});
+  programs.push_back({"empty QMainWindow", {options->empty}, "", {}});
   // One of each first, unmeasured: the files they read are then in the cache.
-  TimeToWindow(x, launcher, kLoginCaption);
-  TimeToWindow(x, empty, "");
+  for (const Program& program : programs) TimeToWindow(x, program.command, program.caption);
   for (int round = 0; round < options->rounds; ++round) {
-    const std::optional<double> l = TimeToWindow(x, launcher, kLoginCaption);
-    const std::optional<double> e = TimeToWindow(x, empty, "");
-    if (!l || !e) {
-      std::fprintf(stderr, "startup_bench: %s showed no window\n", !l ? "korvapp" : "the empty program");
-      return 1;
+    for (Program& program : programs) {
+      const std::optional<double> time = TimeToWindow(x, program.command, program.caption);
+      if (!time) {
+        std::fprintf(stderr, "startup_bench: %s showed no window\n", program.command.front().c_str());
+        return 1;
+      }
+      program.times.push_back(*time);
     }
-    launcherTimes.push_back(*l);
-    emptyTimes.push_back(*e);
   }
-  const double lMedian = Median(launcherTimes);
-  const double eMedian = Median(emptyTimes);
-  const double lMin = *std::min_element(launcherTimes.begin(), launcherTimes.end());
-  const double eMin = *std::min_element(emptyTimes.begin(), emptyTimes.end());
+  const Program& empty = programs.back();
+  const double eMedian = Median(empty.times);
+  const double eMin = *std::min_element(empty.times.begin(), empty.times.end());
   std::printf("exec to window mapped, %d rounds in turns\n", options->rounds);
-  std::printf("%-26s %10s %10s\n", "", "median ms", "min ms");
-  std::printf("%-26s %10.1f %10.1f\n", "korvapp, log-in window", lMedian * 1000, lMin * 1000);
-  std::printf("%-26s %10.1f %10.1f\n", "empty QMainWindow", eMedian * 1000, eMin * 1000);
-  std::printf("%-26s %10.2f %10.2f\n", "ratio", lMedian / eMedian, lMin / eMin);
+  std::printf("%-26s %10s %10s %12s %10s\n", "", "median ms", "min ms", "ratio median", "ratio min");
+  for (const Program& program : programs) {
+    const double median = Median(program.times);
+    const double min = *std::min_element(program.times.begin(), program.times.end());
+    std::printf("%-26s %10.1f %10.1f %12.2f %10.2f\n", program.label, median * 1000, min * 1000,
+                median / eMedian, min / eMin);
+  }
   xcb_disconnect(x);
   return 0;
 }
