@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/app_log.h"
 #include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"
@@ -69,8 +70,7 @@ int ProgramBody() {
   // The modules' settings reach the store now; what could not be written is
   // said, not passed over as saved.
   if (!AppSettings().Flush()) {
-    std::fputs("korvapp: some of the modules' settings could not be saved to the settings store\n", stderr);
-    std::fflush(stderr);
+    qCWarning(lcApp, "korvapp: some of the modules' settings could not be saved to the settings store");
   }
   toolbar::SetWindowErrorManager(nullptr);
   SetDispatchTable(nullptr);

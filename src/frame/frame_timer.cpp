@@ -156,6 +156,7 @@ void MainMenuWindow::FirstTickStartup() {
     // The mail module closes the frame when it has the job; without one the
     // frame would wait for it for ever.
     if (app::StartSendMail(group_) == app::MailJob::ModuleMissing) {
+      // The job's result, which the calling program reads: a plain write.
       std::fprintf(
           stderr,
           "korvapp: no mail job could be started (the module %s is not there); the main window closes\n",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dispatcher/dispatcher.h"
+#include "frame/frame_log.h"
 #include "frame/status_date.h"
 #include "menu/menu_manager.h"
 #include "modules/qddf/gv.h"
@@ -119,7 +120,7 @@ static void CloseToolbars() {
     if (toolbar == 0 || toolbar == korv::CurrentThreadNumber()) continue;
     if (korv::Post(korv::EVENT_CLOSEWINDOW, toolbar) && !korv::WaitForThreadEnd(toolbar, kToolbarClose)) {
       // Its save of where it stood may be cut off by the end of the program.
-      std::fprintf(stderr, "korvapp: a toolbar did not close in time; where it stood may not be saved\n");
+      qCWarning(lcFrame, "korvapp: a toolbar did not close in time; where it stood may not be saved");
     }
     // A toolbar that never opened (switched off) leaves its number behind.
     korv::ThreadNumber expected = toolbar;

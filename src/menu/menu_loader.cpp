@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "menu/menu_language_file.h"
+#include "menu/menu_log.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_paths.h"
 #include "menu/menu_tree.h"
@@ -33,6 +34,7 @@
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 namespace menu {
@@ -242,7 +244,10 @@ void MenuManagerClass::OpenFiles() {
 
 void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode,
                                      std::int32_t selectedCount, std::span<const std::int16_t> selected) {
-  BuildTree(LoadDefinitions(frame, typeCode, selectedCount, selected));
+  TreeQueue tree = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  qCDebug(lcMenu, "menu of type %.*s loaded: %zu items, %zu rows of the tree", int(typeCode.size()),
+          typeCode.data(), ITEMQ.Records(), tree.Records());
+  BuildTree(std::move(tree));
   frame.SetStatusText(1, "");
   korv::Yield();
 }
@@ -327,7 +332,7 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
   if (!failure.empty()) {
-    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption,
+    korv::Message(korv::Tr("MenuLoader", kMenusIncompleteText) + failure, kMenusIncompleteCaption,
                   korv::MessageIcon::Error, korv::BUTTON_OK);
   }
   // Kept in order by a stable sort, which leaves rows of equal keys in the

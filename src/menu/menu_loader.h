@@ -11,6 +11,7 @@
 
 #include "menu/menu_language_file.h"
 #include "menu/menu_rows.h"
+#include "platform/runtime/translation.h"
 
 namespace qddf {
 struct SYSCONF_RECORD;
@@ -20,7 +21,8 @@ namespace menu {
 
 inline constexpr const char* kLanguageMessageCaption = "Information Window";
 // Said when the database fails during a menu load; the failure follows.
-inline constexpr const char* kMenusIncompleteText = "Not every menu entry could be read from the database. ";
+inline constexpr const char* kMenusIncompleteText =
+    KORV_TR_NOOP("MenuLoader", "Not every menu entry could be read from the database. ");
 inline constexpr const char* kMenusIncompleteCaption = "Korvalin";
 
 struct LanguageChoice {

@@ -11,6 +11,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/frame_size.h"
+#include "toolbar/toolbar_log.h"
 #include "toolbar/window_error_manager.h"
 
 namespace toolbar {
@@ -163,8 +164,7 @@ void RestoreDockAndPosition(korv::Window& window, const qdsub1::TOOLBARGROUP& gr
 std::unique_ptr<korv::Window> OpenToolbarWindow(const std::string& name) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(name);
   if (definition.window) return std::move(definition.window);
-  std::fprintf(stderr, "Korvalin: %s; the toolbar is made without its definition\n",
-               definition.error.c_str());
+  qCWarning(lcToolbar, "Korvalin: %s; the toolbar is made without its definition", definition.error.c_str());
   auto window = std::make_unique<korv::Window>(korv::WindowKind::Tool);
   window->SetSize(kFallbackWidth, kFallbackHeight);
   window->CreateControl(korv::ControlType::Panel, kPanelControl);

@@ -7,6 +7,7 @@
 
 #include "modules/qddf/gv.h"
 #include "modules/qdsub1/service_journal_p.h"
+#include "modules/qdsub1/services_log.h"
 #include "modules/qdsub1/user_id.h"
 #include "platform/core/text.h"
 #include "platform/runtime/registry.h"
@@ -75,11 +76,8 @@ ToolbarRegResult SF_GETTOOLBARREG(std::int16_t mode, std::int16_t toolbar, TOOLB
     JournalService(
         "SF_GETTOOLBARREG",
         {{"mode", std::to_string(mode)}, {"toolbar", std::to_string(toolbar)}, {"failed", problem}});
-    std::fputs(
-        ("korvapp: the place of toolbar " + std::to_string(toolbar) + " was not saved: " + problem + "\n")
-            .c_str(),
-        stderr);
-    std::fflush(stderr);
+    qCWarning(lcServices, "korvapp: the place of toolbar %d was not saved: %s", int{toolbar},
+              problem.c_str());
     return kToolbarRegWriteFailed;
   }
   const std::optional<std::string> stored = korv::Registry::Get(key, ValueName(toolbar));

@@ -1,6 +1,8 @@
 #include "platform/runtime/thread.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/runtime_log.h"
+#include "platform/runtime/soft_assert.h"
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
 
@@ -135,9 +137,9 @@ void* ThreadMain(void* argument) {
   try {
     package->procedure();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an error: %s\n", number, error.what());
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an error: %s", number, error.what());
   } catch (...) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an unknown error\n", number);
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an unknown error", number);
   }
   package->procedure = nullptr;
   RunHooks(Hooks::End, number);
@@ -208,6 +210,9 @@ bool RuntimeThread::IsOpenLocked(WindowId id) const {
 }
 
 std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
+  // Only the owner takes its events; another thread's loop would take them
+  // from under the owner's. That loop ends as if its window had closed.
+  KORV_SOFT_ASSERT(lcRuntime, CurrentRuntimeThread() == this, return std::nullopt);
   for (;;) {
     FlushViewChanges();
     std::unique_lock lock(mutex_);
@@ -249,6 +254,9 @@ std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
 }
 
 void RuntimeThread::AddWindow(Window* window) {
+  // A window opens on the thread that opens it (Window::Open): on another
+  // thread's list its events would wait for a loop that never runs them.
+  KORV_SOFT_ASSERT(lcRuntime, CurrentRuntimeThread() == this, return );
   {
     std::lock_guard lock(mutex_);
     windows_.push_back(window);

@@ -12,6 +12,8 @@
 // ends the launcher. With KORVALIN_PERSON_RESET_TOOLBAR=1 the person also,
 // in the first session once the view is written, opens Customize Toolbar
 // from the menu, presses Reset to Default and closes the dialog again.
+// Without KORVALIN_PERSON_USER the person logs in nobody: it writes
+// "log-in window up" once the log-in window shows, and does nothing more.
 //
 // Report lines, for session 1 and 2:
 //   N menus: &File|&Edit|...                     the menu bar's titles
@@ -75,51 +77,60 @@ class Desk final : public QObject {
     signals_ = qEnvironmentVariable("KORVALIN_PERSON_SIGNALS");
     report_.setFileName(qEnvironmentVariable("KORVALIN_PERSON_REPORT"));
     report_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    for (int session = 1; session <= 2; ++session) {
-      if (session == 2) steps_.push_back([this] { return Signalled("login-2"); });
-      steps_.push_back([this] { return LogIn(); });
-      steps_.push_back([this, session] { return Look(session); });
-      if (session == 1 && qEnvironmentVariable("KORVALIN_PERSON_RESET_TOOLBAR") == "1") {
-        steps_.push_back([this] { return Choose("Customize Toolbar\u2026"); });
-        steps_.push_back([this] {
-          QWidget* dialog = Window("Customize Toolbar");
-          QPushButton* reset = dialog ? Button(dialog, "Reset to Default") : nullptr;
-          if (!reset) return false;
-          reset->click();
-          return true;
-        });
-        steps_.push_back([this] {
-          QWidget* dialog = Window("Customize Toolbar");
-          if (!dialog) return false;
-          for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->text() == "The default toolbar is back.") {
-              Say("1 reset");
-              Button(dialog, "Close")->click();
-              return true;
-            }
-          }
-          return false;
-        });
-        steps_.push_back([] { return Window("Customize Toolbar") == nullptr; });
-      }
-      steps_.push_back([this, session] {
-        QMainWindow* frame = Frame();
-        if (!frame || !Signalled(QString("close-%1").arg(session))) return false;
-        frame->close();
+    if (user_.isEmpty()) {
+      // Nobody to log in: the person only says once the log-in window is up.
+      steps_.push_back([this] {
+        if (!LoginWindow() || Frame()) return false;
+        Say("log-in window up");
         return true;
       });
-      steps_.push_back([this, session] {
-        if (Frame() || !LoginWindow()) return false;
-        Say(QString("%1 over").arg(session));
+    } else {
+      for (int session = 1; session <= 2; ++session) {
+        if (session == 2) steps_.push_back([this] { return Signalled("login-2"); });
+        steps_.push_back([this] { return LogIn(); });
+        steps_.push_back([this, session] { return Look(session); });
+        if (session == 1 && qEnvironmentVariable("KORVALIN_PERSON_RESET_TOOLBAR") == "1") {
+          steps_.push_back([this] { return Choose("Customize Toolbar\u2026"); });
+          steps_.push_back([this] {
+            QWidget* dialog = Window("Customize Toolbar");
+            QPushButton* reset = dialog ? Button(dialog, "Reset to Default") : nullptr;
+            if (!reset) return false;
+            reset->click();
+            return true;
+          });
+          steps_.push_back([this] {
+            QWidget* dialog = Window("Customize Toolbar");
+            if (!dialog) return false;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+              if (label->isVisible() && label->text() == "The default toolbar is back.") {
+                Say("1 reset");
+                Button(dialog, "Close")->click();
+                return true;
+              }
+            }
+            return false;
+          });
+          steps_.push_back([] { return Window("Customize Toolbar") == nullptr; });
+        }
+        steps_.push_back([this, session] {
+          QMainWindow* frame = Frame();
+          if (!frame || !Signalled(QString("close-%1").arg(session))) return false;
+          frame->close();
+          return true;
+        });
+        steps_.push_back([this, session] {
+          if (Frame() || !LoginWindow()) return false;
+          Say(QString("%1 over").arg(session));
+          return true;
+        });
+      }
+      steps_.push_back([this] {
+        QWidget* login = LoginWindow();
+        if (!login || Frame()) return false;
+        Button(login, "Cancel")->click();
         return true;
       });
     }
-    steps_.push_back([this] {
-      QWidget* login = LoginWindow();
-      if (!login || Frame()) return false;
-      Button(login, "Cancel")->click();
-      return true;
-    });
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (next_ >= steps_.size()) {
         timer_.stop();

@@ -8,6 +8,7 @@
 #include "platform/view/qt/message_box.h"
 #include "platform/view/qt/splash_window.h"
 #include "platform/view/qt/tool_window.h"
+#include "platform/view/qt/view_log.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -285,7 +286,7 @@ void QtView::Impl::ApplyBusy(bool busy) {
 
 QtView::QtView() : impl_(std::make_unique<Impl>()) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    qWarning("korvalin: the Qt view is made before the QApplication; it will draw nothing");
+    qCWarning(qt::lcView, "korvalin: the Qt view is made before the QApplication; it will draw nothing");
   }
   impl_->guiThread = QThread::currentThread();
   impl_->context = std::make_unique<QObject>();
@@ -303,7 +304,7 @@ QtView::QtView() : impl_(std::make_unique<Impl>()) {
     QObject::connect(notifier, &QSocketNotifier::activated, impl_->context.get(),
                      [impl = impl_.get()] { impl->RunQueued(); });
   } else {
-    qWarning("korvalin: the Qt view could not make its wake-up pipe; it will draw nothing");
+    qCWarning(qt::lcView, "korvalin: the Qt view could not make its wake-up pipe; it will draw nothing");
   }
 #endif
 }
