@@ -18,7 +18,7 @@ PACKAGES := cmake make g++ pkg-config \
             libsqlite3-dev libsodium-dev libpq-dev \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth xdg-utils fonts-dejavu-core python3
+            xvfb xauth xdg-utils fonts-dejavu-core python3 clang-format-14
 
 .PHONY: run test deps configure build demo clean translations
 
