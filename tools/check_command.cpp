@@ -138,10 +138,11 @@ class Checker {
   }
 
  private:
+  enum class BreaksMenu { No, Yes };
   void Add(ProblemKind kind, std::string definition, std::string reason, ProblemSubject subject,
-           bool breaks = false) {
-    problems_.push_back(
-        {kind, std::move(definition), std::move(reason), item_, user_, breaks, std::move(subject)});
+           BreaksMenu breaks = BreaksMenu::No) {
+    problems_.push_back({kind, std::move(definition), std::move(reason), item_, user_,
+                         breaks == BreaksMenu::Yes, std::move(subject)});
   }
 
   // The loader's and the builder's verdict on each menu definition.
@@ -170,7 +171,7 @@ class Checker {
         Add(ProblemKind::Duplicate, label,
             "duplicate item number " + itemNo + ": the definition read first (sort description " +
                 Quoted(first->second->sortdesc) + ") wins",
-            subject, true);
+            subject, BreaksMenu::Yes);
         continue;
       }
       firstKept.emplace(itemNo, &entry);
@@ -220,7 +221,7 @@ class Checker {
         for (auto it = seen; it != chain.end(); ++it) path += (*it)->ITEMNO.str() + " -> ";
         path += up->ITEMNO.str();
         if (seen == chain.begin()) {
-          Add(ProblemKind::Loop, label, "its parent chain loops: " + path, subject, true);
+          Add(ProblemKind::Loop, label, "its parent chain loops: " + path, subject, BreaksMenu::Yes);
         } else {
           Add(ProblemKind::BelowNotShown, label,
               "below " + (*seen)->ITEMNO.str() + ", whose parent chain loops: " + path, subject);
@@ -283,7 +284,7 @@ class Checker {
       Add(ProblemKind::NoTopLevel, label,
           "its parent chain never reaches a top-level menu: " + why +
               "; it is placed by its number range, on the menu bar, and left out of the menu tree",
-          subject, defined == defined_.end());
+          subject, defined == defined_.end() ? BreaksMenu::Yes : BreaksMenu::No);
       return;
     }
     const std::optional<korv::Control> control = session_.Frame().GetControl(row.ITEMFEQ);
@@ -292,7 +293,8 @@ class Checker {
       return;
     }
     if (const auto problem = WhyNothingRuns(row.DLLNAME.view(), libraries_)) {
-      Add(problem->kind, label, problem->reason, subject, problem->kind == ProblemKind::UnknownModule);
+      Add(problem->kind, label, problem->reason, subject,
+          problem->kind == ProblemKind::UnknownModule ? BreaksMenu::Yes : BreaksMenu::No);
     }
     (void)entry;
   }

@@ -13,6 +13,10 @@
 
 namespace korvadmin {
 
+// Whether a field of a record may be left empty, for the checks that read
+// the fields of a table.
+enum class Empty { Allowed, Refused };
+
 class CsvTable {
  public:
   struct Record {

@@ -217,8 +217,9 @@ std::int64_t Number(const Source& where, std::string_view column, const std::str
 }
 
 void Width(const Source& where, std::string_view column, const std::string& text, std::size_t width,
-           Mistakes& mistakes, bool required = false) {
-  if (required && text.empty()) mistakes.Note(where, std::string(column) + " may not be empty");
+           Mistakes& mistakes, Empty empty = Empty::Allowed) {
+  if (empty == Empty::Refused && text.empty())
+    mistakes.Note(where, std::string(column) + " may not be empty");
   if (text.size() > width) {
     mistakes.Note(where, std::string(column) + " is longer than " + std::to_string(width) + " characters");
   }
@@ -240,7 +241,7 @@ std::string DecimalField(const Source& where, std::string_view column, std::stri
 void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
   using Sysconf = qddf::SYSCONF_RECORD;
   for (MenuEntry& e : set.menu) {
-    Width(e.source, "progid", e.progid, 40, mistakes, true);
+    Width(e.source, "progid", e.progid, 40, mistakes, Empty::Refused);
     if (e.sortdesc.empty()) e.sortdesc = e.progid;
     Width(e.source, "sortdesc", e.sortdesc, 40, mistakes);
     Width(e.source, "parent", e.parent, 20, mistakes);
@@ -259,7 +260,7 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
         DecimalField<decltype(Sysconf::KV_PERSONAL)>(e.source, "personal", e.personal, "0", mistakes);
   }
   for (MenuSwitch& s : set.switches) {
-    Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, true);
+    Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, Empty::Refused);
     s.value = DecimalField<decltype(qddf::SYSDEF_RECORD::VALUE)>(s.source, "value", s.value, "0", mistakes);
   }
   std::set<std::string> switches;
@@ -272,7 +273,7 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
     if (s.type != "KV2" && s.type != "KV3")
       mistakes.Note(s.source, "type is KV2 (toolbar) or KV3 (shortcuts)");
     if (s.slot < 1 || s.slot > kListSlots) mistakes.Note(s.source, "slot is a whole number from 1 to 60");
-    Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, true);
+    Width(s.source, "progid", s.progid, kListSlotWidth, mistakes, Empty::Refused);
     if (!taken.insert({s.userId, s.type, s.slot}).second) {
       mistakes.Note(s.source, "slot " + std::to_string(s.slot) + " is given twice");
     }
@@ -281,7 +282,7 @@ void CheckFields(DefinitionSet& set, Mistakes& mistakes) {
     if (std::string problem = UserIdProblem(e.userId); !problem.empty()) mistakes.Note(e.source, problem);
     Width(e.source, "name", e.name, 40, mistakes);
     Width(e.source, "icon", e.icon, 255, mistakes);
-    Width(e.source, "target", e.target, 1000, mistakes, true);
+    Width(e.source, "target", e.target, 1000, mistakes, Empty::Refused);
   }
   std::set<std::string> names;
   for (const SystemFile& f : set.systemFiles) {

@@ -40,9 +40,9 @@ struct Checker {
     return table.FileName() + ", line " + std::to_string(record.line) + ": ";
   }
   std::string Text(const CsvTable::Record& record, std::string_view column, std::size_t width,
-                   bool required = false) {
+                   Empty empty = Empty::Allowed) {
     std::string value(korv::ClipRight(table.Field(record, column)));
-    if (error.empty() && required && value.empty()) {
+    if (error.empty() && empty == Empty::Refused && value.empty()) {
       error = Where(record) + std::string(column) + " may not be empty";
     } else if (error.empty() && value.size() > width) {
       error =
@@ -102,7 +102,7 @@ Outcome LoadMenu(const fs::path& folder, DemoSeed& seed) {
   std::set<std::string> ids;
   for (const auto& record : table->Records()) {
     MenuDefinition definition;
-    definition.progid = check.Text(record, "progid", kProgramIdWidth, true);
+    definition.progid = check.Text(record, "progid", kProgramIdWidth, Empty::Refused);
     definition.parent = check.Text(record, "parent", kProgramIdWidth);
     definition.type = check.Number(record, "type", 0, kMaxMenuType);
     definition.pos = check.Number(record, "pos", INT32_MIN, INT32_MAX);
@@ -150,7 +150,7 @@ Outcome LoadUsersAndCompanies(const fs::path& folder, DemoSeed& seed) {
   }
   Checker check{*companies, {}};
   for (const auto& record : companies->Records()) {
-    seed.companies.emplace_back(check.Text(record, "code", kCompanyCodeWidth, true),
+    seed.companies.emplace_back(check.Text(record, "code", kCompanyCodeWidth, Empty::Refused),
                                 check.Text(record, "name", kCompanyNameWidth));
   }
   if (!check.error.empty()) {
@@ -164,7 +164,7 @@ Outcome LoadUsersAndCompanies(const fs::path& folder, DemoSeed& seed) {
   Checker userCheck{*users, {}};
   for (const auto& record : users->Records()) {
     DemoUser user;
-    user.id = userCheck.Text(record, "user_id", kMaxUserIdLength, true);
+    user.id = userCheck.Text(record, "user_id", kMaxUserIdLength, Empty::Refused);
     user.password = users->Field(record, "password");
     user.name = userCheck.Text(record, "name", 80);
     user.enabled = userCheck.Number(record, "enabled", 0, 1, 1) == 1;
@@ -186,9 +186,9 @@ Outcome LoadUsersAndCompanies(const fs::path& folder, DemoSeed& seed) {
   }
   Checker optionCheck{*options, {}};
   for (const auto& record : options->Records()) {
-    seed.options.push_back({optionCheck.Text(record, "company", kCompanyCodeWidth, true),
-                            optionCheck.Text(record, "group", 3, true),
-                            optionCheck.Text(record, "name", 40, true),
+    seed.options.push_back({optionCheck.Text(record, "company", kCompanyCodeWidth, Empty::Refused),
+                            optionCheck.Text(record, "group", 3, Empty::Refused),
+                            optionCheck.Text(record, "name", 40, Empty::Refused),
                             std::string(korv::ClipRight(options->Field(record, "value")))});
   }
   if (!optionCheck.error.empty()) {
@@ -211,10 +211,10 @@ Outcome LoadUserDefinitions(const fs::path& folder, DemoSeed& seed) {
   std::set<std::tuple<std::string, std::string, int>> taken;
   for (const auto& record : toolbars->Records()) {
     ProgramListSlot slot;
-    slot.userId = check.Text(record, "user_id", kMaxUserIdLength, true);
-    slot.type = check.Text(record, "type", 3, true);
+    slot.userId = check.Text(record, "user_id", kMaxUserIdLength, Empty::Refused);
+    slot.type = check.Text(record, "type", 3, Empty::Refused);
     slot.slot = static_cast<int>(check.Number(record, "slot", 1, kProgramListSlots));
-    slot.progid = check.Text(record, "progid", kProgramListSlotWidth, true);
+    slot.progid = check.Text(record, "progid", kProgramListSlotWidth, Empty::Refused);
     if (slot.type != "KV2" && slot.type != "KV3") {
       check.Fail(record, "type is KV2 (toolbar) or KV3 (shortcuts)");
     }
@@ -238,11 +238,11 @@ Outcome LoadUserDefinitions(const fs::path& folder, DemoSeed& seed) {
   Checker programCheck{*programs, {}};
   for (const auto& record : programs->Records()) {
     ExternalProgram program;
-    program.userId = programCheck.Text(record, "user_id", kMaxUserIdLength, true);
+    program.userId = programCheck.Text(record, "user_id", kMaxUserIdLength, Empty::Refused);
     program.seq = programCheck.Number(record, "seq", INT16_MIN, INT16_MAX);
     program.name = programCheck.Text(record, "name", kExternalNameWidth);
     program.icon = programCheck.Text(record, "icon", kExternalIconWidth);
-    program.target = programCheck.Text(record, "target", kExternalTargetWidth, true);
+    program.target = programCheck.Text(record, "target", kExternalTargetWidth, Empty::Refused);
     if (users.count(program.userId) == 0) {
       programCheck.Fail(record, "user " + program.userId + " is not in users.csv");
     }
@@ -258,7 +258,7 @@ Outcome LoadUserDefinitions(const fs::path& folder, DemoSeed& seed) {
   }
   Checker switchCheck{*switches, {}};
   for (const auto& record : switches->Records()) {
-    seed.switches.emplace_back(switchCheck.Text(record, "progid", kProgramIdWidth, true),
+    seed.switches.emplace_back(switchCheck.Text(record, "progid", kProgramIdWidth, Empty::Refused),
                                switchCheck.Number(record, "value", 0, 1));
   }
   if (!switchCheck.error.empty()) {

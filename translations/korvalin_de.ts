@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>CustomizeToolbar</name>
+    <message>
+        <source>Not on this menu (%1)</source>
+        <translation>Nicht in diesem Menü (%1)</translation>
+    </message>
+    <message>
+        <source>not shown: no toolbar function</source>
+        <translation>nicht angezeigt: keine Funktion für die Symbolleiste</translation>
+    </message>
+    <message>
+        <source>You have the default toolbar.</source>
+        <translation>Sie haben die Standardsymbolleiste.</translation>
+    </message>
+    <message>
+        <source>My Toolbar could not be saved; it is as it was.</source>
+        <translation>„Meine Symbolleiste“ konnte nicht gespeichert werden; sie bleibt, wie sie war.</translation>
+    </message>
+    <message>
+        <source>My Toolbar is empty, so the default toolbar is shown.</source>
+        <translation>„Meine Symbolleiste“ ist leer, daher wird die Standardsymbolleiste angezeigt.</translation>
+    </message>
+    <message>
+        <source>“%1” was taken off.</source>
+        <translation>„%1“ wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>Moved.</source>
+        <translation>Verschoben.</translation>
+    </message>
+    <message>
+        <source>The default toolbar is back.</source>
+        <translation>Die Standardsymbolleiste ist wiederhergestellt.</translation>
+    </message>
+</context>
+<context>
     <name>Desktop</name>
     <message>
         <source>start a calculator</source>
@@ -52,6 +87,40 @@
     </message>
 </context>
 <context>
+    <name>FunctionFinder</name>
+    <message>
+        <source>&amp;Find Function…</source>
+        <translation>&amp;Funktion suchen…</translation>
+    </message>
+    <message>
+        <source>C&amp;ustomize Toolbar…</source>
+        <translation>Symbolleiste an&amp;passen…</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionPalette</name>
+    <message>
+        <source>No function matches.</source>
+        <translation>Keine Funktion gefunden.</translation>
+    </message>
+    <message>
+        <source>1 function</source>
+        <translation>1 Funktion</translation>
+    </message>
+    <message>
+        <source>%1 functions</source>
+        <translation>%1 Funktionen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 functions</source>
+        <translation>%1 von %2 Funktionen</translation>
+    </message>
+</context>
+<context>
     <name>Login</name>
     <message>
         <source>The user id %1 is not known, or the user is switched off.</source>
@@ -76,6 +145,13 @@
     <message>
         <source>%1. Please try again, or ask your administrator.</source>
         <translation>%1. Bitte versuchen Sie es noch einmal, oder fragen Sie Ihren Administrator.</translation>
+    </message>
+</context>
+<context>
+    <name>MenuLoader</name>
+    <message>
+        <source>Not every menu entry could be read from the database. </source>
+        <translation>Nicht alle Menüeinträge konnten aus der Datenbank gelesen werden. </translation>
     </message>
 </context>
 <context>
@@ -111,6 +187,33 @@
     <message>
         <source>The module %1 failed in %2: %3</source>
         <translation>Das Modul %1 ist in %2 gescheitert: %3</translation>
+    </message>
+</context>
+<context>
+    <name>MyToolbar</name>
+    <message>
+        <source>“%1” is on My Toolbar.</source>
+        <translation>„%1“ ist jetzt in „Meine Symbolleiste“.</translation>
+    </message>
+    <message>
+        <source>“%1” is on My Toolbar already.</source>
+        <translation>„%1“ ist bereits in „Meine Symbolleiste“.</translation>
+    </message>
+    <message>
+        <source>My Toolbar is full (60 functions); remove one first.</source>
+        <translation>„Meine Symbolleiste“ ist voll (60 Funktionen); entfernen Sie zuerst eine.</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be put on a toolbar.</source>
+        <translation>„%1“ kann nicht in eine Symbolleiste aufgenommen werden.</translation>
+    </message>
+    <message>
+        <source>Nobody is logged in.</source>
+        <translation>Es ist niemand angemeldet.</translation>
+    </message>
+    <message>
+        <source>My Toolbar could not be saved; it is as it was.</source>
+        <translation>„Meine Symbolleiste“ konnte nicht gespeichert werden; sie bleibt, wie sie war.</translation>
     </message>
 </context>
 <context>
@@ -261,6 +364,37 @@
     <message>
         <source>Nobody is logged in, so there is no password to change.</source>
         <translation>Niemand ist angemeldet, also gibt es kein Passwort zu ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a named pipe, not a regular file</source>
+        <translation>es handelt sich um eine benannte Pipe, nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>it is a character device, not a regular file</source>
+        <translation>es handelt sich um ein zeichenorientiertes Gerät, nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>it is a block device, not a regular file</source>
+        <translation>es handelt sich um ein blockorientiertes Gerät, nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>es handelt sich um einen Socket, nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a regular file</source>
+        <translation>es handelt sich um einen Ordner, nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es handelt sich nicht um eine normale Datei</translation>
+    </message>
+    <message>
+        <source>Korvalin does not read %1: %2. What it holds is not used; put the file itself in its place.</source>
+        <translation>Korvalin liest %1 nicht: %2. Was dort liegt, wird nicht verwendet; legen Sie die Datei selbst an diese Stelle.</translation>
     </message>
 </context>
 <context>

@@ -26,16 +26,16 @@ std::optional<HomeFolder> ChooseHomeFolder(const korv::CommandLine& commandLine,
                                            const std::string& programDir) {
   auto absolute = [](const QString& path) { return QDir(path).absolutePath().toStdString(); };
   if (auto given = commandLine.Find("home"); given && !given->empty()) {
-    return HomeFolder{absolute(QString::fromStdString(*given)), false, true};
+    return HomeFolder{.path = absolute(QString::fromStdString(*given)), .given = true};
   }
   if (const char* environment = std::getenv("KORVALIN_HOME"); environment && *environment) {
-    return HomeFolder{absolute(QString::fromLocal8Bit(environment)), false, true};
+    return HomeFolder{.path = absolute(QString::fromLocal8Bit(environment)), .given = true};
   }
   const std::string demo = absolute(QString::fromStdString(programDir) + "/../demo");
-  if (IsInstallation(demo)) return HomeFolder{demo, true};
+  if (IsInstallation(demo)) return HomeFolder{.path = demo, .isDemo = true};
   if (const std::string personal = qddf::PersonalInstallationFolder();
       !personal.empty() && IsInstallation(personal)) {
-    return HomeFolder{personal, false};
+    return HomeFolder{.path = personal};
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "app/login_and_run.h"
 
+#include "app/app_log.h"
 #include "app/language.h"
 #include "app/services.h"
 #include "dispatcher/dispatcher.h"
@@ -69,6 +70,7 @@ void CallModule(const char* module, const char* first, const char* second, std::
 // the cause, so the calling program's log tells the administrator what to
 // mend; a wrong password would send them looking in the wrong place.
 RunOutcome DatabaseUnusable(std::int32_t code) {
+  // The job's refusal, which calling programs read: a plain write.
   const std::string text = "korvapp: " + qddf::ThreadDatabaseProblemText(code) + "\n";
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
@@ -111,6 +113,10 @@ RunOutcome LoginAndRun() {
   group.PROC_TYPE = 0;
   qdsub1::SF_GETCOMMANDLINE(group);
   const RunOutcome outcome = group.CMD_FN.blank() ? RunInteractive(group) : RunCommand(group);
+  if (!group.CMD_FN.blank()) {
+    qCDebug(lcJobs, "job %s of user %s ended with outcome %d", std::string(group.CMD_FN.clip()).c_str(),
+            std::string(group.ID.clip()).c_str(), static_cast<int>(outcome));
+  }
   offered.Forget();
   return outcome;
 }
@@ -195,6 +201,7 @@ RunOutcome RunCommand(qdsub1::COMMANDLINEGROUP& group) {
   // job never waits for a module that is not there.
   const bool mailModuleMissing = command == "SENDMAIL" && !Modules().Has(kSendMailModule);
   if (mailModuleMissing) {
+    // The job's result, which the calling program reads: a plain write.
     std::fputs(("korvapp: the mail job needs the module " + std::string(kSendMailModule) +
                 ", which is not there (its load failure is said above); no mail was sent\n")
                    .c_str(),

@@ -27,6 +27,8 @@ std::string CompilerName() {
 }  // namespace
 
 void NetDebugTrace(const std::string& text) {
+  // A trace the user switched on is the program's output: written plainly,
+  // whatever the logging rules say.
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   std::fprintf(stderr, "%s\n", text.c_str());

@@ -34,6 +34,7 @@ std::optional<std::string> ReadPasswordLine() {
   if (isatty(STDIN_FILENO) == 0) return ReadLine();
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return ReadLine();
+  // The prompt a person answers: output, not a log line.
   std::fputs("Password: ", stderr);
   std::fflush(stderr);
   termios quiet = saved;

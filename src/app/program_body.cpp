@@ -1,10 +1,10 @@
 #include "app/program.h"
 
+#include "app/app_log.h"
 #include "app/login_and_run.h"
 #include "app/net_trace.h"
 #include "app/services.h"
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "modules/loader/module_loader.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/qddf.h"
@@ -14,7 +14,7 @@
 #include "platform/classes/ini_class.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
-#include "toolbar/toolbar_error_manager.h"
+#include "toolbar/window_error_manager.h"
 
 #include <atomic>
 #include <cstdio>
@@ -63,19 +63,16 @@ int ProgramBody() {
   modules.LoadFeatureModules();
   modules.InitAll(&AppErrorManager(), &AppSettings());
   SetDispatchTable(&modules);
-  frame::SetFrameErrorManager(&AppErrorManager());
-  toolbar::SetToolbarErrorManager(&AppErrorManager());
+  toolbar::SetWindowErrorManager(&AppErrorManager());
 
   const RunOutcome outcome = LoginAndRun();
 
   // The modules' settings reach the store now; what could not be written is
   // said, not passed over as saved.
   if (!AppSettings().Flush()) {
-    std::fputs("korvapp: some of the modules' settings could not be saved to the settings store\n", stderr);
-    std::fflush(stderr);
+    qCWarning(lcApp, "korvapp: some of the modules' settings could not be saved to the settings store");
   }
-  toolbar::SetToolbarErrorManager(nullptr);
-  frame::SetFrameErrorManager(nullptr);
+  toolbar::SetWindowErrorManager(nullptr);
   SetDispatchTable(nullptr);
   modules.KillAll();
   NetCloseCallBackWindow();

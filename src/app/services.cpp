@@ -1,5 +1,6 @@
 #include "app/services.h"
 
+#include "app/app_log.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
 #include "modules/loader/module_loader.h"
@@ -51,14 +52,14 @@ void StartupSteps() {
   korv::InstallThreadErrorStatus();
 
   if (std::string error = menu::PrepareMenuProgressWindow(); !error.empty()) {
-    std::fprintf(stderr, "korvapp: %s\n", error.c_str());
+    qCWarning(lcApp, "korvapp: %s", error.c_str());
   }
 
   MainUnit& unit = Unit();
   korv::DefinitionResult splash = korv::LoadWindowDefinition("splash");
   if (!splash.window) {
     // Without its definition the start-up window is an empty one; the program still runs.
-    std::fprintf(stderr, "korvapp: %s\n", splash.error.c_str());
+    qCWarning(lcApp, "korvapp: %s", splash.error.c_str());
     splash.window = std::make_unique<korv::Window>(korv::WindowKind::Splash);
     splash.window->SetSize(204, 94);
   }

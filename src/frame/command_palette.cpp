@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "frame/frame_log.h"
 #include "menu/function_usage.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/user_toolbar_editor.h"
@@ -17,10 +19,11 @@ namespace {
 constexpr std::size_t kPaletteStack = 512 * 1024;
 
 std::string CountText(std::size_t shown, std::size_t total) {
-  if (total == 0) return "No function matches.";
-  if (total == 1) return "1 function";
-  if (shown == total) return std::to_string(total) + " functions";
-  return std::to_string(shown) + " of " + std::to_string(total) + " functions";
+  if (total == 0) return korv::Tr("FunctionPalette", "No function matches.");
+  if (total == 1) return korv::Tr("FunctionPalette", "1 function");
+  if (shown == total) return korv::Fill(korv::Tr("FunctionPalette", "%1 functions"), {std::to_string(total)});
+  return korv::Fill(korv::Tr("FunctionPalette", "%1 of %2 functions"),
+                    {std::to_string(shown), std::to_string(total)});
 }
 
 }  // namespace
@@ -75,8 +78,8 @@ void CommandPaletteWindow::Choose() {
   const std::optional<menu::FunctionEntry> entry = Selected();
   if (!entry) return;
   if (!menu::RecordFunctionChoice(context_.userId.view(), entry->itemNo, Now())) {
-    std::fprintf(stderr, "Korvalin: the choice of %s could not be counted in the user's settings\n",
-                 entry->itemNo.c_str());
+    qCWarning(lcFrame, "Korvalin: the choice of %s could not be counted in the user's settings",
+              entry->itemNo.c_str());
   }
   // The frame takes it as a click on the menu item.
   korv::PostEvent(korv::Event{korv::EVENT_ACCEPTED, context_.frame, entry->control}, context_.frameThread);
@@ -109,7 +112,7 @@ std::int32_t CommandPaletteWindow::TakeFieldEvent() {
 void CommandPalette(const PaletteContext& context) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kPaletteDefinition);
   if (!definition.window) {
-    std::fprintf(stderr, "Korvalin: %s; the function palette cannot open\n", definition.error.c_str());
+    qCWarning(lcFrame, "Korvalin: %s; the function palette cannot open", definition.error.c_str());
     return;
   }
   CommandPaletteWindow manager(*definition.window, context);

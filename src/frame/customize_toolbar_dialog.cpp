@@ -5,9 +5,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "frame/frame_log.h"
 #include "menu/accelerator_marks.h"
 #include "menu/menu_manager.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/user_toolbar_editor.h"
@@ -41,12 +43,11 @@ void CustomizeToolbarWindow::Open() {
 CustomizeToolbarWindow::Function CustomizeToolbarWindow::Describe(const std::string& programId) const {
   Function function{programId, {}, {}, {}};
   menu::MenuManager.TOOLBARQ.Read([&](const menu::ToolbarQueue& list) {
-    for (const menu::ToolbarRow& row : list) {
-      if (!(row.PROGID == programId)) continue;
-      function.name = menu::RemoveAcceleratorMarks(row.MENUNAME.clip());
-      function.icon = row.ICONNAME.str();
-      return;
-    }
+    const std::size_t at = list.Find(&menu::ToolbarRow::PROGID, programId);
+    if (at == korv::kNoPosition) return;
+    const menu::ToolbarRow& row = list.Get(at);
+    function.name = menu::RemoveAcceleratorMarks(row.MENUNAME.clip());
+    function.icon = row.ICONNAME.str();
   });
   if (context_.index) {
     if (const std::optional<menu::FunctionEntry> entry = context_.index->FindItem(programId)) {
@@ -54,7 +55,8 @@ CustomizeToolbarWindow::Function CustomizeToolbarWindow::Describe(const std::str
       function.path = entry->path;
     }
   }
-  if (function.name.empty()) function.name = "Not on this menu (" + programId + ")";
+  if (function.name.empty())
+    function.name = korv::Fill(korv::Tr("CustomizeToolbar", "Not on this menu (%1)"), {programId});
   return function;
 }
 
@@ -101,18 +103,23 @@ void CustomizeToolbarWindow::ShowToolbar(std::int32_t select) {
     const Function function = Describe(id);
     // Kept in the user's list, but the toolbar shows only functions of the toolbar list.
     const bool shown = toolbar::IsToolbarFunction(id);
-    rows.push_back(
-        {function.name, shown ? function.path : "not shown: no toolbar function", {}, function.icon});
+    rows.push_back({function.name,
+                    shown ? function.path : korv::Tr("CustomizeToolbar", "not shown: no toolbar function"),
+                    {},
+                    function.icon});
   }
   window_.SetListRows(kCustomizeToolbar, std::move(rows));
   window_.SetListSelection(kCustomizeToolbar, std::clamp<std::int32_t>(select, toolbar_.empty() ? 0 : 1,
                                                                        RowOf(toolbar_.size() - 1)));
-  if (!list.ownRecord) window_.SetControlText(kCustomizeStatus, "You have the default toolbar.");
+  if (!list.ownRecord)
+    window_.SetControlText(kCustomizeStatus, korv::Tr("CustomizeToolbar", "You have the default toolbar."));
 }
 
 void CustomizeToolbarWindow::Saved(bool saved, const std::string& what, std::int32_t select) {
   ShowToolbar(select);
-  window_.SetControlText(kCustomizeStatus, saved ? what : "My Toolbar could not be saved; it is as it was.");
+  window_.SetControlText(
+      kCustomizeStatus,
+      saved ? what : korv::Tr("CustomizeToolbar", "My Toolbar could not be saved; it is as it was."));
 }
 
 void CustomizeToolbarWindow::Add() {
@@ -136,8 +143,8 @@ void CustomizeToolbarWindow::Remove() {
   ids.erase(ids.begin() + (row - 1));
   const bool saved = toolbar::WriteUserToolbar(context_.userId, ids) == toolbar::ToolbarEdit::Saved;
   Saved(saved,
-        ids.empty() ? "My Toolbar is empty, so the default toolbar is shown."
-                    : "\u201C" + name + "\u201D was taken off.",
+        ids.empty() ? korv::Tr("CustomizeToolbar", "My Toolbar is empty, so the default toolbar is shown.")
+                    : korv::Fill(korv::Tr("CustomizeToolbar", "\u201C%1\u201D was taken off."), {name}),
         row);
 }
 
@@ -151,12 +158,12 @@ void CustomizeToolbarWindow::Move(int by) {
   std::vector<std::string> ids = toolbar_;
   std::swap(ids[static_cast<std::size_t>(row) - 1], ids[static_cast<std::size_t>(to) - 1]);
   const bool saved = toolbar::WriteUserToolbar(context_.userId, ids) == toolbar::ToolbarEdit::Saved;
-  Saved(saved, "Moved.", saved ? to : row);
+  Saved(saved, korv::Tr("CustomizeToolbar", "Moved."), saved ? to : row);
 }
 
 void CustomizeToolbarWindow::Reset() {
   const bool saved = toolbar::ResetUserToolbar(context_.userId) == toolbar::ToolbarEdit::Saved;
-  Saved(saved, "The default toolbar is back.", 1);
+  Saved(saved, korv::Tr("CustomizeToolbar", "The default toolbar is back."), 1);
 }
 
 std::int32_t CustomizeToolbarWindow::TakeFieldEvent() {
@@ -193,7 +200,7 @@ std::int32_t CustomizeToolbarWindow::TakeFieldEvent() {
 void CustomizeToolbar(const CustomizeContext& context) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kCustomizeDefinition);
   if (!definition.window) {
-    std::fprintf(stderr, "Korvalin: %s; the toolbar dialog cannot open\n", definition.error.c_str());
+    qCWarning(lcFrame, "Korvalin: %s; the toolbar dialog cannot open", definition.error.c_str());
     return;
   }
   CustomizeToolbarWindow manager(*definition.window, context);

@@ -17,7 +17,6 @@
 #include "toolbar/toolbar_win1.h"
 #include "toolbar/toolbar_win2.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -25,8 +24,6 @@ namespace frame {
 namespace {
 
 constexpr std::int32_t kHundredthsPerSecond = 100;
-constexpr std::int32_t kDockedTop = 2;
-constexpr std::int32_t kDockedBottom = 8;
 // The toolbar threads run a window each; they get the stack a window needs.
 constexpr std::size_t kToolbarStack = 1024 * 1024;
 
@@ -49,18 +46,6 @@ std::optional<std::int32_t> EmailUnit(char code) {
   }
 }
 
-std::int32_t WholeNumber(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  std::uint32_t value = 0;
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-    value = value * 10u + static_cast<std::uint32_t>(text[at] - '0');
-  }
-  return Wrap32(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
-}
-
 std::int32_t EmailInterval(std::int32_t unit, std::int32_t amount) {
   const std::int32_t interval = Wrap32(static_cast<std::int64_t>(unit) * amount);
   return interval < 0 ? 0 : interval;
@@ -73,7 +58,8 @@ std::int32_t ElapsedSince(std::int32_t earlier, std::int32_t now) {
 }
 
 bool ExternalToolbarFirst(const qdsub1::TOOLBARGROUP& toolbar1, const qdsub1::TOOLBARGROUP& toolbar2) {
-  const bool horizontal = toolbar1.DOCKED == kDockedTop || toolbar1.DOCKED == kDockedBottom;
+  const auto docked = static_cast<korv::DockState>(toolbar1.DOCKED);
+  const bool horizontal = docked == korv::DockState::Top || docked == korv::DockState::Bottom;
   return horizontal && toolbar2.DOCKED == toolbar1.DOCKED && toolbar1.XPOS > toolbar2.XPOS;
 }
 
@@ -105,7 +91,10 @@ void MainMenuWindow::ReadEmailInterval() {
   const char first = code.empty() ? ' ' : code.front();
   if (const std::optional<std::int32_t> unit = EmailUnit(first)) {
     const std::string amount = korv::Registry::Get(kUserPreferenceKey, kEmailTimeValue).value_or("");
-    state_.EmailCheckInterval = EmailInterval(*unit, WholeNumber(amount));
+    // Wrapped to 32 bits, as this preference has always been read, so an
+    // amount set by hand keeps meaning the interval it always meant.
+    state_.EmailCheckInterval =
+        EmailInterval(*unit, korv::LeadingNumber<std::int32_t>(amount, korv::OutOfRange::Wrap));
   } else {
     state_.EmailCheckInterval = 0;
     state_.LastEmailCheck = korv::ClockTime();
@@ -167,6 +156,7 @@ void MainMenuWindow::FirstTickStartup() {
     // The mail module closes the frame when it has the job; without one the
     // frame would wait for it for ever.
     if (app::StartSendMail(group_) == app::MailJob::ModuleMissing) {
+      // The job's result, which the calling program reads: a plain write.
       std::fprintf(
           stderr,
           "korvapp: no mail job could be started (the module %s is not there); the main window closes\n",

@@ -24,10 +24,6 @@ inline constexpr std::int16_t kWorkPlaceProcedure = 3;      // of QDTX3
 // "N" and any other code (case counts: "m" is no code).
 std::optional<std::int32_t> EmailUnit(char code);
 
-// The whole number at the start of `text` (blanks, a sign, digits), wrapped to
-// signed 32 bits as the stored preference always was; 0 for anything else.
-std::int32_t WholeNumber(std::string_view text);
-
 // The interval in hundredths: `amount` units, in signed 32-bit arithmetic;
 // a negative result counts as 0.
 std::int32_t EmailInterval(std::int32_t unit, std::int32_t amount);

@@ -53,7 +53,7 @@ void FunctionFinder::MenusBuilt(korv::Window& frame) {
   korv::ControlNumber parent = WindowMenu(frame);
   if (parent == 0) {
     parent = frame.CreateControl(korv::ControlType::Menu, 0, 0);
-    frame.SetControlText(parent, kOwnViewMenuText);
+    frame.SetControlText(parent, korv::Tr("FunctionFinder", kOwnViewMenuText));
     frame.ShowControl(parent);
   }
   if (!frame.Children(parent).empty()) {
@@ -62,11 +62,11 @@ void FunctionFinder::MenusBuilt(korv::Window& frame) {
     frame.ShowControl(line);
   }
   findEntry_ = frame.CreateControl(korv::ControlType::Item, 0, parent);
-  frame.SetControlText(findEntry_, kFindFunctionText);
+  frame.SetControlText(findEntry_, korv::Tr("FunctionFinder", kFindFunctionText));
   frame.SetShortcut(findEntry_, kFindFunctionKeys);
   frame.ShowControl(findEntry_);
   customizeEntry_ = frame.CreateControl(korv::ControlType::Item, 0, parent);
-  frame.SetControlText(customizeEntry_, kCustomizeToolbarText);
+  frame.SetControlText(customizeEntry_, korv::Tr("FunctionFinder", kCustomizeToolbarText));
   frame.ShowControl(customizeEntry_);
 }
 

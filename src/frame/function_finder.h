@@ -15,6 +15,7 @@
 #include "menu/function_index.h"
 #include "platform/classes/window_manager.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/translation.h"
 
 namespace korv {
 class Window;
@@ -22,10 +23,12 @@ class Window;
 
 namespace frame {
 
-inline constexpr const char* kFindFunctionText = "&Find Function\u2026";
+// The entries' texts in English; the frame shows them in the user's language.
+inline constexpr const char* kFindFunctionText = KORV_TR_NOOP("FunctionFinder", "&Find Function\u2026");
 inline constexpr const char* kFindFunctionKeys = "Ctrl+K; F3";
-inline constexpr const char* kCustomizeToolbarText = "C&ustomize Toolbar\u2026";
-inline constexpr const char* kOwnViewMenuText = "&View";
+inline constexpr const char* kCustomizeToolbarText =
+    KORV_TR_NOOP("FunctionFinder", "C&ustomize Toolbar\u2026");
+inline constexpr const char* kOwnViewMenuText = KORV_TR_NOOP("FunctionFinder", "&View");
 
 class FunctionFinder final : public korv::WindowItem {
  public:

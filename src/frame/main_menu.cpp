@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "frame/frame_log.h"
 #include "frame/frame_state.h"
 #include "frame/main_menu_window.h"
 #include "modules/qddf/gv.h"
@@ -21,8 +22,8 @@ constexpr const char* kFrameDefinition = "frame";
 std::unique_ptr<korv::Window> OpenFrameWindow() {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(kFrameDefinition);
   if (definition.window) return std::move(definition.window);
-  std::fprintf(stderr, "Korvalin: %s; the main window is made without its definition\n",
-               definition.error.c_str());
+  qCWarning(lcFrame, "Korvalin: %s; the main window is made without its definition",
+            definition.error.c_str());
   auto window = std::make_unique<korv::Window>(korv::WindowKind::Frame);
   window->SetCaption("Korvalin Pro ");
   window->SetSize(309, 191);

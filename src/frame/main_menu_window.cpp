@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
+#include "frame/frame_log.h"
 #include "frame/status_date.h"
 #include "menu/menu_manager.h"
 #include "modules/qddf/gv.h"
@@ -18,6 +18,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
+#include "toolbar/window_error_manager.h"
 
 namespace frame {
 namespace {
@@ -35,7 +36,7 @@ std::string StartupCaption(std::string_view companyName) {
 }
 
 std::int32_t MainMenuWindow::Init() {
-  korv::ErrorClass* errors = FrameErrorManager();
+  korv::ErrorClass* errors = toolbar::WindowErrorManager();
   if (errors) errors->SetProcedureName(kProcedureName);
   REQUEST = GLOBALREQUEST.load();
   if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
@@ -99,10 +100,10 @@ std::int32_t MainMenuWindow::TakeFieldEvent() {
     // module that reads the menu itself does not wait for the frame.
     const std::optional<Procedure> chosen =
         menu::MenuManager.ITEMQ.Read([control](const menu::ItemQueue& items) -> std::optional<Procedure> {
-          for (const menu::ItemRow& row : items) {
-            if (row.ITEMFEQ == control) return Procedure{row.DLLNAME, row.DLLPROCNO};
-          }
-          return std::nullopt;
+          const std::size_t at = items.Find([](const menu::ItemRow& row) { return row.ITEMFEQ; }, control);
+          if (at == korv::kNoPosition) return std::nullopt;
+          const menu::ItemRow& row = items.Get(at);
+          return Procedure{row.DLLNAME, row.DLLPROCNO};
         });
     if (chosen) app::RunModuleProc(chosen->module.view(), chosen->number);
   }
@@ -119,7 +120,7 @@ static void CloseToolbars() {
     if (toolbar == 0 || toolbar == korv::CurrentThreadNumber()) continue;
     if (korv::Post(korv::EVENT_CLOSEWINDOW, toolbar) && !korv::WaitForThreadEnd(toolbar, kToolbarClose)) {
       // Its save of where it stood may be cut off by the end of the program.
-      std::fprintf(stderr, "korvapp: a toolbar did not close in time; where it stood may not be saved\n");
+      qCWarning(lcFrame, "korvapp: a toolbar did not close in time; where it stood may not be saved");
     }
     // A toolbar that never opened (switched off) leaves its number behind.
     korv::ThreadNumber expected = toolbar;
@@ -132,7 +133,7 @@ std::int32_t MainMenuWindow::Kill() {
   const std::int32_t level = WindowManager::Kill();
   GV::THREAD_MAINFRAME = 0;
   if (level == korv::LEVEL_BENIGN) {
-    if (korv::ErrorClass* errors = FrameErrorManager()) errors->SetProcedureName();
+    if (korv::ErrorClass* errors = toolbar::WindowErrorManager()) errors->SetProcedureName();
   }
   return level;
 }

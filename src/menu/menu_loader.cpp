@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "menu/menu_language_file.h"
+#include "menu/menu_log.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_paths.h"
 #include "menu/menu_tree.h"
@@ -29,9 +30,11 @@
 #include "modules/qddf/gv.h"
 #include "modules/qddf/result.h"
 #include "platform/core/fixed_text_index.h"
+#include "platform/core/text.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/window.h"
 
 namespace menu {
@@ -183,27 +186,6 @@ class LoadedItemNumbers {
 
 }  // namespace
 
-std::int16_t ProfileNumber(std::string_view text) {
-  std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return 0;
-  text.remove_prefix(start);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<std::int16_t>::max() + 1LL) break;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
-  if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
-  return static_cast<std::int16_t>(value);
-}
-
 DefinitionFilter FilterDefinition(const qddf::SYSCONF_RECORD& record, std::int16_t position) {
   if (record.HIDDEN == 1) return DefinitionFilter::Hidden;
   const auto p = static_cast<std::size_t>(position);
@@ -227,8 +209,11 @@ LanguageChoice ChooseMenuLanguage(std::string_view dataPath, std::string_view us
   LanguageChoice choice;
   std::string fileName(kLanguageFileDefault);
   if (const std::optional<std::string> iniPath = MenuIniPath(dataPath, userId)) {
-    choice.translate =
-        ProfileNumber(korv::IniFile::Read(*iniPath, kLanguageSection, kTranslateKey, kTranslateDefault));
+    // Clamped, not wrapped: any number but 0 turns the translation on, so a
+    // large one the user wrote must not wrap round to 0 and turn it off.
+    choice.translate = korv::LeadingNumber<std::int16_t>(
+        korv::IniFile::Read(*iniPath, kLanguageSection, kTranslateKey, kTranslateDefault),
+        korv::OutOfRange::Clamp);
     fileName = korv::IniFile::Read(*iniPath, kLanguageSection, kLanguageFileKey, kLanguageFileDefault);
   }
   const std::optional<std::string> path = SystemFilePath(dataPath, fileName);
@@ -264,6 +249,8 @@ void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeC
   // so its yields hold no lock of ITEMQ.
   TreeQueue tree = BuildMenuTree(
       loaded.items, [] { korv::Yield(); }, std::move(loaded.treeStorage));
+  qCDebug(lcMenu, "menu of type %.*s loaded: %zu items, %zu rows of the tree", int(typeCode.size()),
+          typeCode.data(), loaded.items.Records(), tree.Records());
   ITEMQ.Replace(std::move(loaded.items));
   PROGMENUTREEQ.Replace(std::move(tree));
   frame.SetStatusText(1, "");
@@ -350,7 +337,7 @@ MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
   if (!progress.empty()) frame.SetStatusText(1, progress);
   consistent.reset();
   if (!failure.empty()) {
-    korv::Message(std::string(kMenusIncompleteText) + failure, kMenusIncompleteCaption,
+    korv::Message(korv::Tr("MenuLoader", kMenusIncompleteText) + failure, kMenusIncompleteCaption,
                   korv::MessageIcon::Error, korv::BUTTON_OK);
   }
   // Kept in order by a stable sort, which leaves rows of equal keys in the

@@ -11,6 +11,7 @@
 
 #include "menu/menu_language_file.h"
 #include "menu/menu_rows.h"
+#include "platform/runtime/translation.h"
 
 namespace qddf {
 struct SYSCONF_RECORD;
@@ -20,7 +21,8 @@ namespace menu {
 
 inline constexpr const char* kLanguageMessageCaption = "Information Window";
 // Said when the database fails during a menu load; the failure follows.
-inline constexpr const char* kMenusIncompleteText = "Not every menu entry could be read from the database. ";
+inline constexpr const char* kMenusIncompleteText =
+    KORV_TR_NOOP("MenuLoader", "Not every menu entry could be read from the database. ");
 inline constexpr const char* kMenusIncompleteCaption = "Korvalin";
 
 struct LanguageChoice {
@@ -51,10 +53,5 @@ std::string MissingLanguageFileText(std::string_view path);
 // name when that part is empty. A missing, blank or unchanged value leaves
 // the name as it is.
 void TranslateMenuName(ItemRow& row, const MenuLanguageTable& language);
-
-// A settings value as a whole number, as the profile functions read one:
-// leading blanks, an optional sign and the digits up to the first other
-// character; 0 when there are none. Kept within the 16-bit range.
-std::int16_t ProfileNumber(std::string_view text);
 
 }  // namespace menu

@@ -86,6 +86,7 @@ class QueueRef {
  private:
   QueueType& Named() const {
     if (!queue_) {
+      // A hard check: written plainly, as platform/core/queue.h's are.
       std::fprintf(stderr,
                    "menu::QueueRef: the queue is used before MenuManager.Construct or after Destruct\n");
       std::abort();

@@ -65,6 +65,7 @@ class TextOverlay {
  private:
   static std::size_t FirstOf(std::size_t n) {
     if (n < 1 || n > Count) {
+      // A hard check: written plainly, as platform/core/queue.h's are.
       std::fprintf(stderr, "menu::TextOverlay: entry %zu is outside 1..%zu\n", n, Count);
       std::abort();
     }

@@ -37,10 +37,10 @@ void ToolbarWin1Window::ButtonAccepted(const menu::ToolbarRow& row) {
   // the menu itself does not wait for the toolbar.
   const std::optional<Procedure> procedure =
       menu::MenuManager.ITEMQ.Read([&row](const menu::ItemQueue& items) -> std::optional<Procedure> {
-        for (const menu::ItemRow& item : items) {
-          if (item.ITEMNO == row.PROGID) return Procedure{item.DLLNAME, item.DLLPROCNO};
-        }
-        return std::nullopt;
+        const std::size_t at = items.Find(&menu::ItemRow::ITEMNO, row.PROGID);
+        if (at == korv::kNoPosition) return std::nullopt;
+        const menu::ItemRow& item = items.Get(at);
+        return Procedure{item.DLLNAME, item.DLLPROCNO};
       });
   if (procedure) app::RunModuleProc(procedure->module.view(), procedure->number);
 }

@@ -11,7 +11,8 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window_definition.h"
 #include "toolbar/frame_size.h"
-#include "toolbar/toolbar_error_manager.h"
+#include "toolbar/toolbar_log.h"
+#include "toolbar/window_error_manager.h"
 
 namespace toolbar {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::int64_t kStyleOn = 1;
 }  // namespace
 
 std::int32_t ToolbarWindow::Init() {
-  korv::ErrorClass* errors = ToolbarErrorManager();
+  korv::ErrorClass* errors = WindowErrorManager();
   if (errors) errors->SetProcedureName(kind_.procedureName);
   REQUEST = GLOBALREQUEST.load();
   if (const std::int32_t level = WindowManager::Init(); level != korv::LEVEL_BENIGN) return level;
@@ -118,10 +119,10 @@ std::int32_t ToolbarWindow::TakeFieldEvent() {
     const std::optional<menu::ToolbarRow> row =
         (menu::MenuManager.*kind_.queue)
             .Read([control](const menu::ToolbarQueue& rows) -> std::optional<menu::ToolbarRow> {
-              for (const menu::ToolbarRow& entry : rows) {
-                if (entry.BTNFEQ == control) return entry;
-              }
-              return std::nullopt;
+              const std::size_t at =
+                  rows.Find([](const menu::ToolbarRow& entry) { return entry.BTNFEQ; }, control);
+              if (at == korv::kNoPosition) return std::nullopt;
+              return rows.Get(at);
             });
     if (row) ButtonAccepted(*row);
   }
@@ -143,7 +144,7 @@ std::int32_t ToolbarWindow::Kill() {
   korv::ThreadNumber own = korv::CurrentThreadNumber();
   kind_.threadNumber->compare_exchange_strong(own, 0);
   if (level == korv::LEVEL_BENIGN) {
-    if (korv::ErrorClass* errors = ToolbarErrorManager()) errors->SetProcedureName();
+    if (korv::ErrorClass* errors = WindowErrorManager()) errors->SetProcedureName();
   }
   return level;
 }
@@ -163,8 +164,7 @@ void RestoreDockAndPosition(korv::Window& window, const qdsub1::TOOLBARGROUP& gr
 std::unique_ptr<korv::Window> OpenToolbarWindow(const std::string& name) {
   korv::DefinitionResult definition = korv::LoadWindowDefinition(name);
   if (definition.window) return std::move(definition.window);
-  std::fprintf(stderr, "Korvalin: %s; the toolbar is made without its definition\n",
-               definition.error.c_str());
+  qCWarning(lcToolbar, "Korvalin: %s; the toolbar is made without its definition", definition.error.c_str());
   auto window = std::make_unique<korv::Window>(korv::WindowKind::Tool);
   window->SetSize(kFallbackWidth, kFallbackHeight);
   window->CreateControl(korv::ControlType::Panel, kPanelControl);

@@ -111,10 +111,11 @@ class ToolbarWindow : public korv::WindowManager {
   korv::ToolbarClass& toolbar_;
 };
 
-// Applies a saved dock group to a toolbar window: a dock state outside
-// 1, 2, 4, 8, 16 docks it at the top; x is used when it is above 0 and
-// x + 5 is less than the frame's width, y when it is 0 or more and y + 5 is
-// less than the frame's height; otherwise the window keeps its place.
+// Applies a saved dock group to a toolbar window: a number that is no
+// korv::DockState docks it at the top (kDefaultDock); x is used when it is
+// above 0 and x + 5 is less than the frame's width, y when it is 0 or more
+// and y + 5 is less than the frame's height; otherwise the window keeps its
+// place.
 void RestoreDockAndPosition(korv::Window& window, const qdsub1::TOOLBARGROUP& group, std::int32_t frameWidth,
                             std::int32_t frameHeight);
 

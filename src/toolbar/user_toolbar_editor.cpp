@@ -11,7 +11,9 @@
 #include "modules/qddf/gv.h"
 #include "platform/core/text.h"
 #include "platform/runtime/thread.h"
+#include "platform/runtime/translation.h"
 #include "toolbar/toolbar_events.h"
+#include "toolbar/toolbar_log.h"
 #include "toolbar/toolbar_win1.h"
 
 namespace toolbar {
@@ -69,9 +71,9 @@ bool ValidList(const std::vector<std::string>& ids) {
 
 ToolbarEdit Report(const char* what, const qddf::SysdefFile& sysdef, std::int32_t code,
                    const std::string& text) {
-  std::fprintf(stderr, "Korvalin: the user toolbar could not be %s: %s (%s)\n", what,
-               std::string(qddf::Describe(code)).c_str(),
-               text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
+  qCWarning(lcToolbar, "Korvalin: the user toolbar could not be %s: %s (%s)", what,
+            std::string(qddf::Describe(code)).c_str(),
+            text.empty() ? sysdef.ErrorText().c_str() : text.c_str());
   return ToolbarEdit::Failed;
 }
 
@@ -162,22 +164,21 @@ ToolbarEdit ResetUserToolbar(const korv::FixedText<15>& userId) {
 }
 
 std::string DescribeToolbarEdit(ToolbarEdit edit, std::string_view name) {
-  const std::string quoted = "\u201C" + std::string(name) + "\u201D";
   switch (edit) {
     case ToolbarEdit::Saved:
-      return quoted + " is on My Toolbar.";
+      return korv::Fill(korv::Tr("MyToolbar", "\u201C%1\u201D is on My Toolbar."), {name});
     case ToolbarEdit::AlreadyThere:
-      return quoted + " is on My Toolbar already.";
+      return korv::Fill(korv::Tr("MyToolbar", "\u201C%1\u201D is on My Toolbar already."), {name});
     case ToolbarEdit::Full:
-      return "My Toolbar is full (60 functions); remove one first.";
+      return korv::Tr("MyToolbar", "My Toolbar is full (60 functions); remove one first.");
     case ToolbarEdit::NotAToolbarFunction:
-      return quoted + " cannot be put on a toolbar.";
+      return korv::Fill(korv::Tr("MyToolbar", "\u201C%1\u201D cannot be put on a toolbar."), {name});
     case ToolbarEdit::NoUser:
-      return "Nobody is logged in.";
+      return korv::Tr("MyToolbar", "Nobody is logged in.");
     case ToolbarEdit::Failed:
       break;
   }
-  return "My Toolbar could not be saved; it is as it was.";
+  return korv::Tr("MyToolbar", "My Toolbar could not be saved; it is as it was.");
 }
 
 void RefreshUserToolbar() {

@@ -33,6 +33,9 @@ TEST(CloseDown, TerminateAtTheLogInWindowClosesDownTheNormalWay) {
   environment.insert("QT_QPA_PLATFORM", "offscreen");  // a display, so the log-in window waits for a person
   environment.insert("KORVALIN_JOURNAL", journal);
   environment.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+  environment.insert("QT_PLUGIN_PATH", KORV_DESK_PLUGINS);
+  environment.insert("QT_QPA_GENERIC_PLUGINS", "korvalindesk");
+  environment.insert("KORVALIN_PERSON_REPORT", scratch.filePath("person.txt"));
   QProcess launcher;
   launcher.setProcessEnvironment(environment);
   launcher.start(KORV_BIN_DIR "/korvapp", {"home=" + home.path()});
@@ -43,12 +46,13 @@ TEST(CloseDown, TerminateAtTheLogInWindowClosesDownTheNormalWay) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
                                           : QStringList{};
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (lines().filter("\"service\":\"LOGIN\"").isEmpty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_FALSE(lines().filter("\"service\":\"LOGIN\"").isEmpty()) << "the log-in window never opened";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the window is up and waiting
+  // The person at the screen says when the log-in window shows: drawn by the
+  // view once its open step has run, so its thread waits for the person.
+  const QString report = scratch.filePath("person.txt");
+  ASSERT_TRUE(korv::test::WaitUntil([&] {
+    QFile file(report);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("log-in window up");
+  })) << "the log-in window never showed";
 
   launcher.terminate();  // SIGTERM
   ASSERT_TRUE(launcher.waitForFinished(20000)) << "the launcher did not end";

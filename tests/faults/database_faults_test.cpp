@@ -34,6 +34,7 @@
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
 #include "support/child_process.h"
+#include "support/installation.h"
 
 namespace {
 
@@ -107,25 +108,14 @@ class DatabaseFaults : public ::testing::Test {
   }
   void TearDown() override {
     shim_->Disarm();
-    qddf::CloseThreadFiles();
-    ForgetUser();
-    qddf::SetDatabaseFile({});
-    qddf::SetInstallationFolder({});
+    korv::test::ForgetInstallation();
     korv::InstallView(nullptr);
-  }
-
-  static void ForgetUser() {
-    GV::CSYSTEM.SysUserId.clear();
-    GV::CSYSTEM.SysPassword.clear();
-    GV::CSYSTEM.SysCompanyCode.clear();
-    GV::CSYSTEM.SysCompanyName.clear();
-    GV::USERINI.clear();
   }
 
   // The database as korvadmin made it, with no journal left beside it.
   void Restore() {
     qddf::CloseThreadFiles();
-    ForgetUser();
+    korv::test::ForgetUser();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(database_ + suffix);
     fs::copy_file(fs::path(folder_->path().toStdString()) / "pristine.db", database_,
                   fs::copy_options::overwrite_existing);

@@ -17,7 +17,6 @@
 #include "dispatcher/dispatcher.h"
 #include "frame/command_palette.h"
 #include "frame/customize_toolbar_dialog.h"
-#include "frame/frame_error_manager.h"
 #include "frame/function_finder.h"
 #include "frame/main_menu.h"
 #include "menu/function_usage.h"
@@ -29,6 +28,7 @@
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 #include "support/wait.h"
+#include "toolbar/window_error_manager.h"
 
 namespace frame {
 namespace {
@@ -75,7 +75,7 @@ class FindFunction : public menu::test::MenuInstallationTest {
   void SetUp() override {
     MenuInstallationTest::SetUp();
     app::SetDispatchTable(modules_);
-    SetFrameErrorManager(&errors_);
+    toolbar::SetWindowErrorManager(&errors_);
     korv::SetResourceFolder(std::string(KORV_SOURCE_DIR) + "/resources");
     korv::Registry::SetRootForTesting(folder_.filePath("registry").toStdString());
     korv::SetClock(clock_);
@@ -138,7 +138,7 @@ class FindFunction : public menu::test::MenuInstallationTest {
       EXPECT_TRUE(korv::WaitForThreadEnd(frameThread_, korv::test::kDeadline));
     }
     korv::SetClock(nullptr);
-    SetFrameErrorManager(nullptr);
+    toolbar::SetWindowErrorManager(nullptr);
     app::SetDispatchTable(nullptr);
     korv::SetBusyCursor(false);
     MenuInstallationTest::TearDown();

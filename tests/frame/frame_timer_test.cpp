@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "frame/frame_timer.h"
 #include "frame/main_menu_window.h"
 #include "menu/menu_test_support.h"
@@ -24,6 +23,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/window.h"
 #include "support/packed_field.h"
+#include "support/settled.h"
 #include "support/wait.h"
 #include "toolbar/toolbar_events.h"
 
@@ -39,13 +39,6 @@ TEST(FrameTimerRules, TheEmailIntervalFollowsTheCodeAndTheNumber) {
   EXPECT_EQ(EmailUnit('M'), 6000);
   EXPECT_EQ(EmailUnit('H'), 360000);
   for (char other : {'N', 'm', 's', ' ', 'X'}) EXPECT_FALSE(EmailUnit(other)) << other;
-
-  const struct {
-    const char* text;
-    std::int32_t number;
-  } numbers[] = {{"30", 30}, {" 30 ", 30}, {"-5", -5},       {"+7", 7}, {"12abc", 12},
-                 {"abc", 0}, {"", 0},      {"4294967297", 1}};  // wraps as a 32-bit number always did
-  for (const auto& c : numbers) EXPECT_EQ(WholeNumber(c.text), c.number) << "'" << c.text << "'";
 
   EXPECT_EQ(EmailInterval(100, 30), 3000);
   EXPECT_EQ(EmailInterval(100, -5), 0) << "a negative interval counts as none";
@@ -123,7 +116,14 @@ class TimedFrame final : public MainMenuWindow {
     WindowManager::Open();
     if (opened) *opened = true;
   }
+  // Counts the ticks the frame has handled, once their handling is over.
+  std::int32_t TakeEvent() override {
+    const std::int32_t level = MainMenuWindow::TakeEvent();
+    if (CurrentEvent().code == korv::EVENT_TIMER && ticks) ++*ticks;
+    return level;
+  }
   std::atomic<bool>* opened = nullptr;
+  std::atomic<int>* ticks = nullptr;
 };
 
 class FrameTimer : public menu::test::MenuInstallationTest {
@@ -182,6 +182,7 @@ class FrameTimer : public menu::test::MenuInstallationTest {
           window.SetStatusZones({-1, 90, 52});
           TimedFrame manager(window, state_, group_, toolbar_);
           manager.opened = &opened_;
+          manager.ticks = &ticks_;
           if (manager.Init() != korv::LEVEL_BENIGN) return;
           state_.LastEmailCheck = korv::ClockTime();
           windowId_ = window.Id();
@@ -209,11 +210,15 @@ class FrameTimer : public menu::test::MenuInstallationTest {
     return caption;
   }
 
-  // Moves the clock on and gives the frame's thread a moment to take its tick.
+  // Moves the clock on and waits until the frame's loop has seen it: has
+  // handled the tick that came due, if one did, and waits again.
   void Pass(std::int64_t hundredths) {
     clock_->Advance(hundredths);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(korv::test::WaitUntilSettled(thread_)) << "the frame's loop did not come back to waiting";
   }
+  int Ticks() const { return ticks_.load(); }
+  std::size_t MailChecks() const { return CallsOf("QDMAIL", kMailCheckProcedure).size(); }
+  std::size_t AlarmStarts() const { return CallsOf("QDTX3", kAlarmThreadProcedure).size(); }
 
   static korv::ModuleLoader* modules_;
   std::shared_ptr<korv::FakeClock> clock_ = std::make_shared<korv::FakeClock>(korv::MakeDate(2024, 1, 10), 0);
@@ -225,6 +230,7 @@ class FrameTimer : public menu::test::MenuInstallationTest {
   std::atomic<korv::WindowId> windowId_{0};
   std::atomic<std::int32_t> timerAtEnd_{-1};
   std::atomic<bool> opened_{false};
+  std::atomic<int> ticks_{0};
 };
 
 korv::ModuleLoader* FrameTimer::modules_ = nullptr;
@@ -233,28 +239,34 @@ TEST_F(FrameTimer, SecondsCodeChecksOnceMoreThanTheIntervalHasPassed) {
   Preference("S", "30");
   StartFrame();
   Pass(3000);  // exactly 30 seconds since the frame opened: not more
-  EXPECT_TRUE(CallsOf("QDMAIL", kMailCheckProcedure).empty());
+  EXPECT_EQ(Ticks(), 1);
+  EXPECT_EQ(MailChecks(), 0u);
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return CallsOf("QDMAIL", kMailCheckProcedure).size() == 1; }));
+  EXPECT_EQ(Ticks(), 2);
+  EXPECT_EQ(MailChecks(), 1u);
   Pass(3000);  // 30 seconds since that check returned
-  EXPECT_EQ(CallsOf("QDMAIL", kMailCheckProcedure).size(), 1u);
+  EXPECT_EQ(Ticks(), 3);
+  EXPECT_EQ(MailChecks(), 1u);
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return CallsOf("QDMAIL", kMailCheckProcedure).size() == 2; }));
+  EXPECT_EQ(Ticks(), 4);
+  EXPECT_EQ(MailChecks(), 2u);
 }
 
 TEST_F(FrameTimer, AnyWordStartingWithCapitalMCountsAsMinutesButLowerCaseDoesNot) {
   Preference("Minutes", "1");
   StartFrame();
   Pass(6000);
-  EXPECT_TRUE(CallsOf("QDMAIL", kMailCheckProcedure).empty());
+  EXPECT_EQ(Ticks(), 1);
+  EXPECT_EQ(MailChecks(), 0u);
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return CallsOf("QDMAIL", kMailCheckProcedure).size() == 1; }));
+  EXPECT_EQ(MailChecks(), 1u);
 
   // Read again on every tick: lower-case m is no code, and the timer keeps running.
   Preference("m", "1");
   Pass(7000);
   Pass(7000);
-  EXPECT_EQ(CallsOf("QDMAIL", kMailCheckProcedure).size(), 1u);
+  EXPECT_EQ(Ticks(), 4);
+  EXPECT_EQ(MailChecks(), 1u);
   EXPECT_EQ(Timer(), kFrameTimer);
 }
 
@@ -263,7 +275,8 @@ TEST_F(FrameTimer, AnIntervalAcrossMidnightIsMeasuredOverIt) {
   Preference("S", "30");
   StartFrame();
   Pass(3100);  // 31 seconds later, 00:00:21 of the next day
-  EXPECT_TRUE(WaitUntil([] { return CallsOf("QDMAIL", kMailCheckProcedure).size() == 1; }));
+  EXPECT_EQ(Ticks(), 1);
+  EXPECT_EQ(MailChecks(), 1u);
 }
 
 TEST_F(FrameTimer, CodeNWithAlarmsOffStopsTheTimerAfterTheFirstTicksWork) {
@@ -271,10 +284,13 @@ TEST_F(FrameTimer, CodeNWithAlarmsOffStopsTheTimerAfterTheFirstTicksWork) {
   GV::CSYSTEM.SysCompanyName = "Demo Trading Ltd";
   StartFrame();
   Pass(100);
-  ASSERT_TRUE(WaitUntil([&] { return Timer() == 0; }));
+  EXPECT_EQ(Ticks(), 1);
+  EXPECT_EQ(Timer(), 0);
   EXPECT_EQ(Caption(), "KORVALIN PRO - Demo Trading Ltd") << "the first tick still finished the start-up";
   EXPECT_FALSE(korv::BusyCursor());
-  EXPECT_TRUE(CallsOf("QDMAIL", kMailCheckProcedure).empty());
+  Pass(100);
+  EXPECT_EQ(Ticks(), 1) << "the timer stays stopped";
+  EXPECT_EQ(MailChecks(), 0u);
 
   korv::Post(toolbar::EVT_RESUME_FRAME_TIMER, thread_);
   ASSERT_TRUE(WaitUntil([&] { return Timer() == kFrameTimer; }));
@@ -287,12 +303,13 @@ TEST_F(FrameTimer, TheAlarmThreadStartsOnTheFirstTickWhenAlarmsAreAlreadyOn) {
   std::ofstream(userIni_) << "[Activity]\nAlarm=1\n";  // and the settings keep them on
   StartFrame();
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return CallsOf("QDTX3", kAlarmThreadProcedure).size() == 1; }));
+  ASSERT_EQ(AlarmStarts(), 1u);
   EXPECT_EQ(CallsOf("QDTX3", kAlarmThreadProcedure)[0].first, "1");
   // The stand-in here starts no thread, so GV::ACTIVITYCHECKTHREAD stays 0 and
   // the frame asks again on the next tick, as it must while none runs.
   Pass(100);
-  EXPECT_TRUE(WaitUntil([] { return CallsOf("QDTX3", kAlarmThreadProcedure).size() == 2; }));
+  EXPECT_EQ(Ticks(), 2);
+  EXPECT_EQ(AlarmStarts(), 2u);
 }
 
 TEST_F(FrameTimer, AlarmsSwitchedOnByTheFirstTicksSettingsStartOnTheSecondTick) {
@@ -300,11 +317,12 @@ TEST_F(FrameTimer, AlarmsSwitchedOnByTheFirstTicksSettingsStartOnTheSecondTick) 
   std::ofstream(userIni_) << "[Activity]\nAlarm=1\n";
   StartFrame();
   Pass(100);
-  ASSERT_TRUE(WaitUntil([] { return GVACT::ENABLEALARM.load() == 1; }))
-      << "the first tick loads the settings";
-  EXPECT_TRUE(CallsOf("QDTX3", kAlarmThreadProcedure).empty()) << "the alarm step came before the settings";
+  EXPECT_EQ(Ticks(), 1);
+  EXPECT_EQ(GVACT::ENABLEALARM.load(), 1) << "the first tick loads the settings";
+  EXPECT_EQ(AlarmStarts(), 0u) << "the alarm step came before the settings";
   Pass(100);
-  EXPECT_TRUE(WaitUntil([] { return CallsOf("QDTX3", kAlarmThreadProcedure).size() == 1; }));
+  EXPECT_EQ(Ticks(), 2);
+  EXPECT_EQ(AlarmStarts(), 1u);
 }
 
 TEST_F(FrameTimer, ASendMailStartStartsNoToolbarAndNoAlarm) {
@@ -312,7 +330,8 @@ TEST_F(FrameTimer, ASendMailStartStartsNoToolbarAndNoAlarm) {
   StartFrame();
   Pass(100);
   Pass(100);
-  EXPECT_TRUE(CallsOf("QDTX3", kAlarmThreadProcedure).empty());
+  EXPECT_EQ(Ticks(), 2);
+  EXPECT_EQ(AlarmStarts(), 0u);
   EXPECT_EQ(GV::THREAD_TOOLBAR1.load(), 0);
   EXPECT_EQ(GV::THREAD_TOOLBAR2.load(), 0);
 }
@@ -335,7 +354,8 @@ TEST_F(FrameTimer, ClosingTheFrameClosesItsToolbarsWhichSaveWhereTheyStood) {
   std::ofstream(userIni_) << "[UserPreference]\nShowExtProgToolbar=1\n";
   StartFrame();
   Pass(100);  // the first tick starts both toolbars
-  ASSERT_TRUE(WaitUntil([] { return GV::THREAD_TOOLBAR1.load() != 0 && GV::THREAD_TOOLBAR2.load() != 0; }));
+  ASSERT_NE(GV::THREAD_TOOLBAR1.load(), 0);
+  ASSERT_NE(GV::THREAD_TOOLBAR2.load(), 0);
   const korv::ThreadNumber one = GV::THREAD_TOOLBAR1, two = GV::THREAD_TOOLBAR2;
   ASSERT_TRUE(WaitUntil([&] { return korv::IsThreadRunning(one) && korv::IsThreadRunning(two); }));
 

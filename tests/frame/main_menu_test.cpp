@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "dispatcher/dispatcher.h"
-#include "frame/frame_error_manager.h"
 #include "frame/main_menu.h"
 #include "frame/main_menu_window.h"
 #include "menu/menu_test_support.h"
@@ -24,6 +23,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/packed_field.h"
 #include "support/wait.h"
+#include "toolbar/window_error_manager.h"
 
 using korv::testing::Field;
 
@@ -71,7 +71,7 @@ class Frame : public menu::test::MenuInstallationTest {
   void SetUp() override {
     MenuInstallationTest::SetUp();
     app::SetDispatchTable(modules_);
-    SetFrameErrorManager(&errors_);
+    toolbar::SetWindowErrorManager(&errors_);
     korv::SetResourceFolder(std::string(KORV_SOURCE_DIR) + "/resources");
     korv::SetClock(clock_);
     std::lock_guard lock(gCallsMutex);
@@ -79,7 +79,7 @@ class Frame : public menu::test::MenuInstallationTest {
   }
   void TearDown() override {
     korv::SetClock(nullptr);
-    SetFrameErrorManager(nullptr);
+    toolbar::SetWindowErrorManager(nullptr);
     app::SetDispatchTable(nullptr);
     GV::TABBARVISIBLE = 0;
     GV::CSYSTEM.SysCompanyName.clear();

@@ -26,7 +26,6 @@
 #include <memory>
 #include <string>
 
-#include "frame/frame_error_manager.h"
 #include "frame/function_finder.h"
 #include "frame/main_menu.h"
 #include "frame/main_menu_window.h"
@@ -40,7 +39,9 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/thread.h"
+#include "support/installation.h"
 #include "support/wait.h"
+#include "toolbar/window_error_manager.h"
 
 namespace frame {
 namespace {
@@ -148,7 +149,7 @@ class MenuShow : public ::testing::Test {
     korv::InstallView(view_);
     korv::SetResourceFolder(std::string(KORV_SOURCE_DIR) + "/resources");
     korv::SetClock(clock_);
-    SetFrameErrorManager(&errors_);
+    toolbar::SetWindowErrorManager(&errors_);
     menu::MenuManager.Construct();
     qddf::SetInstallationFolder(home_);
     ASSERT_EQ(GV::CSYSTEM.INIT(), 0);
@@ -156,12 +157,9 @@ class MenuShow : public ::testing::Test {
   void TearDown() override {
     menu::MenuManager.Destruct();
     menu::MenuManager.SYSTEMSELECTED = {};
-    SetFrameErrorManager(nullptr);
+    toolbar::SetWindowErrorManager(nullptr);
     korv::SetClock(nullptr);
-    qddf::CloseThreadFiles();
-    qddf::SetDatabaseFile({});
-    GV::CSYSTEM.SysUserId.clear();
-    GV::CSYSTEM.SysDataPath.clear();
+    korv::test::ForgetInstallation();
     korv::SetBusyCursor(false);
     korv::InstallView(nullptr);
   }

@@ -159,6 +159,8 @@ TEST_F(DemoMenusAsAPerson, TheEnglishMenuBarFollowsTheDemoDefinitions) {
 }
 
 TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
+  // HANS's [Language] Launcher=de: the launcher's own entries are German too.
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
   QMainWindow* frame = LogInAs("HANS", "hans");
   ASSERT_NE(frame, nullptr) << "the frame with its menus never came";
 
@@ -183,7 +185,7 @@ TEST_F(DemoMenusAsAPerson, AGermanUserSeesTranslatedTextsAndTheirAccelerators) {
       "&Price Check...\nSupplier In&quiry...\n");
   EXPECT_EQ(Menu(*frame, "A&nsicht"),
             "&Nebeneinander\nÜ&berlappend\n&Symbole anordnen\n---\n&Refresh Toolbars\n&Tab Bar\n"
-            "---\n&Find Function\u2026\nC&ustomize Toolbar\u2026\n");
+            "---\n&Funktion suchen\u2026\nSymbolleiste an&passen\u2026\n");
 
   // The German accelerators work: Alt+D opens Datei, B chooses Beenden, which
   // closes the frame and brings the log-in window back.

@@ -198,7 +198,8 @@ class DemoInstallationTest : public ::testing::Test {
             } else if (QDialog* login = LoginWindow()) {
               PressCancel(login);
             }
-            PumpFor(std::chrono::milliseconds(200));
+            PumpFor(
+                std::chrono::milliseconds(200));  // pacing only: the next try comes after this one's effect
             return false;
           },
           std::chrono::seconds(60));

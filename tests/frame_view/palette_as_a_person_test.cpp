@@ -136,7 +136,7 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
   QTest::keyClicks(Palette()->findChild<QLineEdit*>(), "volume");
   QTest::keyClick(Palette()->findChild<QLineEdit*>(), Qt::Key_Escape);
   ASSERT_TRUE(PumpUntil([] { return Palette() == nullptr; })) << "Escape left the palette open";
-  PumpFor(std::chrono::milliseconds(200));
+  ASSERT_TRUE(PumpUntilSettled(body_)) << "the frame's thread has taken what the palette sent";
   EXPECT_EQ(Journal().size(), lines);
 }
 

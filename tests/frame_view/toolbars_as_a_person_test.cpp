@@ -6,11 +6,10 @@
 
 #include "modules/qddf/gv.h"
 #include "platform/runtime/window.h"
+#include "support/installation.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -90,14 +89,9 @@ TEST_F(ToolbarsAsAPerson, RefreshToolbarsRebuildsBothAndStartsAClosedOneAgainWhe
   ASSERT_TRUE(
       PumpUntil([&] { return user->x() > programs->x() && ModelX(*user) == qRound(user->x() / 2.0); }));
   // Meanwhile the user's toolbar list loses its first function.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((home_->filePath("demo") + "/korvalin.db").toUtf8().constData(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 10000);
-  const int changed = sqlite3_exec(
-      db, "UPDATE sysdef SET text = replace(text, '001010', '      ') WHERE type = 'KV2' AND code = 'DEMO'",
-      nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  ASSERT_EQ(changed, SQLITE_OK);
+  ASSERT_NO_FATAL_FAILURE(korv::test::ExecuteSql(
+      (home_->filePath("demo") + "/korvalin.db").toStdString(),
+      "UPDATE sysdef SET text = replace(text, '001010', '      ') WHERE type = 'KV2' AND code = 'DEMO'"));
   const korv::ThreadNumber closed = GV::THREAD_TOOLBAR2.load();
   ASSERT_NE(closed, 0);
   korv::Post(1193, closed);  // EVT_CLOSE_EXT_TOOLBAR

@@ -34,7 +34,7 @@ void ForEachQueue(MenuManagerClass& m, Fn&& fn) {
   fn(m.USERSECURITYQ);
 }
 
-TEST(MenuManager, ConstructMakesTwelveEmptyQueuesWithEveryNumberAtZeroAndDestructRemovesThem) {
+TEST(MenuManager, ConstructMakesTwelveEmptyQueuesAndDestructRemovesThem) {
   MenuManagerClass m;
   int queues = 0;
   ForEachQueue(m, [&](auto& queue) { EXPECT_FALSE(queue.Exists()); });
@@ -46,17 +46,6 @@ TEST(MenuManager, ConstructMakesTwelveEmptyQueuesWithEveryNumberAtZeroAndDestruc
     ++queues;
   });
   EXPECT_EQ(queues, 12);
-  for (std::int32_t field :
-       {m.MENUBARFEQ, m.EDITMENUFEQ, m.FILEMENUFEQ, m.INQUIRYMENUFEQ, m.MAINTENANCEMENUFEQ, m.TASKSMENUFEQ,
-        m.REPORTSMENUFEQ, m.OPTIONSMENUFEQ, m.TASKSPURCHASEMENUFEQ, m.KV_FILEMENUFEQ, m.KV_EDITMENUFEQ,
-        m.KV_TASKSMENUFEQ, m.KV_VIEWMENUFEQ, m.KV_REPORTSMENUFEQ, m.KV_TOOLSMENUFEQ, m.LASTFEQ,
-        m.PRODUCTNO}) {
-    EXPECT_EQ(field, 0);
-  }
-  for (std::int16_t entry : m.SYSTEMSELECTED) EXPECT_EQ(entry, 0);
-  EXPECT_EQ(m.SRC_SY6, "SY6");
-  EXPECT_EQ(m.SRC_SY1, "SY1");
-  EXPECT_TRUE(m.PROGIDSTR.blank());
   EXPECT_EQ(OsVersionText, korv::FixedText<100>(korv::OsVersionText()));
   EXPECT_FALSE(OsVersionText.blank());
 

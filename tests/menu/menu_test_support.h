@@ -29,6 +29,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
+#include "support/installation.h"
 
 namespace menu::test {
 
@@ -53,12 +54,7 @@ struct Definition {
   std::string type = "SM1";
 };
 
-inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(KORV_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using korv::test::Fixture;
 
 // A view that draws nothing and remembers what it was asked to draw and
 // which message boxes it was asked to show (answered with their default).
@@ -124,23 +120,11 @@ class MenuInstallationTest : public ::testing::Test {
     frame_.Close();
     MenuManager.Destruct();
     MenuManager.SYSTEMSELECTED = {};
-    qddf::CloseThreadFiles();
-    qddf::SetDatabaseFile({});
-    GV::CSYSTEM.SysDataPath.clear();
-    GV::CSYSTEM.SysUserId.clear();
+    korv::test::ForgetInstallation();
     korv::InstallView(nullptr);
   }
 
-  void Execute(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(code, SQLITE_OK) << text;
-  }
+  void Execute(const std::string& sql) { korv::test::ExecuteSql(database_, sql); }
 
   void Define(const std::vector<Definition>& definitions) {
     sqlite3* db = nullptr;

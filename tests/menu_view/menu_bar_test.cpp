@@ -11,16 +11,12 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
-#include <fstream>
-#include <sstream>
-
-#include <sqlite3.h>
-
 #include "menu/menu_manager.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/gv.h"
 #include "modules/qddf/installation.h"
 #include "platform/view/view_test_support.h"
+#include "support/installation.h"
 
 namespace menu {
 namespace {
@@ -29,13 +25,6 @@ using korv::test::MenuEntries;
 using korv::test::PumpUntil;
 using korv::test::ThreadWindow;
 
-std::string FixtureText(const std::string& name) {
-  std::ifstream in(std::string(KORV_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class MenuBarView : public korv::test::QtViewTest {
  protected:
   void SetUp() override {
@@ -43,10 +32,7 @@ class MenuBarView : public korv::test::QtViewTest {
     ASSERT_TRUE(folder_.isValid());
     const std::string database = folder_.filePath("korvalin.db").toStdString();
     ASSERT_EQ(qddf::CreateSchema(database), qddf::kOk);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, FixtureText("menus.sql").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(korv::test::ExecuteSql(database, korv::test::Fixture("menus.sql")));
     qddf::SetDatabaseFile(database);
     const QString system = folder_.filePath("data/system");
     ASSERT_TRUE(QDir().mkpath(system));
@@ -58,9 +44,7 @@ class MenuBarView : public korv::test::QtViewTest {
   }
   void TearDown() override {
     MenuManager.Destruct();
-    qddf::SetDatabaseFile({});
-    GV::CSYSTEM.SysDataPath.clear();
-    GV::CSYSTEM.SysUserId.clear();
+    korv::test::ForgetInstallation();
     QtViewTest::TearDown();
   }
 

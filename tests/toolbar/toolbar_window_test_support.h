@@ -33,10 +33,10 @@
 #include "platform/runtime/window.h"
 #include "support/wait.h"
 #include "toolbar/frame_size.h"
-#include "toolbar/toolbar_error_manager.h"
 #include "toolbar/toolbar_events.h"
 #include "toolbar/toolbar_win1.h"
 #include "toolbar/toolbar_win2.h"
+#include "toolbar/window_error_manager.h"
 
 namespace toolbar::test {
 
@@ -119,7 +119,7 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
     GV::USERINI = userIni_;
     FrameWidth = kFrameWidth;
     FrameHeight = kFrameHeight;
-    SetToolbarErrorManager(&errors_);
+    SetWindowErrorManager(&errors_);
     GV::THREAD_TOOLBAR1 = 0;
     GV::THREAD_TOOLBAR2 = 0;
     std::lock_guard lock(gCallsMutex);
@@ -133,7 +133,7 @@ class ToolbarWindowTest : public menu::test::MenuInstallationTest {
         EXPECT_TRUE(korv::WaitForThreadEnd(thread, korv::test::kDeadline)) << "toolbar thread " << thread;
       }
     }
-    SetToolbarErrorManager(nullptr);
+    SetWindowErrorManager(nullptr);
     GV::USERINI.clear();
     FrameWidth = 0;
     FrameHeight = 0;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/runtime/translation.h"
 #include "support/packed_field.h"
 #include "toolbar/user_toolbar_editor.h"
 #include "toolbar_window_test_support.h"
@@ -130,6 +131,26 @@ TEST_F(UserToolbarEditor, AFullToolbarTakesNoMore) {
   sixty.push_back("001020");
   EXPECT_EQ(WriteUserToolbar("anna", sixty), ToolbarEdit::Failed);
   EXPECT_EQ(ReadUserToolbar("anna").programIds.size(), 60u);
+}
+
+// What the palette and the toolbar dialog say of a change, in the user's language.
+TEST(UserToolbarTexts, AGermanUserIsToldInGerman) {
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
+  ASSERT_TRUE(korv::UseLanguage("de"));
+  const struct {
+    ToolbarEdit edit;
+    const char* text;
+  } cases[] = {
+      {ToolbarEdit::Saved, "\u201EKunden...\u201C ist jetzt in \u201EMeine Symbolleiste\u201C."},
+      {ToolbarEdit::Full,
+       "\u201EMeine Symbolleiste\u201C ist voll (60 Funktionen); entfernen Sie zuerst eine."},
+      {ToolbarEdit::Failed,
+       "\u201EMeine Symbolleiste\u201C konnte nicht gespeichert werden; sie bleibt, wie sie war."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeToolbarEdit(c.edit, "Kunden..."), c.text);
+  korv::UseLanguage("en");
+  korv::SetTranslationFolder({});
+  EXPECT_EQ(DescribeToolbarEdit(ToolbarEdit::Saved, "Kunden..."), "\u201CKunden...\u201D is on My Toolbar.");
 }
 
 // A launcher killed at any moment while it rewrites the toolbar again and

@@ -97,6 +97,8 @@ TEST(Translations, TheCompiledCatalogueIsWhatTheLauncherAnswersWith) {
   EXPECT_EQ(korv::Fill(korv::Tr("QDTX", "%1: not loaded, %2"), {"QDR3", "die Datei ist nicht vorhanden"}),
             "QDR3: nicht geladen, die Datei ist nicht vorhanden");
   EXPECT_EQ(korv::Tr("QDTX", "a text nobody translated"), "a text nobody translated");
+  // A source text beyond ASCII is found by its UTF-8, its accelerator mark kept.
+  EXPECT_EQ(korv::Tr("FunctionFinder", "&Find Function\u2026"), "&Funktion suchen\u2026");
 
   EXPECT_FALSE(korv::UseLanguage("fr")) << "there is no French catalogue";
   EXPECT_EQ(korv::CurrentLanguage(), "en");

@@ -1,6 +1,7 @@
 #include "modules/loader/module_loader.h"
 
 #include "modules/loader/module_file.h"
+#include "modules/loader/module_log.h"
 #include "modules/qddf/module_report.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/translation.h"
@@ -68,7 +69,13 @@ std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules(Report report) {
     std::string reason = Load(slot, file);
     slot.file = file;
     slot.failure = reason;
-    if (reason.empty()) continue;
+    if (reason.empty()) {
+      qCDebug(lcModules, "module %.*s loaded from %s (interface version %d)", int(slot.name.size()),
+              slot.name.data(), file.c_str(), int{slot.abiVersion});
+      continue;
+    }
+    qCDebug(lcModules, "module %.*s skipped: %s: %s", int(slot.name.size()), slot.name.data(), file.c_str(),
+            reason.c_str());
     ModuleLoadFailure failure{std::string(slot.name), file, std::move(reason)};
     if (report == Report::ToUser) Message(failure.Text(), kCaption, MessageIcon::Warning);
     failures.push_back(std::move(failure));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "modules/qddf/data_log.h"
 #include "modules/qddf/installation.h"
 #include "modules/qddf/table_p.h"
 #include "platform/runtime/thread.h"
@@ -160,8 +161,12 @@ std::int32_t ThreadConnection(Connection*& out, std::string& errorText) {
   if (!data.connection) {
     const std::int32_t opened = Connection::Open(settings, data.connection, errorText);
     if (opened != kOk) {
+      qCDebug(lcData, "database %s could not be opened (%d): %s", DescribeDatabase(settings).c_str(),
+              int{opened}, errorText.c_str());
       return opened;
     }
+    qCDebug(lcData, "database %s opened on runtime thread %d", DescribeDatabase(settings).c_str(),
+            korv::CurrentThreadNumber());
   }
   // The setting may have changed since the connection was opened.
   data.connection->Database().SetBusyTimeout(BusyTimeout());

@@ -454,7 +454,7 @@ std::int32_t FileBase::Add() {
     marks += i == 0 ? "?" : ", ?";
   }
   sql += ") VALUES (" + marks + ")";
-  return Write(sql, false);
+  return Write(sql, BindRecord::Yes);
 }
 
 std::int32_t FileBase::Put(const Key& key) {
@@ -472,7 +472,7 @@ std::int32_t FileBase::Put(const Key& key) {
     sql += " = ?";
   }
   sql += " WHERE " + KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
-  return Write(sql, true, key.index);
+  return Write(sql, BindRecord::Yes, key.index);
 }
 
 std::int32_t FileBase::Delete(const Key& key) {
@@ -485,10 +485,10 @@ std::int32_t FileBase::Delete(const Key& key) {
   DropReadAhead();
   const std::string sql = std::string("DELETE FROM ") + table_.table + " WHERE " +
                           KeyColumns(table_, table_.keys[key.index], " AND ", " = ?");
-  return Write(sql, true, key.index, false);
+  return Write(sql, BindRecord::No, key.index);
 }
 
-std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t key, bool record) {
+std::int32_t FileBase::Write(const std::string& sql, BindRecord record, std::optional<std::uint8_t> key) {
   std::string text;
   std::int32_t code = kOk;
   EngineStatement* prepared = connection_->Prepare(sql, text, code);
@@ -497,7 +497,7 @@ std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t ke
   }
   Statement statement(prepared);
   int index = 1;
-  for (std::size_t i = 0; record && i < table_.columns.size(); ++i, ++index) {
+  for (std::size_t i = 0; record == BindRecord::Yes && i < table_.columns.size(); ++i, ++index) {
     const ColumnInfo& column = table_.columns[i];
     switch (column.kind) {
       case ColumnKind::kText:
@@ -518,15 +518,15 @@ std::int32_t FileBase::Write(const std::string& sql, bool byKey, std::uint8_t ke
         break;
     }
   }
-  if (byKey) {
-    for (const std::size_t column : table_.keys[key].columns) {
+  if (key) {
+    for (const std::size_t column : table_.keys[*key].columns) {
       statement.BindText(index++, FieldText(buffer_, table_.columns[column]));
     }
   }
   if (statement.Step() != StepResult::kDone) {
     return Fail(connection_->LastCode(), connection_->LastError());
   }
-  if (byKey && connection_->Database().Changes() == 0) {
+  if (key && connection_->Database().Changes() == 0) {
     return Fail(kNotFound);
   }
   return Succeed();

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,12 @@ class FileBase {
   std::int32_t Fail(std::int32_t code, std::string text = {});
   std::int32_t Succeed();
   std::int32_t CheckKey(const Key& key);
-  // Runs `sql` with the buffer's fields (when `record`), then the values of
-  // key `key` (when `byKey`) as its parameters.
-  std::int32_t Write(const std::string& sql, bool byKey, std::uint8_t key = 0, bool record = true);
+  // Runs `sql` with the buffer's fields (when `record` is Yes), then the
+  // values of key `key` (when given) as its parameters. A write by key that
+  // changes no record fails with kNotFound.
+  enum class BindRecord { No, Yes };
+  std::int32_t Write(const std::string& sql, BindRecord record,
+                     std::optional<std::uint8_t> key = std::nullopt);
   std::int32_t ReadBatch();
   void DropReadAhead();
   void SendNextBatch(const std::string& sql, std::size_t batch);

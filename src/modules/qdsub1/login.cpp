@@ -20,6 +20,8 @@ constexpr const char* kNoDisplayText =
     "no display: the log-in window needs a person at the screen; start with a display, or run a command-line "
     "job";
 
+// Why the log-in failed, which a calling program's log shows (the job says
+// "the log-in has said why"): the log-in's output, written plainly.
 void Complain(const std::string& text) {
   std::fputs(("Korvalin log-in: " + text + "\n").c_str(), stderr);
   std::fflush(stderr);

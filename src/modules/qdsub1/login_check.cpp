@@ -41,6 +41,8 @@ LoginCheck Failed(std::int32_t code, std::string_view what) {
 
 // Said once a run, at the first log-in: what makes the installation's
 // passwords less safe than they should be.
+// Told to whoever runs the program, as korvadmin tells its user: a plain
+// write, which no logging rule switches off.
 void WarnAboutInstallation() {
   static std::atomic<bool> warned{false};
   if (warned.exchange(true)) return;

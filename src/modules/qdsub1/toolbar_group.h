@@ -12,7 +12,7 @@ namespace qdsub1 {
 #pragma pack(push, 1)
 
 struct TOOLBARGROUP {
-  std::int16_t DOCKED;  // 1 left, 2 top, 4 right, 8 bottom, 16 floating
+  std::int16_t DOCKED;  // a korv::DockState (platform/runtime/window.h)
   std::int32_t XPOS;    // x of the toolbar window
   std::int32_t YPOS;    // y of the toolbar window
 };

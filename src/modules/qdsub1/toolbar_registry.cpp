@@ -7,6 +7,7 @@
 
 #include "modules/qddf/gv.h"
 #include "modules/qdsub1/service_journal_p.h"
+#include "modules/qdsub1/services_log.h"
 #include "modules/qdsub1/user_id.h"
 #include "platform/core/text.h"
 #include "platform/runtime/registry.h"
@@ -25,26 +26,30 @@ std::string Format(const TOOLBARGROUP& group) {
   return std::to_string(docked) + kFieldSeparator + std::to_string(x) + kFieldSeparator + std::to_string(y);
 }
 
-// Takes one decimal number of type Number from the front of `text`, and the
-// separator after it unless it is the last.
+// What follows a number in the stored text: the separator before the next
+// field, or nothing at all after the last.
+enum class After { Separator, End };
+
+// Takes one decimal number of type Number from the front of `text`, and what
+// follows it.
 template <typename Number>
-std::optional<Number> TakeNumber(std::string_view& text, bool last) {
+std::optional<Number> TakeNumber(std::string_view& text, After after) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end == text.data()) return std::nullopt;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-  if (last) return text.empty() ? std::optional<Number>(value) : std::nullopt;
+  if (after == After::End) return text.empty() ? std::optional<Number>(value) : std::nullopt;
   if (text.empty() || text.front() != kFieldSeparator) return std::nullopt;
   text.remove_prefix(1);
   return value;
 }
 
 std::optional<TOOLBARGROUP> Parse(std::string_view text) {
-  const auto docked = TakeNumber<std::int16_t>(text, false);
+  const auto docked = TakeNumber<std::int16_t>(text, After::Separator);
   if (!docked) return std::nullopt;
-  const auto x = TakeNumber<std::int32_t>(text, false);
+  const auto x = TakeNumber<std::int32_t>(text, After::Separator);
   if (!x) return std::nullopt;
-  const auto y = TakeNumber<std::int32_t>(text, true);
+  const auto y = TakeNumber<std::int32_t>(text, After::End);
   if (!y) return std::nullopt;
   return TOOLBARGROUP{*docked, *x, *y};
 }
@@ -71,11 +76,8 @@ ToolbarRegResult SF_GETTOOLBARREG(std::int16_t mode, std::int16_t toolbar, TOOLB
     JournalService(
         "SF_GETTOOLBARREG",
         {{"mode", std::to_string(mode)}, {"toolbar", std::to_string(toolbar)}, {"failed", problem}});
-    std::fputs(
-        ("korvapp: the place of toolbar " + std::to_string(toolbar) + " was not saved: " + problem + "\n")
-            .c_str(),
-        stderr);
-    std::fflush(stderr);
+    qCWarning(lcServices, "korvapp: the place of toolbar %d was not saved: %s", int{toolbar},
+              problem.c_str());
     return kToolbarRegWriteFailed;
   }
   const std::optional<std::string> stored = korv::Registry::Get(key, ValueName(toolbar));

@@ -154,6 +154,8 @@ class Queue {
  private:
   std::size_t IndexOf(std::size_t pos) const {
     if (pos == kNoPosition || pos > rows_.size()) {
+      // A hard check: its last word is written plainly, so that no logging
+      // rule or handler can hide why the program stopped.
       std::fprintf(stderr, "korv::Queue: position %zu is outside the rows 1..%zu\n", pos, rows_.size());
       std::abort();
     }

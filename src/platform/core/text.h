@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -109,6 +110,42 @@ constexpr std::strong_ordering ComparePadded(std::string_view left, std::string_
     }
   }
   return std::strong_ordering::equal;
+}
+
+// What LeadingNumber does with a number outside the type's range.
+enum class OutOfRange {
+  Clamp,  // the nearest end of the range
+  Wrap,   // the value modulo 2^bits, as two's complement arithmetic stores it
+};
+
+// The whole number at the start of `text`, as the settings and preferences
+// the users edit by hand hold one: leading blanks and tabs, an optional sign,
+// then the digits up to the first other character; 0 when there are no
+// digits. Each caller says what becomes of a number outside Int's range.
+template <typename Int>
+constexpr Int LeadingNumber(std::string_view text, OutOfRange outOfRange) noexcept {
+  static_assert(std::is_integral_v<Int> && std::is_signed_v<Int>);
+  using Unsigned = std::make_unsigned_t<Int>;
+  // The magnitude of the lowest value, one more than the highest.
+  constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) + 1;
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  std::uint64_t magnitude = 0;  // modulo 2^64, which is all wrapping needs
+  bool beyondLimit = false;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+    if (magnitude > (kLimit - digit) / 10) beyondLimit = true;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (outOfRange == OutOfRange::Clamp) {
+    if (beyondLimit || (!negative && magnitude >= kLimit)) {
+      return negative ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+    }
+  }
+  const std::uint64_t value = negative ? 0 - magnitude : magnitude;
+  return static_cast<Int>(static_cast<Unsigned>(value));
 }
 
 }  // namespace korv

@@ -257,13 +257,27 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key, 
     return IniWriteResult::InvalidValue;
   }
 
+  Apply(section, key, value);
+  if (WouldReadAsUtf8()) {
+    // The change took out the last bytes that are not UTF-8, and the file
+    // would read as UTF-8 next time, turning its other Windows-1252 text into
+    // something else. It becomes a UTF-8 file, each text as it read, and the
+    // change is made again in UTF-8, so the new value is kept whole rather
+    // than with '?' for what Windows-1252 lacks.
+    *this = Parse(DecodeWindows1252(Bytes()));
+    Apply(section, key, value);
+  }
+  return IniWriteResult::Ok;
+}
+
+void IniDocument::Apply(std::string_view section, std::string_view key, std::string_view value) {
   const std::string stored = StoredValue(value);
   const std::string foldedKey = Fold(key);
   const std::optional<std::size_t> start = FindSection(Fold(section));
   if (!start) {
     InsertLine(lines_.size(), "[" + std::string(section) + "]");
     InsertLine(lines_.size(), std::string(key) + "=" + stored);
-    return KeepingItsMeaning();
+    return;
   }
 
   const std::size_t end = SectionEnd(*start);
@@ -274,27 +288,23 @@ IniWriteResult IniDocument::Set(std::string_view section, std::string_view key, 
       continue;
     }
     if (line.foldedName == foldedKey) {
-      line.raw = line.raw.substr(0, line.valueStart) + EncodeText(stored, encoding_);
-      line.value = std::string(value);
-      return KeepingItsMeaning();
+      // Parsed again, so the value in memory is what the file now says ('?'
+      // for a character Windows-1252 lacks).
+      line = ParseLine(line.raw.substr(0, line.valueStart) + EncodeText(stored, encoding_),
+                       std::move(line.ending), encoding_);
+      return;
     }
     insertAt = i + 1;
   }
   InsertLine(insertAt, std::string(key) + "=" + stored);
-  return KeepingItsMeaning();
 }
 
-IniWriteResult IniDocument::KeepingItsMeaning() {
-  if (encoding_ != TextEncoding::Windows1252) return IniWriteResult::Ok;
+bool IniDocument::WouldReadAsUtf8() const {
+  if (encoding_ != TextEncoding::Windows1252) return false;
   const std::string bytes = Bytes();
   const bool ascii =
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !IsValidUtf8(bytes)) return IniWriteResult::Ok;
-  // The change took out the last bytes that are not UTF-8, and the file
-  // would read as UTF-8 next time, turning its other Windows-1252 text into
-  // something else. It becomes a UTF-8 file, each text as it read.
-  *this = Parse(DecodeWindows1252(bytes));
-  return IniWriteResult::Ok;
+  return !ascii && IsValidUtf8(bytes);
 }
 
 void IniDocument::InsertLine(std::size_t index, std::string utf8Text) {

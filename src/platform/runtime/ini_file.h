@@ -17,7 +17,7 @@
 //
 // Writing changes one entry and keeps every other byte of the file (but for
 // one case: a Windows-1252 file that the change would leave reading as UTF-8
-// is written as UTF-8, every text as it read): an
+// is written as UTF-8, every text as it read and the new value as given): an
 // existing entry has its value replaced in place (indentation, key spelling,
 // the blanks around '=' and the line ending stay); a new key goes after the
 // last entry of its section; a new section goes at the end of the file. New
@@ -87,9 +87,12 @@ class IniDocument {
   std::optional<std::size_t> FindSection(std::string_view foldedSection) const;
   std::size_t SectionEnd(std::size_t sectionLine) const;
   void InsertLine(std::size_t index, std::string utf8Text);
-  // After a change: a Windows-1252 file that would now read as UTF-8 is
-  // turned into UTF-8 text, so every entry keeps its value. Ok.
-  IniWriteResult KeepingItsMeaning();
+  // Makes the change of Set, whose names and value are already checked, in
+  // the file's present encoding.
+  void Apply(std::string_view section, std::string_view key, std::string_view value);
+  // A Windows-1252 document whose bytes would now read as UTF-8, so that its
+  // texts would change meaning.
+  bool WouldReadAsUtf8() const;
 
   std::vector<Line> lines_;
   TextEncoding encoding_ = TextEncoding::Utf8;

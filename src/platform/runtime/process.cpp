@@ -22,6 +22,7 @@
 extern char** environ;
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,8 @@ struct Reporter {
   std::mutex mutex;  // held while the reporter runs, so clearing it waits for a report under way
   DesktopFailureReporter report;
 };
+
+std::atomic<std::size_t> gDesktopOpensUnderWay{0};
 
 Reporter& TheReporter() {
   static Reporter* reporter = new Reporter;  // never destroyed: watcher threads may outlive main
@@ -80,6 +83,7 @@ bool OpenWithXdgOpen(const QString& opener, const std::string& text) {
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
     return false;
   }
+  ++gDesktopOpensUnderWay;
   std::thread([child, text] {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -88,6 +92,7 @@ bool OpenWithXdgOpen(const QString& opener, const std::string& text) {
       ReportDesktopFailure(Fill(Tr("Desktop", "open \"%1\""), {text}),
                            XdgOpenFailure(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
+    --gDesktopOpensUnderWay;
   }).detach();
   return true;
 }
@@ -106,6 +111,8 @@ void ReportDesktopFailure(const std::string& what, const std::string& why) {
   std::lock_guard lock(the.mutex);
   if (the.report) the.report(what, why);
 }
+
+std::size_t DesktopOpensUnderWay() { return gDesktopOpensUnderWay.load(); }
 
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) {

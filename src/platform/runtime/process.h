@@ -6,6 +6,7 @@
 // and settings files can never be read as shell syntax.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ bool ShellOpen(const std::string& text);
 using DesktopFailureReporter = std::function<void(const std::string& what, const std::string& why)>;
 void SetDesktopFailureReporter(DesktopFailureReporter reporter);
 void ReportDesktopFailure(const std::string& what, const std::string& why);
+
+// The xdg-open runs of ShellOpen still under way: started, and not yet
+// ended and judged (a failure handed to the reporter). Once a run is no
+// longer counted here, what it has not reported it will not report.
+std::size_t DesktopOpensUnderWay();
 
 // The full path of the executable `name` on PATH; nullopt when there is none.
 std::optional<std::string> FindProgram(const std::string& name);

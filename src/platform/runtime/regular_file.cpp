@@ -1,6 +1,7 @@
 #include "platform/runtime/regular_file.h"
 
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,13 +22,15 @@ namespace korv {
 namespace {
 
 #if !defined(_WIN32)
+// In English, as standard error has them; the message to the user says them
+// in the user's language.
 std::string KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "it is a named pipe, not a regular file";
-  if (S_ISCHR(mode)) return "it is a character device, not a regular file";
-  if (S_ISBLK(mode)) return "it is a block device, not a regular file";
-  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
-  if (S_ISDIR(mode)) return "it is a folder, not a regular file";
-  return "it is not a regular file";
+  if (S_ISFIFO(mode)) return KORV_TR_NOOP("RegularFile", "it is a named pipe, not a regular file");
+  if (S_ISCHR(mode)) return KORV_TR_NOOP("RegularFile", "it is a character device, not a regular file");
+  if (S_ISBLK(mode)) return KORV_TR_NOOP("RegularFile", "it is a block device, not a regular file");
+  if (S_ISSOCK(mode)) return KORV_TR_NOOP("RegularFile", "it is a socket, not a regular file");
+  if (S_ISDIR(mode)) return KORV_TR_NOOP("RegularFile", "it is a folder, not a regular file");
+  return KORV_TR_NOOP("RegularFile", "it is not a regular file");
 }
 #endif
 
@@ -36,7 +39,8 @@ std::string KindOf(mode_t mode) {
 std::string NotARegularFile(const std::string& path) {
 #if defined(_WIN32)
   const QFileInfo info(QString::fromStdString(path));
-  return info.exists() && !info.isFile() ? "it is not a regular file" : std::string();
+  return info.exists() && !info.isFile() ? KORV_TR_NOOP("RegularFile", "it is not a regular file")
+                                         : std::string();
 #else
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {};
@@ -123,9 +127,12 @@ void ReportRefusedFile(const std::string& path, const std::string& problem) {
     std::lock_guard lock(mutex);
     if (!reported.insert(path).second) return;
   }
-  Message("Korvalin does not read " + path + ": " + problem +
-              ". What it holds is not used; put the file itself in its place.",
-          "Korvalin", MessageIcon::Warning);
+  // A problem of the system's own (strerror) has no translation and stays as it is.
+  Message(
+      Fill(Tr("RegularFile",
+              "Korvalin does not read %1: %2. What it holds is not used; put the file itself in its place."),
+           {path, Tr("RegularFile", problem.c_str())}),
+      "Korvalin", MessageIcon::Warning);
 }
 
 }  // namespace korv

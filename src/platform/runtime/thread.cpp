@@ -1,6 +1,8 @@
 #include "platform/runtime/thread.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/runtime_log.h"
+#include "platform/runtime/soft_assert.h"
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
 
@@ -64,18 +66,23 @@ std::shared_ptr<RuntimeThread> Register() {
   return thread;
 }
 
-void RunHooks(const std::vector<ThreadHook>& hooks, ThreadNumber number, bool reverse) {
-  if (reverse) {
+enum class Hooks { Start, End };
+
+// Runs a copy of the start or end hooks, without the registry's lock (a hook
+// may itself use the thread registry). End hooks run in the reverse of the order
+// they were added, so each one runs while what was set up before it still holds.
+void RunHooks(Hooks which, ThreadNumber number) {
+  std::vector<ThreadHook> hooks;
+  {
+    auto& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    hooks = which == Hooks::Start ? registry.startHooks : registry.endHooks;
+  }
+  if (which == Hooks::End) {
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)(number);
   } else {
     for (const auto& hook : hooks) hook(number);
   }
-}
-
-std::vector<ThreadHook> CopyHooks(bool start) {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  return start ? registry.startHooks : registry.endHooks;
 }
 
 // `self` is the OS thread a started thread ran on, left to be joined.
@@ -126,16 +133,16 @@ void* ThreadMain(void* argument) {
   std::unique_ptr<StartPackage> package(static_cast<StartPackage*>(argument));
   tCurrent = package->thread;
   const ThreadNumber number = tCurrent->Number();
-  RunHooks(CopyHooks(true), number, false);
+  RunHooks(Hooks::Start, number);
   try {
     package->procedure();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an error: %s\n", number, error.what());
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an error: %s", number, error.what());
   } catch (...) {
-    std::fprintf(stderr, "korvalin: runtime thread %d ended by an unknown error\n", number);
+    qCWarning(lcRuntime, "korvalin: runtime thread %d ended by an unknown error", number);
   }
   package->procedure = nullptr;
-  RunHooks(CopyHooks(false), number, true);
+  RunHooks(Hooks::End, number);
   tCurrent->FlushViewChanges();
   tCurrent.reset();
   Unregister(number, pthread_self());
@@ -188,11 +195,24 @@ std::size_t RuntimeThread::PendingEvents() const {
   return queue_.size();
 }
 
+std::uint64_t RuntimeThread::Wakeups() const {
+  std::lock_guard lock(mutex_);
+  return wakeups_;
+}
+
+bool RuntimeThread::WaitsHavingSeen(std::uint64_t wakeups) const {
+  std::lock_guard lock(mutex_);
+  return waitingAt_ && *waitingAt_ >= wakeups;
+}
+
 bool RuntimeThread::IsOpenLocked(WindowId id) const {
   return std::any_of(windows_.begin(), windows_.end(), [id](const Window* w) { return w->Id() == id; });
 }
 
 std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
+  // Only the owner takes its events; another thread's loop would take them
+  // from under the owner's. That loop ends as if its window had closed.
+  KORV_SOFT_ASSERT(lcRuntime, CurrentRuntimeThread() == this, return std::nullopt);
   for (;;) {
     FlushViewChanges();
     std::unique_lock lock(mutex_);
@@ -223,15 +243,20 @@ std::optional<Event> RuntimeThread::NextEventFor(Window& window) {
 
     const std::uint64_t seen = wakeups_;
     auto woken = [&] { return wakeups_ != seen; };
+    waitingAt_ = seen;
     if (tick && clock.Runs()) {
       wake_.wait_for(lock, std::chrono::milliseconds((*tick - now) * 10), woken);
     } else {
       wake_.wait(lock, woken);
     }
+    waitingAt_.reset();
   }
 }
 
 void RuntimeThread::AddWindow(Window* window) {
+  // A window opens on the thread that opens it (Window::Open): on another
+  // thread's list its events would wait for a loop that never runs them.
+  KORV_SOFT_ASSERT(lcRuntime, CurrentRuntimeThread() == this, return );
   {
     std::lock_guard lock(mutex_);
     windows_.push_back(window);
@@ -292,14 +317,14 @@ ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize)
 ThreadNumber AdoptCurrentThread() {
   if (tCurrent) return tCurrent->Number();
   tCurrent = Register();
-  RunHooks(CopyHooks(true), tCurrent->Number(), false);
+  RunHooks(Hooks::Start, tCurrent->Number());
   return tCurrent->Number();
 }
 
 void ReleaseCurrentThread() {
   if (!tCurrent) return;
   const ThreadNumber number = tCurrent->Number();
-  RunHooks(CopyHooks(false), number, true);
+  RunHooks(Hooks::End, number);
   tCurrent->FlushViewChanges();
   tCurrent.reset();
   Unregister(number);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -63,6 +64,14 @@ class RuntimeThread {
   void Wake();
   std::size_t PendingEvents() const;
 
+  // The wake-ups so far (each post, Wake and clock change makes one), and
+  // whether the accept loop is waiting now, having looked at the queue and
+  // the timer after the wake-up numbered `wakeups`. Once it is, an event or a
+  // tick it has not taken by then it will not take without a further one: a
+  // test asserts that something did not happen only after this handshake.
+  std::uint64_t Wakeups() const;
+  bool WaitsHavingSeen(std::uint64_t wakeups) const;
+
  private:
   bool IsOpenLocked(WindowId id) const;
 
@@ -72,6 +81,7 @@ class RuntimeThread {
   std::deque<Event> queue_;
   std::vector<Window*> windows_;
   std::uint64_t wakeups_ = 0;
+  std::optional<std::uint64_t> waitingAt_;  // the wake-ups the loop had seen when it began to wait
 };
 
 // Starts `procedure` on a new runtime thread with (at least) `stackSize` bytes

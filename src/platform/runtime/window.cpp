@@ -1,12 +1,15 @@
 #include "platform/runtime/window.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/runtime_log.h"
+#include "platform/runtime/soft_assert.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace korv {
@@ -22,6 +25,14 @@ struct WindowRegistry {
 WindowRegistry& Windows() {
   static WindowRegistry* registry = new WindowRegistry;  // outlives every window
   return *registry;
+}
+
+// Gives `target` the value; false, leaving it alone, when it already has it.
+template <class Field, class Value>
+bool AssignIfDifferent(Field& target, Value&& value) {
+  if (target == value) return false;
+  target = std::forward<Value>(value);
+  return true;
 }
 
 }  // namespace
@@ -68,6 +79,7 @@ Control& Window::ControlTable::Insert(ControlNumber number) {
 }
 
 void Window::ControlTable::Erase(ControlNumber number) {
+  if (number >= 1 && number < freeFrom_ && Find(number) != nullptr) freeFrom_ = number;
   if (!IsDense(number)) {
     sparse_.erase(number);
     return;
@@ -93,6 +105,14 @@ ControlNumber Window::ControlTable::Highest() const {
   return denseCount_ == 0 ? highestSparse : std::max(highestDense_, highestSparse);
 }
 
+ControlNumber Window::ControlTable::LowestFree() {
+  while (Find(freeFrom_) != nullptr) {
+    if (freeFrom_ == std::numeric_limits<ControlNumber>::max()) return 0;
+    ++freeFrom_;
+  }
+  return freeFrom_;
+}
+
 std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber first,
                                                                 ControlNumber last) const {
   std::vector<ControlNumber> numbers;
@@ -112,7 +132,15 @@ std::vector<ControlNumber> Window::ControlTable::NumbersBetween(ControlNumber fi
 }
 
 bool IsDockState(std::int32_t value) {
-  return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
+  switch (static_cast<DockState>(value)) {
+    case DockState::Left:
+    case DockState::Top:
+    case DockState::Right:
+    case DockState::Bottom:
+    case DockState::Floating:
+      return true;
+  }
+  return false;
 }
 
 Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {
@@ -124,7 +152,11 @@ Window::Window(WindowKind kind) : id_(gNextWindowId.fetch_add(1)) {
 }
 
 Window::~Window() {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    // Going away, the window cannot wait for its owner: it closes here.
+    KORV_SOFT_ASSERT(lcRuntime, OnOwnerThread(), static_cast<void>(0));
+    CloseHere();
+  }
   auto& registry = Windows();
   std::lock_guard lock(registry.mutex);
   registry.windows.erase(id_);
@@ -164,7 +196,20 @@ void Window::Open() {
   thread->AddWindow(this);
 }
 
+bool Window::OnOwnerThread() const {
+  const ThreadNumber owner = Thread();
+  // A window whose thread has ended has no owner left to race.
+  return owner == 0 || owner == CurrentThreadNumber() || !IsThreadRunning(owner);
+}
+
 void Window::Close() {
+  // Closed from another thread, the window would leave its owner's accept
+  // loop under its feet: the owner is asked to close it, as the close box does.
+  KORV_SOFT_ASSERT(lcRuntime, !IsOpen() || OnOwnerThread(), PostClose(); return );
+  CloseHere();
+}
+
+void Window::CloseHere() {
   ThreadNumber owner;
   {
     std::lock_guard lock(mutex_);
@@ -216,26 +261,25 @@ void Window::Display() {
   if (!changes.Empty()) CurrentView().Update(changes);
 }
 
-#define KORV_SET_STATE(field, value)  \
-  do {                                \
-    std::lock_guard lock(mutex_);     \
-    if (!(state_.field == (value))) { \
-      state_.field = (value);         \
-      MarkState();                    \
-    }                                 \
-  } while (false)
+template <class Field, class Value>
+void Window::ChangeState(Field WindowState::*field, Value&& value) {
+  std::lock_guard lock(mutex_);
+  if (AssignIfDifferent(state_.*field, std::forward<Value>(value))) MarkState();
+}
 
-void Window::SetCaption(std::string caption) { KORV_SET_STATE(caption, caption); }
+void Window::SetCaption(std::string caption) { ChangeState(&WindowState::caption, std::move(caption)); }
 
 std::string Window::Caption() const {
   std::lock_guard lock(mutex_);
   return state_.caption;
 }
 
-void Window::SetIcon(std::string icon) { KORV_SET_STATE(icon, icon); }
-void Window::SetWallpaper(std::string wallpaper) { KORV_SET_STATE(wallpaper, wallpaper); }
-void Window::SetFont(Font font) { KORV_SET_STATE(font, font); }
-void Window::SetMaximized(bool maximized) { KORV_SET_STATE(maximized, maximized); }
+void Window::SetIcon(std::string icon) { ChangeState(&WindowState::icon, std::move(icon)); }
+void Window::SetWallpaper(std::string wallpaper) {
+  ChangeState(&WindowState::wallpaper, std::move(wallpaper));
+}
+void Window::SetFont(Font font) { ChangeState(&WindowState::font, std::move(font)); }
+void Window::SetMaximized(bool maximized) { ChangeState(&WindowState::maximized, maximized); }
 
 Rect Window::Geometry() const {
   std::lock_guard lock(mutex_);
@@ -269,7 +313,7 @@ DockState Window::Dock() const {
   return state_.dock;
 }
 
-void Window::SetDock(DockState dock) { KORV_SET_STATE(dock, dock); }
+void Window::SetDock(DockState dock) { ChangeState(&WindowState::dock, dock); }
 
 void Window::SetStatusZones(std::vector<std::int32_t> widths) {
   std::lock_guard lock(mutex_);
@@ -387,6 +431,7 @@ ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, s
                                        std::string_view text, bool separator, StandardAction action) {
   std::lock_guard lock(mutex_);
   Control* control = CreateLocked(type, 0, parent, position);
+  if (control == nullptr) return 0;
   if (separator) {
     control->separator = true;
   } else {
@@ -400,11 +445,17 @@ ControlNumber Window::CreateShownEntry(ControlType type, ControlNumber parent, s
 Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNumber parent,
                               std::int32_t position) {
   if (number == 0) {
-    number = std::max<ControlNumber>(1, controls_.Highest() + 1);
+    const ControlNumber highest = controls_.Highest();
+    // One past the largest number would overflow: a control given that
+    // number must not stop the window from making more.
+    number = highest < std::numeric_limits<ControlNumber>::max() ? std::max<ControlNumber>(1, highest + 1)
+                                                                 : controls_.LowestFree();
+    if (number == 0) return nullptr;
   } else if (controls_.Contains(number)) {
     return nullptr;
   }
-  if (parent != 0 && !controls_.Contains(parent)) parent = 0;
+  // A control under a parent that is not there goes to the top level.
+  KORV_SOFT_ASSERT(lcRuntime, parent == 0 || controls_.Contains(parent), parent = 0);
   Control& control = controls_.Insert(number);
   control.type = type;
   control.parent = parent;
@@ -472,11 +523,8 @@ template <class Field, class Value>
 void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& value) {
   std::lock_guard lock(mutex_);
   Control* control = controls_.Find(number);
-  if (control == nullptr) return;  // a stale number changes nothing
-  Field& target = control->*field;
-  if (target == value) return;
-  target = std::forward<Value>(value);
-  dirtyControls_.Mark(number);
+  KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );  // a stale number changes nothing
+  if (AssignIfDifferent(control->*field, std::forward<Value>(value))) dirtyControls_.Mark(number);
 }
 
 void Window::ShowControl(ControlNumber number, bool visible) {
@@ -527,7 +575,7 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
   {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
-    if (control == nullptr) return;
+    KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
     selected = control->selected;
     if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
   }
@@ -538,7 +586,7 @@ void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
-    if (control == nullptr) return;
+    KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
     if (row < 0 || row > static_cast<std::int32_t>(control->rows.size())) row = 0;
   }
   ChangeControl(number, &Control::selected, row);

@@ -39,7 +39,10 @@ enum class WindowKind : std::int32_t {
   Splash,  // a caption-less start-up window
 };
 
-// Dock states of tool windows.
+// Where a tool window stands: docked on one of the frame's four edges, or
+// floating. The numbers are the ones saved with a toolbar (TOOLBARGROUP's
+// DOCKED, in the settings store) and handed to and from the modules, so a
+// value never changes meaning; these are the only definitions of them.
 enum class DockState : std::int32_t {
   Left = 1,
   Top = 2,
@@ -47,6 +50,7 @@ enum class DockState : std::int32_t {
   Bottom = 8,
   Floating = 16,
 };
+// True when `value` is one of the DockState numbers.
 bool IsDockState(std::int32_t value);
 
 using PropertyValue = std::variant<std::int64_t, std::string>;
@@ -129,7 +133,9 @@ class Window {
   // (innermost) and queues its open-window event; it stays invisible until Show.
   void Open();
   // Closing takes it off the thread's list and tells the view; the model keeps
-  // its last values for whoever still reads them.
+  // its last values for whoever still reads them. Only the owning thread
+  // closes a window: from any other thread this is a soft-check failure, and
+  // the owner is asked to close it instead (PostClose).
   void Close();
   bool IsOpen() const;
   // Asks the window to close through its own accept loop (as the close box does).
@@ -180,7 +186,9 @@ class Window {
   bool EscapeCloses() const;
 
   // Controls. Create returns the new control's number: `number` when given and
-  // free, the highest number plus one for 0, or 0 when `number` is taken.
+  // free, the highest number plus one for 0 (or, when the highest number is
+  // the largest a control can have, the lowest free number from 1), or 0
+  // when `number` is taken.
   // `position` is the place among the parent's children counted from 1; 0 or
   // past the end appends.
   ControlNumber CreateControl(ControlType type, ControlNumber number = 0, ControlNumber parent = 0,
@@ -244,8 +252,15 @@ class Window {
   static bool WithWindow(WindowId id, const std::function<void(Window&)>& fn);
 
  private:
-  // Sets one field of a control; the control counts as changed only when the
-  // field's value differs.
+  // True on the thread that opened the window, and when none owns it (not
+  // opened, or its thread has ended).
+  bool OnOwnerThread() const;
+  void CloseHere();
+  // Sets one field of the window's own state, or of a control; the window or
+  // the control counts as changed only when the field's value differs, so the
+  // view hears of real changes only.
+  template <class Field, class Value>
+  void ChangeState(Field WindowState::*field, Value&& value);
   template <class Field, class Value>
   void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
@@ -273,6 +288,8 @@ class Window {
     bool Empty() const { return denseCount_ == 0 && sparse_.empty(); }
     // The highest number in the table; 0 when it is empty.
     ControlNumber Highest() const;
+    // The lowest number from 1 that is not in the table; 0 when every one is.
+    ControlNumber LowestFree();
     // The numbers from first to last in the table, ascending.
     std::vector<ControlNumber> NumbersBetween(ControlNumber first, ControlNumber last) const;
 
@@ -287,6 +304,9 @@ class Window {
     std::size_t denseCount_ = 0;
     ControlNumber highestDense_ = 0;  // 0: no dense number
     std::map<ControlNumber, Control> sparse_;
+    // Every number from 1 below this one is in the table, so a search for a
+    // free number made again and again does not start over each time.
+    ControlNumber freeFrom_ = 1;
   };
   ControlTable controls_;
   std::map<ControlNumber, std::vector<ControlNumber>> children_;

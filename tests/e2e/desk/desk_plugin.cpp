@@ -12,6 +12,8 @@
 // ends the launcher. With KORVALIN_PERSON_RESET_TOOLBAR=1 the person also,
 // in the first session once the view is written, opens Customize Toolbar
 // from the menu, presses Reset to Default and closes the dialog again.
+// Without KORVALIN_PERSON_USER the person logs in nobody: it writes
+// "log-in window up" once the log-in window shows, and does nothing more.
 //
 // Report lines, for session 1 and 2:
 //   N menus: &File|&Edit|...                     the menu bar's titles
@@ -33,63 +35,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/qt_person.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace {
 
-QString Plain(QString text) { return text.remove('&'); }
-
-QWidget* Window(const QString& title) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->windowTitle() == title) return widget;
-  }
-  return nullptr;
-}
-
-QAction* FindAction(const QWidget* container, const QString& text) {
-  for (QAction* action : container->actions()) {
-    if (action->isVisible() && Plain(action->text()) == text) return action;
-    if (action->menu()) {
-      if (QAction* found = FindAction(action->menu(), text)) return found;
-    }
-  }
-  return nullptr;
-}
-
-QWidget* LoginWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->windowTitle() == "Korvalin Professional - Login") return widget;
-  }
-  return nullptr;
-}
-
-// The frame once its first tick has finished the start-up.
-QMainWindow* Frame() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* frame = qobject_cast<QMainWindow*>(widget);
-    if (frame && frame->isVisible() && frame->windowTitle().startsWith("KORVALIN PRO - ") &&
-        !frame->windowTitle().contains("[Wait")) {
-      return frame;
-    }
-  }
-  return nullptr;
-}
-
-QMessageBox* MessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  }
-  return nullptr;
-}
-
-QPushButton* Button(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->isVisible() && Plain(button->text()) == text) return button;
-  }
-  return nullptr;
-}
+using namespace korv::test::person;
 
 // What the person reads off the frame: its menu bar's titles, then one line
 // per docked toolbar that shows buttons, in a fixed order.
@@ -123,51 +77,60 @@ class Desk final : public QObject {
     signals_ = qEnvironmentVariable("KORVALIN_PERSON_SIGNALS");
     report_.setFileName(qEnvironmentVariable("KORVALIN_PERSON_REPORT"));
     report_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    for (int session = 1; session <= 2; ++session) {
-      if (session == 2) steps_.push_back([this] { return Signalled("login-2"); });
-      steps_.push_back([this] { return LogIn(); });
-      steps_.push_back([this, session] { return Look(session); });
-      if (session == 1 && qEnvironmentVariable("KORVALIN_PERSON_RESET_TOOLBAR") == "1") {
-        steps_.push_back([this] { return Choose("Customize Toolbar\u2026"); });
-        steps_.push_back([this] {
-          QWidget* dialog = Window("Customize Toolbar");
-          QPushButton* reset = dialog ? Button(dialog, "Reset to Default") : nullptr;
-          if (!reset) return false;
-          reset->click();
-          return true;
-        });
-        steps_.push_back([this] {
-          QWidget* dialog = Window("Customize Toolbar");
-          if (!dialog) return false;
-          for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->text() == "The default toolbar is back.") {
-              Say("1 reset");
-              Button(dialog, "Close")->click();
-              return true;
-            }
-          }
-          return false;
-        });
-        steps_.push_back([] { return Window("Customize Toolbar") == nullptr; });
-      }
-      steps_.push_back([this, session] {
-        QMainWindow* frame = Frame();
-        if (!frame || !Signalled(QString("close-%1").arg(session))) return false;
-        frame->close();
+    if (user_.isEmpty()) {
+      // Nobody to log in: the person only says once the log-in window is up.
+      steps_.push_back([this] {
+        if (!LoginWindow() || Frame()) return false;
+        Say("log-in window up");
         return true;
       });
-      steps_.push_back([this, session] {
-        if (Frame() || !LoginWindow()) return false;
-        Say(QString("%1 over").arg(session));
+    } else {
+      for (int session = 1; session <= 2; ++session) {
+        if (session == 2) steps_.push_back([this] { return Signalled("login-2"); });
+        steps_.push_back([this] { return LogIn(); });
+        steps_.push_back([this, session] { return Look(session); });
+        if (session == 1 && qEnvironmentVariable("KORVALIN_PERSON_RESET_TOOLBAR") == "1") {
+          steps_.push_back([this] { return Choose("Customize Toolbar\u2026"); });
+          steps_.push_back([this] {
+            QWidget* dialog = Window("Customize Toolbar");
+            QPushButton* reset = dialog ? Button(dialog, "Reset to Default") : nullptr;
+            if (!reset) return false;
+            reset->click();
+            return true;
+          });
+          steps_.push_back([this] {
+            QWidget* dialog = Window("Customize Toolbar");
+            if (!dialog) return false;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+              if (label->isVisible() && label->text() == "The default toolbar is back.") {
+                Say("1 reset");
+                Button(dialog, "Close")->click();
+                return true;
+              }
+            }
+            return false;
+          });
+          steps_.push_back([] { return Window("Customize Toolbar") == nullptr; });
+        }
+        steps_.push_back([this, session] {
+          QMainWindow* frame = Frame();
+          if (!frame || !Signalled(QString("close-%1").arg(session))) return false;
+          frame->close();
+          return true;
+        });
+        steps_.push_back([this, session] {
+          if (Frame() || !LoginWindow()) return false;
+          Say(QString("%1 over").arg(session));
+          return true;
+        });
+      }
+      steps_.push_back([this] {
+        QWidget* login = LoginWindow();
+        if (!login || Frame()) return false;
+        Button(login, "Cancel")->click();
         return true;
       });
     }
-    steps_.push_back([this] {
-      QWidget* login = LoginWindow();
-      if (!login || Frame()) return false;
-      Button(login, "Cancel")->click();
-      return true;
-    });
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (next_ >= steps_.size()) {
         timer_.stop();
@@ -187,9 +150,7 @@ class Desk final : public QObject {
   }
 
   bool Choose(const QString& text) {
-    QMainWindow* frame = Frame();
-    if (!frame || MessageBox()) return false;
-    QAction* action = FindAction(frame->menuBar(), text);
+    QAction* action = MenuEntry(text);
     if (!action) return false;
     action->trigger();
     return true;
@@ -201,23 +162,7 @@ class Desk final : public QObject {
       box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
       return false;
     }
-    QWidget* login = LoginWindow();
-    if (!login || Frame()) return false;
-    std::vector<QLineEdit*> entries;
-    for (QLineEdit* entry : login->findChildren<QLineEdit*>()) {
-      if (entry->isVisible()) entries.push_back(entry);
-    }
-    if (entries.size() < 3) return false;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
-    const QString values[] = {user_, password_, company_};
-    for (int i = 0; i < 3; ++i) {
-      entries[i]->selectAll();
-      entries[i]->del();
-      QTest::keyClicks(entries[i], values[i]);
-    }
-    Button(login, "OK")->click();
-    return true;
+    return korv::test::person::LogIn(user_, password_, company_);
   }
 
   // Once both toolbars show their buttons and what the frame shows has

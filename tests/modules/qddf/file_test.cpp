@@ -14,6 +14,7 @@
 #include "modules/qddf/gv.h"
 #include "platform/runtime/thread.h"
 #include "support/packed_field.h"
+#include "support/wait.h"
 
 using korv::testing::Field;
 
@@ -467,12 +468,21 @@ TEST_P(FileTest, OpeningWaitsForAWriterThatLetsGoWithinTheTimeout) {
                            text),
             kOk)
       << text;
+  // The writer lets go a while after the opening has begun: the time a
+  // writer takes, not a wait for anything. On SQLite the opening cannot
+  // succeed before.
+  std::atomic<bool> opening{false}, released{false};
   std::thread writer([&] {
+    korv::test::WaitUntil([&] { return opening.load(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     other->Rollback();
+    released = true;
   });
   std::unique_ptr<Engine> opened;
-  EXPECT_EQ(Engine::Open(settings_, opened, text), kOk) << text;
+  std::string openText;
+  opening = true;
+  EXPECT_EQ(Engine::Open(settings_, opened, openText), kOk) << openText;
+  if (!OnPostgres()) EXPECT_TRUE(released.load()) << "opened while the writer held the whole file";
   writer.join();
 }
 

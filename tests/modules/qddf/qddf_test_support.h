@@ -20,30 +20,14 @@
 #include "modules/qddf/engine.h"
 #include "modules/qddf/file.h"
 #include "modules/qddf/installation.h"
+#include "support/installation.h"
 #include "support/postgres_server.h"
 
 namespace qddf::test {
 
 inline constexpr std::chrono::seconds kDeadline{10};
 
-inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(KORV_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs SQL on a connection of its own, as an administrator's tool would.
-inline void Execute(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  const std::string text = message ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  ASSERT_EQ(code, SQLITE_OK) << text;
-}
+using korv::test::Fixture;
 
 // Runs SQL through the data module's engine on a connection of its own.
 inline void Execute(const DatabaseSettings& settings, const std::string& sql) {
@@ -77,10 +61,7 @@ class DatabaseTest : public ::testing::TestWithParam<Driver> {
     ASSERT_EQ(CreateSchema(settings_, text), kOk) << text;
     SetDatabaseSettings(settings_);
   }
-  void TearDown() override {
-    CloseThreadFiles();
-    SetDatabaseFile({});
-  }
+  void TearDown() override { korv::test::ForgetInstallation(); }
   bool OnPostgres() const { return GetParam() == Driver::kPostgresql; }
   void Load(const std::string& fixture) { Run(Fixture(fixture)); }
   // Runs SQL on a connection of its own, as an administrator's tool would.

@@ -32,12 +32,15 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/view.h"
 #include "platform/runtime/window.h"
+#include "support/installation.h"
 #include "support/person_view.h"
 #include "support/wait.h"
 
 namespace qdsub1::test {
 
 using korv::test::Answer;
+using korv::test::Fixture;
+using korv::test::ForgetUser;
 using korv::test::PersonView;
 using korv::test::Press;
 
@@ -55,28 +58,11 @@ inline constexpr const char* kCarlPassword = "Carl-Secret-1234";
 inline constexpr const char* kTitle = "Korvalin Professional - Login";
 inline constexpr const char* kInteractiveProgram = "korvapp.exe";
 
-inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(KORV_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Clears what a log-in makes current, so each test starts with nobody logged in.
-inline void ForgetUser() {
-  GV::CSYSTEM.SysUserId.clear();
-  GV::CSYSTEM.SysPassword.clear();
-  GV::CSYSTEM.SysCompanyCode.clear();
-  GV::CSYSTEM.SysCompanyName.clear();
-  GV::USERINI.clear();
-  GVACT::ENABLEALARM.store(0);
 }
 
 class InstallationTest : public ::testing::Test {
@@ -104,23 +90,11 @@ class InstallationTest : public ::testing::Test {
 
   void TearDown() override {
     korv::InstallView(nullptr);
-    qddf::CloseThreadFiles();
-    ForgetUser();
-    qddf::SetDatabaseFile({});
-    qddf::SetInstallationFolder({});
+    korv::test::ForgetInstallation();
   }
 
   // SQL on a connection of its own, as an administrator's tool would run it.
-  void Execute(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(qddf::DatabaseFile().c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(code, SQLITE_OK) << text;
-  }
+  void Execute(const std::string& sql) { korv::test::ExecuteSql(qddf::DatabaseFile(), sql); }
 
   fs::path UserIni(const std::string& user) const { return home_ / "data" / "users" / (user + ".ini"); }
 

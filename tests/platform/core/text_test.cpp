@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <compare>
+#include <cstdint>
 #include <string_view>
 
 namespace korv {
@@ -114,6 +115,49 @@ TEST(ComparePadded, TrailingBlanksDoNotCountAndBytesAreUnsigned) {
     EXPECT_EQ(ComparePadded(c.left, c.right), c.expected);
     EXPECT_EQ(ComparePadded(c.right, c.left), 0 <=> c.expected);
   }
+}
+
+TEST(LeadingNumber, ReadsBlanksASignAndDigitsAndClampsOrWrapsWhatDoesNotFit) {
+  const struct {
+    std::string_view text;
+    std::int16_t clamped;
+    std::int16_t wrapped;
+  } cases[] = {
+      {"30", 30, 30},
+      {" \t30 ", 30, 30},
+      {"-5", -5, -5},
+      {"+7", 7, 7},
+      {"12abc", 12, 12},
+      {"1 2", 1, 1},
+      {"abc", 0, 0},
+      {"", 0, 0},
+      {"-", 0, 0},
+      {"--5", 0, 0},
+      {"32767", 32767, 32767},
+      {"-32768", -32768, -32768},
+      {"32768", 32767, -32768},
+      {"-32769", -32768, 32767},
+      {"65536", 32767, 0},
+      {"65537", 32767, 1},
+      {"99999999999999999999999", 32767, -1},  // 2^16 - 1 modulo 2^16
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LeadingNumber<std::int16_t>(c.text, OutOfRange::Clamp), c.clamped) << "'" << c.text << "'";
+    EXPECT_EQ(LeadingNumber<std::int16_t>(c.text, OutOfRange::Wrap), c.wrapped) << "'" << c.text << "'";
+  }
+
+  EXPECT_EQ(LeadingNumber<std::int32_t>("4294967297", OutOfRange::Wrap), 1);
+  EXPECT_EQ(LeadingNumber<std::int32_t>("-2147483649", OutOfRange::Clamp), INT32_MIN);
+  constexpr std::int64_t kMax = INT64_MAX;
+  constexpr std::int64_t kMin = INT64_MIN;
+  EXPECT_EQ(LeadingNumber<std::int64_t>("9223372036854775807", OutOfRange::Clamp), kMax);
+  EXPECT_EQ(LeadingNumber<std::int64_t>("-9223372036854775808", OutOfRange::Clamp), kMin);
+  EXPECT_EQ(LeadingNumber<std::int64_t>("9223372036854775808", OutOfRange::Clamp), kMax);
+  EXPECT_EQ(LeadingNumber<std::int64_t>("9223372036854775808", OutOfRange::Wrap), kMin);
+  // 2^64 and 2^64 + 5 are 0 and 5 modulo 2^64: still past the range for Clamp.
+  EXPECT_EQ(LeadingNumber<std::int64_t>("18446744073709551616", OutOfRange::Clamp), kMax);
+  EXPECT_EQ(LeadingNumber<std::int64_t>("-18446744073709551621", OutOfRange::Clamp), kMin);
+  EXPECT_EQ(LeadingNumber<std::int64_t>("18446744073709551621", OutOfRange::Wrap), 5);
 }
 
 }  // namespace

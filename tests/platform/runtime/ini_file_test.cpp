@@ -1,5 +1,7 @@
 #include "platform/runtime/ini_file.h"
 
+#include "platform/runtime/regular_file.h"
+#include "platform/runtime/translation.h"
 #include "platform/runtime/view.h"
 #include "support/wait.h"
 
@@ -222,6 +224,47 @@ TEST(IniWrite, AWindowsFileKeepsItsTextsWhenTheLastByteThatIsNotUtf8Goes) {
   EXPECT_EQ(reread.Value("S", "B"), "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9");
 }
 
+// When that change is the value that held the last such byte, the file
+// becomes UTF-8 and the new value is written whole, even a character that
+// Windows-1252 lacks; while the file stays Windows-1252 that character is '?'.
+// What the document holds after the change is what the file reads back.
+TEST(IniWrite, AWindowsFileThatBecomesUtf8TakesTheNewValueWhole) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string value;
+    std::string after;
+    TextEncoding encoding;
+  } cases[] = {
+      {"invisible character that is no BOM", "[S]\r\nA=\x80\r\nB=\xC3\xA9\r\n",
+       "De\xEF\xBB\xBF"
+       "ch",
+       "[S]\r\nA=De\xEF\xBB\xBF"
+       "ch\r\nB=\xC3\x83\xC2\xA9\r\n",
+       TextEncoding::Utf8},
+      {"text beyond Windows-1252", "[S]\r\nA=caf\xE9\r\nB=\xC3\xA9\r\n", "\xE6\x97\xA5",
+       "[S]\r\nA=\xE6\x97\xA5\r\nB=\xC3\x83\xC2\xA9\r\n", TextEncoding::Utf8},
+      {"quoted, with outer blanks", "[S]\nA=\x80\nB=\xC3\xA9\n", " \xE6\x97\xA5 ",
+       "[S]\nA=\" \xE6\x97\xA5 \"\nB=\xC3\x83\xC2\xA9\n", TextEncoding::Utf8},
+      {"still Windows-1252 elsewhere", "[S]\r\nA=caf\xE9\r\nB=\xE9\r\n", "\xE6\x97\xA5",
+       "[S]\r\nA=?\r\nB=\xE9\r\n", TextEncoding::Windows1252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document = IniDocument::Parse(c.before);
+    ASSERT_EQ(document.Encoding(), TextEncoding::Windows1252);
+    const std::optional<std::string> other = document.Value("S", "B");
+    ASSERT_EQ(document.Set("S", "A", c.value), IniWriteResult::Ok);
+    EXPECT_EQ(document.Bytes(), c.after);
+    EXPECT_EQ(document.Encoding(), c.encoding);
+    const IniDocument reread = IniDocument::Parse(document.Bytes());
+    EXPECT_EQ(reread.Encoding(), c.encoding);
+    EXPECT_EQ(reread.Value("S", "A"), c.encoding == TextEncoding::Utf8 ? c.value : "?");
+    EXPECT_EQ(document.Value("S", "A"), reread.Value("S", "A"));
+    EXPECT_EQ(reread.Value("S", "B"), other);
+  }
+}
+
 TEST_F(IniTest, WriteKeepsEachFilesShape) {
   const std::string eol = PlatformEol();
   const struct {
@@ -398,6 +441,28 @@ TEST_F(IniTest, ANamedPipeOrAFolderInPlaceOfTheFileIsRefusedWithoutWaitingAndNam
   ASSERT_EQ(texts.size(), 2u) << "each refused file is named once";
   EXPECT_NE(texts[0].find(pipe + ": it is a named pipe, not a regular file"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find(folder + ": it is a folder, not a regular file"), std::string::npos) << texts[1];
+}
+
+// A German user is told in German, and what the file is, too; standard error
+// keeps the English of the reason.
+TEST_F(IniTest, ARefusedFileIsNamedToAGermanUserInGerman) {
+  auto view = std::make_shared<NotingView>();
+  korv::InstallView(view);
+  korv::SetTranslationFolder(KORV_BIN_DIR "/resources/translations");
+  ASSERT_TRUE(korv::UseLanguage("de"));
+  const std::string pipe = PathOf("german.ini");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(korv::IniFile::Read(pipe, "Language", "Menu", "0"), "0");
+  const std::vector<std::string> texts = view->Texts();
+  korv::UseLanguage("en");
+  korv::SetTranslationFolder({});
+  korv::InstallView(nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0],
+            "Korvalin liest " + pipe +
+                " nicht: es handelt sich um eine benannte Pipe, nicht um eine normale Datei. Was dort "
+                "liegt, wird nicht verwendet; legen Sie die Datei selbst an diese Stelle.");
+  EXPECT_EQ(NotARegularFile(pipe), "it is a named pipe, not a regular file");
 }
 
 }  // namespace

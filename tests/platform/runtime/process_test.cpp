@@ -1,12 +1,11 @@
 #include "platform/runtime/process.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtGlobal>
 
 #include <mutex>
@@ -39,15 +38,13 @@ void WriteRecorder(const QString& path, const QString& output) {
 
 // The programs run detached, so their output is awaited, not assumed.
 std::optional<std::string> WaitForFile(const QString& path) {
-  const QDeadlineTimer deadline(10000);
-  while (!deadline.hasExpired()) {
+  std::optional<std::string> text;
+  test::WaitUntil([&] {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      return file.readAll().toStdString();
-    }
-    QThread::msleep(10);
-  }
-  return std::nullopt;
+    if (file.open(QIODevice::ReadOnly)) text = file.readAll().toStdString();
+    return text.has_value();
+  });
+  return text;
 }
 
 std::string Recorded(const std::vector<std::string>& arguments) {
@@ -156,11 +153,6 @@ class DesktopFailures {
     std::lock_guard lock(mutex_);
     return reports_;
   }
-  bool WaitForReports(std::size_t count) const {
-    const QDeadlineTimer deadline(10000);
-    while (Reports().size() < count && !deadline.hasExpired()) QThread::msleep(10);
-    return Reports().size() >= count;
-  }
 
  private:
   mutable std::mutex mutex_;
@@ -188,11 +180,11 @@ TEST_F(ProcessTest, WhatXdgOpenCouldNotOpenIsReportedWithItsReason) {
     QFile::remove(Output());
     ASSERT_TRUE(ShellOpen("mailto:sales@example.invalid")) << "xdg-open started";
     ASSERT_TRUE(WaitForFile(Output()));
+    ASSERT_TRUE(test::WaitUntil([] { return DesktopOpensUnderWay() == 0; }))
+        << "xdg-open ended and was judged";
     if (c.report) {
-      ASSERT_TRUE(failures.WaitForReports(1));
       EXPECT_EQ(failures.Reports(), std::vector<std::string>{c.report});
     } else {
-      QThread::msleep(200);
       EXPECT_TRUE(failures.Reports().empty());
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/window.h"
+#include "support/settled.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -136,8 +137,9 @@ TEST(RuntimeThread, OuterWindowEventsWaitWhileTheInnerLoopRuns) {
   PostEvent(Event{EVENT_USER + 1, outerId.load(), 0}, thread);  // for the frame: waits
   PostEvent(Event{EVENT_USER + 2, 0, 0}, thread);               // for the thread: the inner window takes it
   ASSERT_TRUE(WaitUntil([&] { return innerTaken.Size() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::WaitUntilSettled(thread)) << "the inner loop waits again, the frame's event left queued";
   EXPECT_EQ(outerTaken.Size(), 0u) << "the frame handles nothing while the inner window runs";
+  EXPECT_EQ(FindThread(thread)->PendingEvents(), 1u);
 
   PostEvent(Event{EVENT_CLOSEWINDOW, innerId.load(), 0}, thread);
   ASSERT_TRUE(WaitUntil([&] { return outerTaken.Size() == 1; }));
@@ -257,14 +259,14 @@ TEST_F(TimerTest, TicksFollowTheFakeClockAndAreNeverQueuedTwice) {
       0);
   ASSERT_TRUE(WaitUntil([&] { return ready.load(); }));
   clock_->Advance(99);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::WaitUntilSettled(thread)) << "the loop has looked at the clock";
   EXPECT_EQ(ticks.load(), 0);
   clock_->Advance(1);
   ASSERT_TRUE(WaitUntil([&] { return ticks.load() == 1; }));
   // Three and a half periods at once give one tick, not three.
   clock_->Advance(350);
   ASSERT_TRUE(WaitUntil([&] { return ticks.load() == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::WaitUntilSettled(thread)) << "the loop waits for the next period";
   EXPECT_EQ(ticks.load(), 2);
   PostEvent(Event{EVENT_CLOSEWINDOW, id.load(), 0}, thread);
   ASSERT_TRUE(WaitForThreadEnd(thread, test::kDeadline));
@@ -301,7 +303,7 @@ TEST(RuntimeThread, ATimerStartedFromAnotherThreadWakesTheOwner) {
       },
       0);
   ASSERT_TRUE(test::WaitUntil([&] { return id.load() != 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the owner now waits with no timer at all
+  ASSERT_TRUE(test::WaitUntilSettled(thread)) << "the owner now waits with no timer at all";
   ASSERT_TRUE(Window::WithWindow(id.load(), [](Window& window) { window.SetTimer(1); }));
   EXPECT_TRUE(test::WaitUntil([&] { return ticks.load() == 1; })) << "the sleeping owner saw the new timer";
   PostEvent(Event{EVENT_CLOSEWINDOW, id.load(), 0}, thread);

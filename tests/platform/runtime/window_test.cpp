@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,28 @@ TEST(WindowModel, NumbersFarApartAndBelowOneAreKeptInOrder) {
   EXPECT_EQ(window.TakeChanges().removed, (std::vector<ControlNumber>{-5, 1}));
 }
 
+// A control given the largest number there is (a window definition may ask
+// for it) leaves no "highest plus one": a new control then takes the lowest
+// free number, in one step or step by step, and finds the gaps left by
+// destroyed controls.
+TEST(WindowModel, NewControlsStillGetANumberWhenTheLargestOneIsTaken) {
+  constexpr ControlNumber kLargest = std::numeric_limits<ControlNumber>::max();
+  Window window(WindowKind::Frame);
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, 1), 1);
+  EXPECT_EQ(window.CreateControl(ControlType::Menu, 3), 3);
+  EXPECT_EQ(window.CreateControl(ControlType::Button, kLargest), kLargest);
+  EXPECT_EQ(window.CreateControl(ControlType::Item, 0, 1), 2);
+  EXPECT_EQ(window.CreateShownEntry(ControlType::Item, 1, 0, "Open", false, StandardAction::None), 4);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 5);
+  window.DestroyControls(2, 3);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 2);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 3);
+  EXPECT_EQ(window.CreateControl(ControlType::Item), 6);
+  EXPECT_EQ(window.Children(1), (std::vector<ControlNumber>{4}));
+  EXPECT_EQ(window.HighestControl(), kLargest);
+  EXPECT_EQ(window.TypeOf(kLargest), ControlType::Button);
+}
+
 TEST(WindowModel, AnEntryMadeInOneStepIsTheEntryMadeStepByStep) {
   Window stepwise(WindowKind::Frame);
   Window atOnce(WindowKind::Frame);
@@ -140,6 +163,14 @@ TEST(WindowModel, ChangesAreCoalescedUntilTaken) {
 
   window.SetStatusText(1, "Loading 9999");
   EXPECT_TRUE(window.TakeChanges().Empty()) << "setting the same text is no change";
+
+  window.SetCaption("Accounts");
+  window.SetDock(DockState::Left);
+  EXPECT_TRUE(window.TakeChanges().stateChanged);
+  window.SetCaption("Accounts");
+  window.SetDock(DockState::Left);
+  window.SetControlText(item, "Item 9999");
+  EXPECT_TRUE(window.TakeChanges().Empty()) << "the window's own values set again are no change";
 }
 
 TEST(WindowModel, ABatchHoldsEachChangedControlOnceInNumberOrder) {

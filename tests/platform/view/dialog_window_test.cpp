@@ -207,7 +207,7 @@ TEST_P(DialogEscapeTest, EscapePressesTheCancelButtonOrClosesWhenTheModelSaysSo)
     EXPECT_TRUE(widget->isVisible());
   } else {
     ASSERT_TRUE(PumpUntil([&] { return !UserEvents(dialog).empty(); }));
-    PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PumpUntilSettled(dialog.Thread()));
     EXPECT_EQ(UserEvents(dialog), escape.expected);
   }
 }

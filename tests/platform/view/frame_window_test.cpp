@@ -293,8 +293,9 @@ TEST_F(FrameWindowTest, AnItemIsPostedOnceWhereverItStandsAndHoweverItIsChosen) 
     const bool reached = PumpUntil([&] {
       return posted(3) >= expected.deep && posted(4) >= expected.quit && posted(7) >= expected.help;
     });
-    PumpFor(std::chrono::milliseconds(50));
-    return reached && posted(3) == expected.deep && posted(4) == expected.quit && posted(7) == expected.help;
+    const bool settled = PumpUntilSettled(frame.Thread());
+    return reached && settled && posted(3) == expected.deep && posted(4) == expected.quit &&
+           posted(7) == expected.help;
   };
   const auto counts = [&] {
     return std::to_string(posted(3)) + " " + std::to_string(posted(4)) + " " + std::to_string(posted(7));
@@ -456,7 +457,7 @@ TEST_F(FrameWindowTest, StatusBarHasTheModelsZonesAndDrawsOnlyTheLastOfManyTexts
     for (int row = 1; row <= 10000; ++row) window.SetStatusText(1, "Loading row " + std::to_string(row));
   }));
   EXPECT_TRUE(PumpUntil([&] { return zone(1)->text() == QStringLiteral("Loading row 10000"); }));
-  PumpFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(PumpUntilSettled(frame.Thread())) << "the view has drawn all the thread sent";
   zone(1)->removeEventFilter(&counter);
   EXPECT_LE(counting->StateBatches() - batchesBefore, 3)
       << "the texts reach the view when the thread waits, not one by one";

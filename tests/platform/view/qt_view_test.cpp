@@ -216,6 +216,31 @@ TEST_F(QtViewServicesTest, ClosingDownEndsABoxTheGuiThreadItselfWaitsFor) {
   EXPECT_EQ(answer, BUTTON_CANCEL);
 }
 
+TEST_F(QtViewServicesTest, ABoxTheGuiThreadWaitsForSurvivesItsFrameClosingUnderIt) {
+  // The box stands over the frame, as its child. While it is open the frame's
+  // thread closes the frame, and the drain inside the box's own loop deletes
+  // the frame's widgets and the box with them.
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) { window.Show(); });
+  ASSERT_NE(Shown<QMainWindow>(frame), nullptr);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (VisibleMessageBox() != nullptr) {
+      watch.stop();
+      PostEvent(Event{EVENT_CLOSEWINDOW, frame.Id(), 0}, frame.Thread());
+    }
+  });
+  watch.start(1);
+  // Should the frame stay, the box is ended here rather than the test hanging.
+  QTimer::singleShot(kDeadline, [] {
+    if (QMessageBox* box = VisibleMessageBox()) box->reject();
+  });
+  const std::int32_t answer =
+      view_->MessageBox({"Save?", "", MessageIcon::Question, BUTTON_YES | BUTTON_NO, BUTTON_NO});
+  EXPECT_EQ(answer, BUTTON_NO) << "a box that went with its window answers with its default button";
+  EXPECT_EQ(view_->WidgetFor(frame.Id()), nullptr) << "the frame was closed while the box stood";
+  EXPECT_TRUE(WaitForThreadEnd(frame.Thread(), kDeadline));
+}
+
 TEST_F(QtViewServicesTest, TheBusyCursorIsTheApplicationsWaitCursorWhileItIsOn) {
   const ThreadNumber on = StartThread([] { SetBusyCursor(true); }, 0);
   EXPECT_TRUE(PumpUntil([] {

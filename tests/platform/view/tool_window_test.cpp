@@ -182,7 +182,7 @@ TEST_F(ToolWindowTest, TheModelsDockStatePlacesItWithoutAMovedEvent) {
     ASSERT_TRUE(tool.RunOnOwner([place](Window& window) { window.SetDock(place); }));
     EXPECT_TRUE(PumpUntil([&] { return PlaceOf(*main, *dock) == place; })) << static_cast<int>(place);
   }
-  PumpFor(std::chrono::milliseconds(150));
+  ASSERT_TRUE(PumpUntilSettled(tool.Thread()));
   EXPECT_FALSE(tool.Events().Find(EVENT_MOVED)) << "only a person's move is news to the owning thread";
 }
 
@@ -268,11 +268,11 @@ TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeTo
   QDockWidget* dock = Shown<QDockWidget>(docked);
   ASSERT_NE(dock, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return main->dockWidgetArea(dock) == Qt::TopDockWidgetArea; }));
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntilSettled(docked.Thread())) << "the dock has been laid out";
   const QPoint stood = dock->mapToGlobal(QPoint(0, 0));
   dock->setFloating(true);
   ASSERT_TRUE(PumpUntil([&] { return docked.Events().Find(EVENT_MOVED).has_value(); }));
-  PumpFor(std::chrono::milliseconds(150));
+  ASSERT_TRUE(PumpUntilSettled(docked.Thread()));
   EXPECT_TRUE(dock->isFloating());
   EXPECT_LE((dock->pos() - stood).manhattanLength(), 40)
       << "floats where it stood: " << dock->x() << "," << dock->y() << " stood at " << stood.x() << ","
@@ -295,7 +295,7 @@ TEST_F(ToolWindowTest, FloatingItStandsWhereItStoodOrWhereItsModelSaysRelativeTo
   ThreadWindow floated(WindowKind::Tool, ToolOf(50, 2, DockState::Floating));
   QDockWidget* other = Shown<QDockWidget>(floated);
   ASSERT_NE(other, nullptr);
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntilSettled(floated.Thread())) << "the floating one has been placed";
   const QRect client(main->centralWidget()->mapToGlobal(QPoint(0, 0)), main->centralWidget()->size());
   EXPECT_TRUE(other->isFloating());
   EXPECT_TRUE(client.contains(other->pos()))
@@ -313,7 +313,7 @@ TEST_F(ToolWindowTest, TheWindowManagersCloseOfAFloatingOneIsRefused) {
 
   // Alt+F4, or the close of the window manager's own menu.
   EXPECT_FALSE(dock->close());
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntilSettled(tool.Thread()));
   EXPECT_TRUE(dock && dock->isVisible());
   EXPECT_FALSE(tool.Events().Find(EVENT_CLOSEWINDOW)) << "the toolbar stays for the session";
 }
@@ -371,6 +371,14 @@ TEST_F(ToolWindowTest, WithoutAMouseF6ReachesEachToolbarArrowsMoveAndEnterOrSpac
     QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
   };
 
+  // The round starts in the client area: on activation Qt may have given a
+  // toolbar button the focus, and F6 there goes on to the next toolbar.
+  const auto inClientArea = [&] {
+    return QApplication::focusWidget() == main->centralWidget() ||
+           main->centralWidget()->isAncestorOf(QApplication::focusWidget());
+  };
+  main->centralWidget()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(PumpUntil(inClientArea));
   press(Qt::Key_F6);
   EXPECT_TRUE(PumpUntil([&] { return main->menuBar()->activeAction() != nullptr; }, kShort))
       << "F6: the menu bar";

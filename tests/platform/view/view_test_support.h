@@ -62,9 +62,43 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
   }
 }
 
-// Runs the GUI thread's events for a while, for checks that something does not happen.
+// Runs the GUI thread's events for a while: only for what has no end to
+// wait for (a picture taken for a person to look at). A check that something
+// did not happen waits for PumpUntilSettled instead.
 inline void PumpFor(std::chrono::milliseconds time) {
   PumpUntil([] { return false; }, time);
+}
+
+// The GUI thread handles what is pending now: what it posts to runtime
+// threads while doing so is in their queues when this returns.
+inline void PumpPending() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Before a check that something did not happen: the GUI thread handles what
+// is pending, runtime thread `thread` takes all that the view posted to it
+// until then and waits again (having sent the view its changes), and the GUI
+// thread handles those. Repeated until a round brings `thread` no new wake-up,
+// so a reply to a reply is waited for too. A thread that has ended takes
+// nothing more: that is settled as well. False at the deadline.
+inline bool PumpUntilSettled(ThreadNumber thread) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    PumpPending();
+    const std::shared_ptr<RuntimeThread> runtime = FindThread(thread);
+    if (!runtime) return true;
+    const std::uint64_t wakeups = runtime->Wakeups();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (!PumpUntil([&] { return runtime->WaitsHavingSeen(wakeups) || !IsThreadRunning(thread); }, left)) {
+      return false;
+    }
+    PumpPending();
+    if (!IsThreadRunning(thread)) return true;
+    if (runtime->Wakeups() == wakeups && runtime->WaitsHavingSeen(wakeups)) return true;
+  }
 }
 
 struct TakenEvent {

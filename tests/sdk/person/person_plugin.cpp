@@ -27,72 +27,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/qt_person.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace {
 
-QString Plain(QString text) { return text.remove('&'); }
-
-QWidget* Window(const QString& title) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->windowTitle() == title) return widget;
-  }
-  return nullptr;
-}
-
-QMainWindow* Frame() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* frame = qobject_cast<QMainWindow*>(widget);
-    if (frame && frame->isVisible() && frame->windowTitle().startsWith("KORVALIN PRO - ") &&
-        !frame->windowTitle().contains("[Wait")) {
-      return frame;
-    }
-  }
-  return nullptr;
-}
-
-QMessageBox* MessageBox() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  }
-  return nullptr;
-}
-
-QAction* FindAction(const QWidget* container, const QString& text) {
-  for (QAction* action : container->actions()) {
-    if (action->isVisible() && Plain(action->text()) == text) return action;
-    if (action->menu()) {
-      if (QAction* found = FindAction(action->menu(), text)) return found;
-    }
-  }
-  return nullptr;
-}
-
-std::vector<QLineEdit*> Entries(QWidget* window) {
-  std::vector<QLineEdit*> entries;
-  for (QLineEdit* entry : window->findChildren<QLineEdit*>()) {
-    if (entry->isVisible()) entries.push_back(entry);
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
-  return entries;
-}
-
-// Typed, as a person would: the view hears of typed text only.
-void Type(QLineEdit* entry, const QString& text) {
-  entry->selectAll();
-  entry->del();
-  QTest::keyClicks(entry, text);
-}
-
-QPushButton* Button(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->isVisible() && Plain(button->text()) == text) return button;
-  }
-  return nullptr;
-}
+using namespace korv::test::person;
 
 class Person final : public QObject {
  public:
@@ -132,14 +75,7 @@ class Person final : public QObject {
         box->button(QMessageBox::Ok)->click();
         return false;
       }
-      QWidget* login = Window("Korvalin Professional - Login");
-      if (!login || Frame()) return false;
-      const std::vector<QLineEdit*> entries = Entries(login);
-      if (entries.size() < 3) return false;
-      Type(entries[0], user_);
-      Type(entries[1], password);
-      Type(entries[2], "DEMO01");
-      Button(login, "OK")->click();
+      if (!korv::test::person::LogIn(user_, password, "DEMO01")) return false;
       Say("logged in");
       return true;
     };
@@ -147,9 +83,7 @@ class Person final : public QObject {
 
   Action Choose(const QString& text) {
     return [this, text] {
-      QMainWindow* frame = Frame();
-      if (!frame || MessageBox()) return false;
-      QAction* action = FindAction(frame->menuBar(), text);
+      QAction* action = MenuEntry(text);
       if (!action) return false;
       Say("chose " + text);
       action->trigger();
@@ -231,7 +165,7 @@ class Person final : public QObject {
     steps_.push_back(WaitGone("About Korvalin"));
     steps_.push_back(Choose("Log Off"));
     steps_.push_back([this] {
-      if (Frame() || !Window("Korvalin Professional - Login")) return false;
+      if (Frame() || !LoginWindow()) return false;
       Say("log-in window back");
       return true;
     });
@@ -244,7 +178,7 @@ class Person final : public QObject {
       return true;
     });
     steps_.push_back([this] {
-      QWidget* login = Window("Korvalin Professional - Login");
+      QWidget* login = LoginWindow();
       if (!login || Frame()) return false;
       Say("cancelled");
       Button(login, "Cancel")->click();

@@ -3,6 +3,7 @@
 #include "platform/runtime/headless_view.h"
 #include "platform/runtime/thread.h"
 #include "platform/view/qt/qt_view.h"
+#include "platform/view/qt/view_log.h"
 
 #include "platform/runtime/close_down.h"
 
@@ -103,7 +104,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     QGuiApplication::setWindowIcon(qt::IconFor("~Korvalin.svg"));
   }
   if (bodyThread == 0) {
-    std::fprintf(stderr, "korvalin: the program's thread could not be started\n");
+    qCWarning(qt::lcView, "korvalin: the program's thread could not be started");
   } else if (interactive) {
     QCoreApplication::exec();
     // A thread ending may still draw or ask something: keep the GUI answering until it is gone.

@@ -8,6 +8,7 @@
 #include "platform/view/qt/message_box.h"
 #include "platform/view/qt/splash_window.h"
 #include "platform/view/qt/tool_window.h"
+#include "platform/view/qt/view_log.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -286,7 +287,7 @@ void QtView::Impl::ApplyBusy(bool busy) {
 
 QtView::QtView() : impl_(std::make_unique<Impl>()) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    qWarning("korvalin: the Qt view is made before the QApplication; it will draw nothing");
+    qCWarning(qt::lcView, "korvalin: the Qt view is made before the QApplication; it will draw nothing");
   }
   impl_->guiThread = QThread::currentThread();
   impl_->context = std::make_unique<QObject>();
@@ -304,7 +305,7 @@ QtView::QtView() : impl_(std::make_unique<Impl>()) {
     QObject::connect(notifier, &QSocketNotifier::activated, impl_->context.get(),
                      [impl = impl_.get()] { impl->RunQueued(); });
   } else {
-    qWarning("korvalin: the Qt view could not make its wake-up pipe; it will draw nothing");
+    qCWarning(qt::lcView, "korvalin: the Qt view could not make its wake-up pipe; it will draw nothing");
   }
 #endif
 }
@@ -348,12 +349,20 @@ std::int32_t QtView::MessageBox(const MessageBoxRequest& request) {
       }
     }
     // Nobody on the GUI thread waits in an accept loop: the box waits right here.
+    // Its loop drains the view's queue, and a batch that closes the frame
+    // deletes the frame's widgets with the box, their child: after exec()
+    // only what the guards still hold is touched, and a box that went with
+    // its window answers with its default button, as a runtime thread's does.
     qt::FrameWindow* frame = impl.Frame();
-    std::unique_ptr<QMessageBox> box = qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr);
-    impl.guiBox = box.get();
+    const QPointer<QMessageBox> box =
+        qt::MakeMessageBox(request, frame ? frame->MainWindow() : nullptr).release();
+    impl.guiBox = box;
     box->exec();
     impl.guiBox = nullptr;
-    return qt::AnswerOf(*box, request);
+    if (!box) return request.defaultButton;
+    const std::int32_t answer = qt::AnswerOf(*box, request);
+    delete box.data();
+    return answer;
   }
 
   auto pending = std::make_shared<PendingBox>();
