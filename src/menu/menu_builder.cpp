@@ -500,6 +500,7 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
 #ifndef NDEBUG
 namespace {
 
+// A hard check of debug builds: written plainly, as QueueRef's are.
 [[noreturn]] void InvariantBroken(int invariant, const ItemRow& row, std::string_view what) {
   std::fprintf(stderr, "menu::BuildMenus: invariant %d does not hold for item '%.*s': %.*s\n", invariant,
                static_cast<int>(row.ITEMNO.clip().size()), row.ITEMNO.clip().data(),
