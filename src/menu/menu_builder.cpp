@@ -251,6 +251,8 @@ class MenuBuild {
   // The control numbers as they stand now become what the next pass or
   // round sees: a parent made during one is seen only by the next.
   void TakeSnapshot();
+  // Shows the progress text of the entry made last, if not shown yet.
+  void ShowProgress();
   // Fetches the row some places ahead of `place`, before a pass reads it.
   void FetchAhead(Place place, Place end) const;
 
@@ -260,6 +262,14 @@ class MenuBuild {
   const std::size_t count_;
   ProgressLine status_;
   std::size_t entries_ = 0;  // made by the second pass and the rounds
+  // Zone 1 names the entry made last. The view sees it at each yield, so it
+  // is put there then, and at the end of each pass, instead of for each
+  // entry: tens of thousands of texts nobody could see.
+  struct Progress {
+    std::string_view what;
+    Place place = 0;
+    bool pending = false;
+  } progress_;
 
   std::vector<RowState> state_;  // by place
   std::vector<Place> order_;     // place -> index in ITEMQ
@@ -370,9 +380,19 @@ void MenuBuild::Make(Place place, const EntryKind& kind, korv::ControlNumber par
   const korv::ControlNumber number = CreateEntry(frame_, entry, kind, parent);
   state_[place].feq = number;
   manager_.LASTFEQ = number;
-  SetProgress(frame_, status_, what, place + 1, entry);
+  progress_ = {what, place, true};
   made_.push_back(place);
-  if (++entries_ % kYieldEveryEntries == 0) korv::Yield();
+  if (++entries_ % kYieldEveryEntries == 0) {
+    ShowProgress();
+    korv::Yield();
+  }
+}
+
+void MenuBuild::ShowProgress() {
+  if (!progress_.pending) return;
+  progress_.pending = false;
+  const ItemRow& item = RowAt(progress_.place);
+  SetProgress(frame_, status_, progress_.what, progress_.place + 1, EntryText{item.MENUNAME, item.ITEMPOS});
 }
 
 void MenuBuild::TakeSnapshot() {
@@ -395,6 +415,7 @@ void MenuBuild::MakeSecondLevel() {
     if (!kind || !parent) continue;
     Make(k, *kind, *parent, kCreatingMenu);
   }
+  ShowProgress();
 }
 
 void MenuBuild::Round(Place begin, Place end) {
@@ -426,6 +447,7 @@ void MenuBuild::MakeDeeperLevels() {
     TakeSnapshot();
     for (const auto& [begin, end] : runs) Round(begin, end);
   }
+  ShowProgress();
 }
 
 void MenuBuild::ReleasePlacement() {
