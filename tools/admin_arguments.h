@@ -10,10 +10,12 @@
 //   korvadmin [home=DIR] menu show USER [--system N] [--language FILE]
 //   korvadmin [home=DIR] export [--json] TARGET
 //   korvadmin [home=DIR] import [--dry-run] [--system N] SOURCE
-//   korvadmin --help | --version
+//   korvadmin [COMMAND] --help | --version
 //
-// Settings and switches may stand anywhere on the line. A password is never
-// taken from the command line.
+// Settings and switches may stand anywhere on the line; after "--" the rest
+// are command words. The switches are read by QCommandLineParser, the
+// settings and words from what it leaves. A password is never taken from the
+// command line.
 #pragma once
 
 #include <optional>

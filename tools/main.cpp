@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,10 @@ Outcome Run(const korvadmin::AdminArguments& arguments) {
     return UsageError(arguments.error);
   }
   if (arguments.help) {
-    std::cout << korvadmin::HelpText();
+    // A command's own help when the line names one, else every command's.
+    const std::optional<std::string> own =
+        arguments.words.empty() ? std::nullopt : korvadmin::CommandHelpText(arguments.words.front());
+    std::cout << own.value_or(korvadmin::HelpText());
     return Outcome::Success();
   }
   if (arguments.version) {

@@ -18,6 +18,9 @@
 // The numeric fields and SYSTEMSELECTED are used by the main thread only.
 // PROGIDSTR is scratch storage of the toolbar loaders: hold ScratchMutex
 // while using it or its overlay.
+//
+// The methods are defined beside the part of the menu system they serve; each
+// group below names its file in this folder.
 #pragma once
 
 #include <array>
@@ -48,6 +51,7 @@ inline constexpr std::size_t kSystemSelectedEntries = 10;
 // under a top-level menu and those that name no parent, the deeper ones the
 // rest. Whether the menu type table makes anything for `menuType` in such a
 // pass; the standard edit and window items are made in the second pass only.
+// In menu_builder.cpp.
 enum class BuildPass { Second, Deeper };
 bool MenuTypeMakesEntry(std::uint8_t menuType, BuildPass pass);
 
@@ -57,12 +61,14 @@ class MenuManagerClass {
   MenuManagerClass(const MenuManagerClass&) = delete;
   MenuManagerClass& operator=(const MenuManagerClass&) = delete;
 
+  // In menu_manager.cpp:
   // Creates the twelve queues, empty, and reads the operating system's
   // description into OsVersionText.
   void Construct();
   // Empties and disposes of the twelve queues.
   void Destruct();
 
+  // In menu_loader.cpp:
   // Opens SYSDEF and SYSCONF for the calling thread.
   void OpenFiles();
   // Reads the menu definitions of `typeCode` for the positions selected in
@@ -70,10 +76,13 @@ class MenuManagerClass {
   // PROGMENUTREEQ. Progress goes to status zone 1 of `frame`.
   void LoadMenuItems(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                      std::span<const std::int16_t> selected);
+
+  // In menu_tree.cpp:
   // Appends to PROGMENUTREEQ every ITEMQ row whose parent is `parentItemNo`,
   // at `level`, each followed by its own descendants.
   void AddTreeChildren(std::string_view parentItemNo, std::int16_t level);
 
+  // In menu_builder.cpp:
   // Loads the definitions (LoadMenuItems, same arguments) and creates the
   // frame's menu bar from them, recording each control in its ITEMQ row.
   void BuildMenus(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
@@ -87,8 +96,12 @@ class MenuManagerClass {
 #else
   void AssertInvariants(const korv::Window& frame) const;
 #endif
+
+  // In range_placement.cpp:
   // The anchor a program id falls under by range, 0 when none applies.
   std::int32_t ParentMenuFor(std::string_view itemNo) const;
+
+  // In toolbar_loaders.cpp:
   // Reads the user's toolbar list (type "KV2") into USERTOOLBARQ; the default toolbar when none applies.
   void LoadUserToolbar(const FixedText<15>& userId, const FixedText<3>& typeCode);
   // Reads the user's shortcut list (type "KV3") into USERSHORTCUTQ; empty when there is none.
@@ -141,6 +154,7 @@ class MenuManagerClass {
   std::mutex ScratchMutex;
 
  private:
+  // In menu_loader.cpp:
   // LoadMenuItems up to the tree: TOOLBARQ is loaded, ITEMQ and
   // PROGMENUTREEQ are emptied, and the rows for ITEMQ are handed back, with
   // the tree's old storage, for the caller to finish and swap in.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -569,6 +572,66 @@ TEST(KorvadminHelp, NamesEveryCommandSwitchSettingAndStatus) {
   }
   EXPECT_EQ(Admin({}).status, 2);
   EXPECT_EQ(Admin({"--bogus"}).status, 2);
+}
+
+TEST(KorvadminHelp, ACommandsOwnHelpShowsItsUsageSwitchesAndSettingsOnly) {
+  const struct {
+    std::vector<std::string> line;
+    std::vector<const char*> shown, left_out;
+  } cases[] = {
+      {{"user", "--help"},
+       {"user add ID [--name TEXT]", "user passwd ID", "user list", "--name TEXT", "home=DIR", "User ids:"},
+       {"init DIR", "--system N", "demo=SEED", "Exit status:"}},
+      {{"--help", "user", "add"}, {"user add ID [--name TEXT]", "user remove ID"}, {"check  "}},
+      {{"init", "-h"},
+       {"init [DIR] [--postgres SERVER]", "--demo ", "demo=SEED", "home=DIR"},
+       {"user add", "--json"}},
+      {{"check", "/?"},
+       {"check [--system N] [--json]", "--system N", "--json", "modules=DIR"},
+       {"--dry-run"}},
+      {{"import", "--help"},
+       {"import [--dry-run] [--system N] SOURCE", "--dry-run", "--system N"},
+       {"--json"}},
+      {{"menu", "--help"}, {"menu show USER", "--language FILE"}, {"export TARGET"}},
+  };
+  for (const auto& c : cases) {
+    const AdminRun run = Admin(c.line);
+    EXPECT_EQ(run.status, 0) << c.line.front();
+    for (const char* text : c.shown) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    for (const char* text : c.left_out) EXPECT_EQ(run.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_NE(Admin({"nonsense", "--help"}).out.find("Exit status:"), std::string::npos)
+      << "the full text for a word that is no command";
+}
+
+TEST(KorvadminArguments, AFolderNameThatIsNoUtf8ReachesTheCommandByteForByte) {
+  const QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const std::string folder = temp.path().toStdString() + "/caf\xE9";  // Latin-1, not UTF-8
+  // Through the shell: QProcess would hand the name over as UTF-8.
+  const int status = std::system(("'" + kAdmin + "' init '" + folder + "' >/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "korvalin.ini"));
+}
+
+TEST(KorvadminHelp, ABadSwitchIsAUsageErrorThatNamesItAsWritten) {
+  const struct {
+    std::vector<std::string> line;
+    const char* message;
+  } cases[] = {
+      {{"--bogus", "user", "list"}, "unknown switch --bogus"},
+      {{"user", "list", "-x"}, "unknown switch -x"},
+      {{"user", "add", "CAROL", "--name"}, "--name needs a value"},
+      {{"init", "--postgres"}, "--postgres needs a value"},
+      {{"check", "--json=yes"}, "unknown switch --json=yes"},
+      {{"--help", "--bogus"}, "unknown switch --bogus"},
+  };
+  for (const auto& c : cases) {
+    const AdminRun run = Admin(c.line);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
 }
 
 }  // namespace

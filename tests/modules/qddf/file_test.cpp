@@ -482,7 +482,9 @@ TEST_P(FileTest, OpeningWaitsForAWriterThatLetsGoWithinTheTimeout) {
   std::string openText;
   opening = true;
   EXPECT_EQ(Engine::Open(settings_, opened, openText), kOk) << openText;
-  if (!OnPostgres()) EXPECT_TRUE(released.load()) << "opened while the writer held the whole file";
+  if (!OnPostgres()) {
+    EXPECT_TRUE(released.load()) << "opened while the writer held the whole file";
+  }
   writer.join();
 }
 
