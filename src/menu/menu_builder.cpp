@@ -7,19 +7,48 @@
 // draws them, or, with a view that draws nothing, beside them on a thread
 // of its own.
 //
-// Placement rules:
-// - Within one parent, entries are made in ascending ITEMPOS, because each
-//   pass takes the rows ordered by parent and position.
-// - An entry whose parent definition is loaded goes under the parent's
-//   control; when the parent got no control (switched off, or of a type that
-//   makes nothing), the entry gets none either, so switching a menu off
-//   switches off everything in it.
-// - An entry whose parent is not loaded, or that names none, goes where its
-//   program id's range puts it (ParentMenuFor); an anchor of 0 is the menu bar.
-// - Deeper entries are made level by level: each round places the entries
-//   whose parents the round before made, with the control numbers of that
-//   round, until a round makes nothing more. So an entry four or more levels
-//   deep lands in its own parent menu.
+// The build in steps, each a function of MenuBuild below:
+//   IndexPlacement     the placement order of the rows and each row's parent
+//   MakeTopLevelMenus  the menus on the menu bar
+//   MakeSecondLevel    entries under a top-level menu, and those naming none
+//   MakeDeeperLevels   everything deeper, one level a round
+//   RecordControls     each row's control number into its row
+//
+// The rows are the build's own until it is done: the loader hands them over
+// instead of putting them into ITEMQ, and BuildMenus swaps them in, control
+// numbers and all, in one step at the end. Until then ITEMQ is empty, as it
+// is while the definitions load, and no lock of it is held while the build
+// yields, shows its progress window or waits for the tree's thread; a reader
+// on another thread (the frame's timer, a module, the function finder) sees
+// the queue either before the build or after it, never halfway.
+//
+// Placement invariants, numbered as AssertInvariants checks them (debug
+// builds; the menu tests check them after every build):
+//  1. ITEMQ is in ascending ITEMNO order, each item number once.
+//  2. A row holds a control (ITEMFEQ not 0) only when it is switched on
+//     (ACTIVATE not 0); no two rows hold the same control; LASTFEQ is the
+//     highest control number a row holds, the last one made.
+//  3. A switched-on top-level row (parent "1") holds a menu on the menu bar
+//     (MENUBARFEQ), whatever its menu type.
+//  4. A row whose parent definition is loaded goes under the parent's
+//     control: it holds a control exactly when it is switched on, its parent
+//     holds one, and the menu type table makes an entry of its type at its
+//     level (under a top-level row the whole table, deeper only types 1 to
+//     3). So switching a menu off switches off everything in it, and an
+//     entry four or more levels deep lands in its own parent menu.
+//  5. A row that names no parent goes where its program id's range puts it
+//     (ParentMenuFor; an anchor of 0 is the menu bar), and so does a row
+//     whose parent is not loaded. It holds a control exactly when it is
+//     switched on and its type makes an entry: the whole table for a row
+//     naming no parent, types 1 to 3 for one whose parent is not loaded.
+//  6. A control is of the kind its row's type makes: a menu for type 1 and
+//     for top-level rows, otherwise an item, a separator for type 3, with the
+//     type's standard action; it is visible, and shows MENUNAME unless it is a
+//     separator.
+//  7. Rows of one parent number are made in ascending ITEMPOS, ties in
+//     ITEMNO order: their control numbers ascend in that order. Top-level
+//     rows are the exception: they are made in ITEMNO order, and the view
+//     puts each at its ITEMPOS on the menu bar.
 //
 // The rows stay in ITEMNO order throughout. What the passes decide on is
 // copied out once into small tables in placement order (by parent and
@@ -27,15 +56,17 @@
 // are found in one pass along both orders, and the build grows with n log n
 // rather than with the square of the definitions.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <system_error>
-#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "menu/byte_key.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_progress.h"
 #include "menu/menu_tree.h"
@@ -63,62 +94,25 @@ constexpr std::size_t kYieldEveryEntries = 200;
 
 using Pass = BuildPass;
 
-// A row's place among the entries: its parent number, its position, and its
-// index in ITEMQ, which keeps rows of equal parent and position in ITEMNO
-// order. The parent number's 20 bytes (blank-padded to one width, so they
-// order as the texts do) are held as three big-endian words, so that they
-// compare as whole numbers in the order of their bytes.
+// A row's sort key in placement order: its parent number (as the bytes of
+// the blank-padded field order), its position, and its index in ITEMQ, which
+// keeps rows of equal parent and position in ITEMNO order.
 struct PlacementKey {
-  std::uint64_t parentHigh;
-  std::uint64_t parentMiddle;
-  std::uint32_t parentLow;
+  ByteKey20 parent;
   std::int32_t position;
   std::size_t index;
 
-  static PlacementKey Of(const ItemRow& item, std::size_t index) {
-    PlacementKey key = OfNumber(item.UPPERLEVELMENUID);
-    key.position = item.ITEMPOS;
-    key.index = index;
-    return key;
-  }
-
-  // A key of the number alone, its words as the parent's.
-  static PlacementKey OfNumber(const FixedText<20>& number) {
-    static_assert(sizeof number == 2 * sizeof(std::uint64_t) + sizeof(std::uint32_t));
-    const char* bytes = number.view().data();
-    PlacementKey key{};
-    std::memcpy(&key.parentHigh, bytes, sizeof key.parentHigh);
-    std::memcpy(&key.parentMiddle, bytes + 8, sizeof key.parentMiddle);
-    std::memcpy(&key.parentLow, bytes + 16, sizeof key.parentLow);
-    if constexpr (std::endian::native == std::endian::little) {
-      key.parentHigh = __builtin_bswap64(key.parentHigh);
-      key.parentMiddle = __builtin_bswap64(key.parentMiddle);
-      key.parentLow = __builtin_bswap32(key.parentLow);
-    }
-    return key;
-  }
-
-  // Whether the row's item number orders before the key's parent number,
-  // or is it, as the two 20-byte fields compare byte by byte.
-  static bool ItemNumberBelow(const ItemRow& item, const PlacementKey& key) {
-    const PlacementKey own = OfNumber(item.ITEMNO);
-    return std::tie(own.parentHigh, own.parentMiddle, own.parentLow) <
-           std::tie(key.parentHigh, key.parentMiddle, key.parentLow);
-  }
-  static bool ItemNumberIs(const ItemRow& item, const PlacementKey& key) {
-    const PlacementKey own = OfNumber(item.ITEMNO);
-    return own.parentHigh == key.parentHigh && own.parentMiddle == key.parentMiddle &&
-           own.parentLow == key.parentLow;
-  }
-
   bool operator<(const PlacementKey& other) const {
-    if (parentHigh != other.parentHigh) return parentHigh < other.parentHigh;
-    if (parentMiddle != other.parentMiddle) return parentMiddle < other.parentMiddle;
-    if (parentLow != other.parentLow) return parentLow < other.parentLow;
+    if (!(parent == other.parent)) return parent < other.parent;
     if (position != other.position) return position < other.position;
     return index < other.index;
   }
 };
+
+ByteKey20 KeyOf(const FixedText<20>& number) {
+  static_assert(sizeof number == 20);
+  return ByteKey20::Of(number.view().data());
+}
 
 // How a row names its parent.
 enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
@@ -218,6 +212,277 @@ void ShowMenuProgress(std::size_t position, const EntryText& entry) {
   window->Close();
 }
 
+// One BuildMenus call's work on the rows it owns. The steps run in the order
+// of their declarations; each says what it decides.
+class MenuBuild {
+ public:
+  MenuBuild(MenuManagerClass& manager, korv::Window& frame, ItemQueue& rows)
+      : manager_(manager), frame_(frame), rows_(rows), count_(rows.Records()) {}
+
+  // Decides the placement order of the rows (by parent number, position,
+  // ITEMNO) and each row's parent definition.
+  void IndexPlacement();
+  // For the tree: each row's parent row by index in ITEMQ, kNoParentRow for none.
+  std::vector<std::uint32_t> ParentRows() const;
+  // Decides which top-level rows become menus on the menu bar (invariant 3).
+  void MakeTopLevelMenus();
+  // Decides the entries directly under a top-level menu and those naming no
+  // parent (invariants 4 and 5).
+  void MakeSecondLevel();
+  // Decides everything deeper, a level a round, each round seeing the
+  // controls of the round before (invariants 4 and 5).
+  void MakeDeeperLevels();
+  // Lets go of what only the passes needed, before the tree is made beside
+  // the rows, the controls and the view's menus, where memory peaks.
+  void ReleasePlacement();
+  // Decides nothing: writes each row's control number into its ITEMFEQ.
+  void RecordControls();
+
+ private:
+  ItemRow& Row(std::size_t index) const { return rows_.Get(index + 1); }
+  const ItemRow& RowAt(Place place) const { return Row(order_[place]); }
+  // Where the entry of the row at `place` goes: nullopt when its parent
+  // definition is loaded but has no control (yet).
+  std::optional<korv::ControlNumber> ParentControl(Place place) const;
+  // Makes the entry of the row at `place` and records its control.
+  void Make(Place place, const EntryKind& kind, korv::ControlNumber parent, std::string_view what);
+  // One round of the deeper levels over the places [begin, end).
+  void Round(Place begin, Place end);
+  // The control numbers as they stand now become what the next pass or
+  // round sees: a parent made during one is seen only by the next.
+  void TakeSnapshot();
+  // Shows the progress text of the entry made last, if not shown yet.
+  void ShowProgress();
+  // Fetches the row some places ahead of `place`, before a pass reads it.
+  void FetchAhead(Place place, Place end) const;
+
+  MenuManagerClass& manager_;
+  korv::Window& frame_;
+  ItemQueue& rows_;
+  const std::size_t count_;
+  ProgressLine status_;
+  std::size_t entries_ = 0;  // made by the second pass and the rounds
+  // Zone 1 names the entry made last. The view sees it at each yield, so it
+  // is put there then, and at the end of each pass, instead of for each
+  // entry: tens of thousands of texts nobody could see.
+  struct Progress {
+    std::string_view what;
+    Place place = 0;
+    bool pending = false;
+  } progress_;
+
+  std::vector<RowState> state_;  // by place
+  std::vector<Place> order_;     // place -> index in ITEMQ
+  std::vector<Place> rank_;      // index in ITEMQ -> place
+  std::vector<Place> parentAt_;  // place -> place of the parent definition
+  // The rows under one parent are next to each other in placement order:
+  // each parent's children are the places [childrenBegin_, childrenEnd_).
+  std::vector<Place> childrenBegin_;
+  std::vector<Place> childrenEnd_;
+  std::vector<std::int32_t> madeBefore_;  // by place: the controls the current pass or round sees
+  std::vector<Place> made_;               // by the current pass or round, in placement order
+};
+
+void MenuBuild::IndexPlacement() {
+  std::vector<PlacementKey> keys;
+  keys.reserve(count_);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const ItemRow& item = Row(i);
+    keys.push_back({KeyOf(item.UPPERLEVELMENUID), item.ITEMPOS, i});
+  }
+  std::sort(keys.begin(), keys.end());
+  order_.resize(count_);
+  rank_.resize(count_);
+  for (std::size_t k = 0; k < count_; ++k) {
+    order_[k] = static_cast<Place>(keys[k].index);
+    rank_[keys[k].index] = static_cast<Place>(k);
+  }
+  // The parent definition of each row is the first row whose ITEMNO is the
+  // row's parent number. Rows are in ITEMNO order and the keys in parent
+  // order, both as their bytes compare, so one pass along both finds them.
+  // A blank parent number finds a row of a blank item number as well, as in
+  // the tree; the passes place rows of a blank parent by range all the same.
+  parentAt_.assign(count_, kNoPlace);
+  childrenBegin_.assign(count_, kNoPlace);
+  childrenEnd_.assign(count_, kNoPlace);
+  for (std::size_t k = 0, candidate = 0; k < count_; ++k) {
+    const ByteKey20& parentNumber = keys[k].parent;
+    while (candidate < count_ && KeyOf(Row(candidate).ITEMNO) < parentNumber) ++candidate;
+    if (candidate == count_ || !(KeyOf(Row(candidate).ITEMNO) == parentNumber)) continue;
+    const Place parent = rank_[candidate];
+    parentAt_[k] = parent;
+    if (childrenBegin_[parent] == kNoPlace) childrenBegin_[parent] = static_cast<Place>(k);
+    childrenEnd_[parent] = static_cast<Place>(k + 1);
+  }
+  keys = {};
+
+  state_.resize(count_);
+  for (std::size_t k = 0; k < count_; ++k) state_[k] = RowState::Of(RowAt(static_cast<Place>(k)));
+  // The tree lists a row at its second level when its parent definition is
+  // a top-level one (listed at the first).
+  for (std::size_t k = 0; k < count_; ++k) {
+    state_[k].secondLevel =
+        parentAt_[k] != kNoPlace && state_[parentAt_[k]].parentKind == ParentKind::TopLevel;
+  }
+}
+
+std::vector<std::uint32_t> MenuBuild::ParentRows() const {
+  std::vector<std::uint32_t> parentRows(count_, kNoParentRow);
+  for (std::size_t k = 0; k < count_; ++k) {
+    if (parentAt_[k] != kNoPlace) parentRows[order_[k]] = order_[parentAt_[k]];
+  }
+  return parentRows;
+}
+
+void MenuBuild::MakeTopLevelMenus() {
+  const bool progressWindow = UsesProgressWindow();
+  for (std::size_t i = 0; i < count_; ++i) {
+    RowState& row = state_[rank_[i]];
+    if (row.parentKind != ParentKind::TopLevel || !row.active) continue;
+    const ItemRow& item = Row(i);
+    const EntryText entry{item.MENUNAME, item.ITEMPOS};
+    const korv::ControlNumber number =
+        frame_.CreateControl(korv::ControlType::Menu, 0, manager_.MENUBARFEQ, entry.position);
+    row.feq = number;
+    frame_.SetControlText(number, entry.name.str());
+    if (progressWindow) ShowMenuProgress(i + 1, entry);
+    frame_.ShowControl(number);
+    manager_.LASTFEQ = number;
+  }
+  // Only the passes make controls, so after this first snapshot the rows
+  // made by the pass or round before are all that change.
+  madeBefore_.resize(count_);
+  for (std::size_t k = 0; k < count_; ++k) madeBefore_[k] = state_[k].feq;
+}
+
+std::optional<korv::ControlNumber> MenuBuild::ParentControl(Place place) const {
+  if (state_[place].parentKind == ParentKind::Blank || parentAt_[place] == kNoPlace) {
+    return manager_.ParentMenuFor(RowAt(place).ITEMNO.view());
+  }
+  const std::int32_t parent = madeBefore_[parentAt_[place]];
+  if (parent == 0) return std::nullopt;
+  return parent;
+}
+
+void MenuBuild::FetchAhead(Place place, Place end) const {
+  if (place + kPrefetchAhead >= end) return;
+  // The row's text is read from the row itself, as a table of the texts in
+  // placement order would be a copy of every name: its first byte and the
+  // last of MENUNAME, which may lie in the next cache line.
+  const char* ahead = reinterpret_cast<const char*>(&RowAt(static_cast<Place>(place + kPrefetchAhead)));
+  PrefetchForRead(ahead);
+  PrefetchForRead(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
+}
+
+void MenuBuild::Make(Place place, const EntryKind& kind, korv::ControlNumber parent, std::string_view what) {
+  const ItemRow& item = RowAt(place);
+  const EntryText entry{item.MENUNAME, item.ITEMPOS};
+  const korv::ControlNumber number = CreateEntry(frame_, entry, kind, parent);
+  state_[place].feq = number;
+  manager_.LASTFEQ = number;
+  progress_ = {what, place, true};
+  made_.push_back(place);
+  if (++entries_ % kYieldEveryEntries == 0) {
+    ShowProgress();
+    korv::Yield();
+  }
+}
+
+void MenuBuild::ShowProgress() {
+  if (!progress_.pending) return;
+  progress_.pending = false;
+  const ItemRow& item = RowAt(progress_.place);
+  SetProgress(frame_, status_, progress_.what, progress_.place + 1, EntryText{item.MENUNAME, item.ITEMPOS});
+}
+
+void MenuBuild::TakeSnapshot() {
+  for (const Place k : made_) madeBefore_[k] = state_[k].feq;
+  made_.clear();
+}
+
+void MenuBuild::MakeSecondLevel() {
+  const Place end = static_cast<Place>(count_);
+  for (Place k = 0; k < end; ++k) {
+    FetchAhead(k, end);
+    const RowState& item = state_[k];
+    if (item.feq != 0 || !item.active) continue;
+    if (item.parentKind == ParentKind::TopLevel ||
+        (item.parentKind == ParentKind::Other && !item.secondLevel)) {
+      continue;
+    }
+    const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Second);
+    const std::optional<korv::ControlNumber> parent = ParentControl(k);
+    if (!kind || !parent) continue;
+    Make(k, *kind, *parent, kCreatingMenu);
+  }
+  ShowProgress();
+}
+
+void MenuBuild::Round(Place begin, Place end) {
+  for (Place k = begin; k < end; ++k) {
+    FetchAhead(k, end);
+    const RowState& item = state_[k];
+    if (item.parentKind != ParentKind::Other || item.feq != 0 || !item.active) continue;
+    const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Deeper);
+    const std::optional<korv::ControlNumber> parent = ParentControl(k);
+    if (!kind || !parent) continue;
+    Make(k, *kind, *parent, kCreatingMenuItem);
+  }
+}
+
+void MenuBuild::MakeDeeperLevels() {
+  // The first round looks at every row; each later one only at the
+  // children of the entries the round before made, until a round makes
+  // nothing more.
+  TakeSnapshot();
+  Round(0, static_cast<Place>(count_));
+  std::vector<std::pair<Place, Place>> runs;  // the children of the round before, as runs of places
+  for (;;) {
+    runs.clear();
+    for (const Place parent : made_) {
+      if (childrenBegin_[parent] != kNoPlace) runs.emplace_back(childrenBegin_[parent], childrenEnd_[parent]);
+    }
+    if (runs.empty()) break;
+    std::sort(runs.begin(), runs.end());
+    TakeSnapshot();
+    for (const auto& [begin, end] : runs) Round(begin, end);
+  }
+  ShowProgress();
+}
+
+void MenuBuild::ReleasePlacement() {
+  madeBefore_ = {};
+  made_ = {};
+  order_ = {};
+  parentAt_ = {};
+  childrenBegin_ = {};
+  childrenEnd_ = {};
+}
+
+void MenuBuild::RecordControls() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::int32_t feq = state_[rank_[i]].feq;
+    if (feq != Row(i).ITEMFEQ) Row(i).ITEMFEQ = feq;
+  }
+}
+
+// The tree of `rows` on a thread of its own, when the view draws nothing and
+// so leaves a second processor free while the passes make the menus; an
+// empty future otherwise, or when no thread is to be had. The thread only
+// reads the rows, as the passes do until RecordControls.
+std::future<TreeQueue> MakeTreeBeside(const ItemQueue& rows, const std::vector<std::uint32_t>& parentRows,
+                                      TreeQueue& storage) {
+  if (korv::ViewDrawsOnAThreadOfItsOwn()) return {};
+  try {
+    return std::async(std::launch::async, [&rows, &parentRows, &storage] {
+      return BuildMenuTree(
+          rows, parentRows, [] {}, std::move(storage));
+    });
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 bool MenuTypeMakesEntry(std::uint8_t menuType, BuildPass pass) { return KindFor(menuType, pass).has_value(); }
@@ -228,217 +493,144 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
   // is built after the menus: what the second pass asks of the tree, whether
   // it lists an entry at its second level, follows from the entry's parent,
   // and the view can draw the menus meanwhile.
-  TreeQueue tree = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  LoadedDefinitions loaded = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  ItemQueue& rows = loaded.items;
   frame.SetStatusText(1, "");
   korv::Yield();
 
-  const bool progressWindow = UsesProgressWindow();
-  ProgressLine status;
+  MenuBuild build(*this, frame, rows);
+  build.IndexPlacement();
+  // Item numbers are unique in the rows (the loader keeps the first
+  // definition of each), so the tree can take the parents found above.
+  const std::vector<std::uint32_t> parentRows = build.ParentRows();
+  std::future<TreeQueue> treeMade = MakeTreeBeside(rows, parentRows, loaded.treeStorage);
+  build.MakeTopLevelMenus();
+  build.MakeSecondLevel();
+  build.MakeDeeperLevels();
+  build.ReleasePlacement();
+  TreeQueue tree = treeMade.valid()
+                       ? treeMade.get()
+                       : BuildMenuTree(
+                             rows, parentRows, [] { korv::Yield(); }, std::move(loaded.treeStorage));
+  build.RecordControls();
 
-  ITEMQ.Write([&](ItemQueue& rows) {
-    const std::size_t count = rows.Records();
-    const auto row = [&](std::size_t index) -> ItemRow& { return rows.Get(index + 1); };
-
-    // What the passes decide on, and the sort keys, in one pass along ITEMQ.
-    std::vector<RowState> byRow(count);
-    std::vector<PlacementKey> keys;
-    keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const ItemRow& item = row(i);
-      byRow[i] = RowState::Of(item);
-      keys.push_back(PlacementKey::Of(item, i));
-    }
-
-    // First pass: the top-level menus, in ITEMNO order.
-    for (std::size_t i = 0; i < count; ++i) {
-      if (byRow[i].parentKind != ParentKind::TopLevel || !byRow[i].active) continue;
-      const ItemRow& item = row(i);
-      const EntryText entry{item.MENUNAME, item.ITEMPOS};
-      const korv::ControlNumber number =
-          frame.CreateControl(korv::ControlType::Menu, 0, MENUBARFEQ, entry.position);
-      byRow[i].feq = number;
-      frame.SetControlText(number, entry.name.str());
-      if (progressWindow) ShowMenuProgress(i + 1, entry);
-      frame.ShowControl(number);
-      LASTFEQ = number;
-    }
-
-    // From here on the rows are taken in placement order: by parent and
-    // position, ties in ITEMNO order. Every table below is indexed by a
-    // row's place in that order, so each pass and round walks its tables
-    // front to back, and the rows themselves are read for the entries they
-    // make, and written once, to take their control numbers.
-    std::sort(keys.begin(), keys.end());
-    std::vector<Place> order(count);  // place -> index in ITEMQ
-    std::vector<Place> rank(count);   // index in ITEMQ -> place
-    for (std::size_t k = 0; k < count; ++k) {
-      order[k] = static_cast<Place>(keys[k].index);
-      rank[keys[k].index] = static_cast<Place>(k);
-    }
-    // The parent definition of each row is the first row whose ITEMNO is
-    // the row's parent number. Rows are in ITEMNO order and the keys in
-    // parent order, both as their bytes compare, so one pass along both
-    // finds them. The rows under one parent are next to each other in
-    // placement order: each parent's children are one run of places. A
-    // blank parent number finds a row of a blank item number as well, as in
-    // the tree; the passes place rows of a blank parent by range all the same.
-    std::vector<Place> parentAt(count, kNoPlace);
-    std::vector<Place> childrenBegin(count, kNoPlace);
-    std::vector<Place> childrenEnd(count, kNoPlace);
-    for (std::size_t k = 0, candidate = 0; k < count; ++k) {
-      const PlacementKey& key = keys[k];
-      while (candidate < count && PlacementKey::ItemNumberBelow(row(candidate), key)) ++candidate;
-      if (candidate == count || !PlacementKey::ItemNumberIs(row(candidate), key)) continue;
-      const Place parent = rank[candidate];
-      parentAt[k] = parent;
-      if (childrenBegin[parent] == kNoPlace) childrenBegin[parent] = static_cast<Place>(k);
-      childrenEnd[parent] = static_cast<Place>(k + 1);
-    }
-    keys = {};
-
-    std::vector<RowState> state(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      state[k] = byRow[order[k]];
-      // The tree lists a row at its second level when its parent definition
-      // is a top-level one (listed at the first).
-      state[k].secondLevel =
-          parentAt[k] != kNoPlace && byRow[order[parentAt[k]]].parentKind == ParentKind::TopLevel;
-    }
-    byRow = {};
-
-    // The tree is made from the parents found above (item numbers are unique
-    // in ITEMQ: the loader keeps the first definition of each). When the
-    // view draws nothing, a second processor is free while the passes make
-    // the menus, and the tree is made on a thread of its own meanwhile (both
-    // only read the rows until it is done). A view that draws needs that
-    // processor for the menus just made; the tree then follows the passes.
-    std::vector<std::uint32_t> parentRows(count, kNoParentRow);
-    for (std::size_t k = 0; k < count; ++k) {
-      if (parentAt[k] != kNoPlace) parentRows[order[k]] = order[parentAt[k]];
-    }
-    std::future<TreeQueue> treeMade;
-    if (!korv::ViewDrawsOnAThreadOfItsOwn()) {
-      try {
-        treeMade = std::async(std::launch::async, [&rows, &parentRows, storage = std::move(tree)]() mutable {
-          return BuildMenuTree(
-              rows, parentRows, [] {}, std::move(storage));
-        });
-      } catch (const std::system_error&) {
-        // No thread to be had: the tree follows the passes.
-      }
-    }
-
-    // The control numbers as they stood before a pass or round: a parent
-    // made during one is seen only by the next. Only the passes make
-    // controls, so after the first snapshot the rows made by the pass or
-    // round before are all that change.
-    std::vector<std::int32_t> madeBefore(count);
-    for (std::size_t k = 0; k < count; ++k) madeBefore[k] = state[k].feq;
-    std::vector<Place> made;  // by the current pass or round, in placement order
-    const auto takeSnapshot = [&] {
-      for (const Place k : made) madeBefore[k] = state[k].feq;
-      made.clear();
-    };
-
-    // Where the row's entry goes: nullopt when its parent definition is
-    // loaded but has no control (yet).
-    const auto parentControl = [&](std::size_t k) -> std::optional<korv::ControlNumber> {
-      if (state[k].parentKind == ParentKind::Blank || parentAt[k] == kNoPlace) {
-        return ParentMenuFor(row(order[k]).ITEMNO.view());
-      }
-      const std::int32_t parent = madeBefore[parentAt[k]];
-      if (parent == 0) return std::nullopt;
-      return parent;
-    };
-    std::size_t entries = 0;  // made by the second pass and the rounds
-    // Makes the row's entry and records its control.
-    // The passes walk the places in order, and the rows they make lie far
-    // apart in ITEMQ: the row of a place a few steps ahead is fetched while
-    // the current one is made. Its text is read from the row itself, as a
-    // table of the texts in placement order would be a copy of every name.
-    const auto fetchAhead = [&](std::size_t k, std::size_t end) {
-      if (k + kPrefetchAhead >= end) return;
-      const char* ahead = reinterpret_cast<const char*>(&row(order[k + kPrefetchAhead]));
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
-    };
-    const auto make = [&](std::size_t k, const EntryKind& kind, korv::ControlNumber parent,
-                          std::string_view what) {
-      const ItemRow& item = row(order[k]);
-      const EntryText entry{item.MENUNAME, item.ITEMPOS};
-      const korv::ControlNumber number = CreateEntry(frame, entry, kind, parent);
-      state[k].feq = number;
-      LASTFEQ = number;
-      SetProgress(frame, status, what, k + 1, entry);
-      made.push_back(static_cast<Place>(k));
-      if (++entries % kYieldEveryEntries == 0) korv::Yield();
-    };
-
-    // Second pass: entries directly under a top-level menu, and entries
-    // without a parent.
-    for (std::size_t k = 0; k < count; ++k) {
-      fetchAhead(k, count);
-      const RowState& item = state[k];
-      if (item.feq != 0 || !item.active) continue;
-      if (item.parentKind == ParentKind::TopLevel ||
-          (item.parentKind == ParentKind::Other && !item.secondLevel)) {
-        continue;
-      }
-      const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Second);
-      const std::optional<korv::ControlNumber> parent = parentControl(k);
-      if (!kind || !parent) continue;
-      make(k, *kind, *parent, kCreatingMenu);
-    }
-
-    // Deeper entries, round by round. The first round looks at every row;
-    // each later one only at the children of the entries the round before
-    // made.
-    const auto round = [&](std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        fetchAhead(k, end);
-        const RowState& item = state[k];
-        if (item.parentKind != ParentKind::Other || item.feq != 0 || !item.active) continue;
-        const std::optional<EntryKind> kind = KindFor(item.menuType, Pass::Deeper);
-        const std::optional<korv::ControlNumber> parent = parentControl(k);
-        if (!kind || !parent) continue;
-        make(k, *kind, *parent, kCreatingMenuItem);
-      }
-    };
-    takeSnapshot();
-    round(0, count);
-    std::vector<std::pair<Place, Place>> runs;  // the children of the round before, as runs of places
-    for (;;) {
-      runs.clear();
-      for (const Place parent : made) {
-        if (childrenBegin[parent] != kNoPlace) runs.emplace_back(childrenBegin[parent], childrenEnd[parent]);
-      }
-      if (runs.empty()) break;
-      std::sort(runs.begin(), runs.end());
-      takeSnapshot();
-      for (const auto& [begin, end] : runs) round(begin, end);
-    }
-
-    // What only the passes needed goes before the tree is made beside the
-    // rows, the controls and the menus of the view, where memory peaks.
-    madeBefore = {};
-    made = {};
-    runs = {};
-    order = {};
-    parentAt = {};
-    childrenBegin = {};
-    childrenEnd = {};
-    tree = treeMade.valid() ? treeMade.get()
-                            : BuildMenuTree(
-                                  rows, parentRows, [] { korv::Yield(); }, std::move(tree));
-    // Each row's control number, in one pass along ITEMQ.
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::int32_t feq = state[rank[i]].feq;
-      if (feq != row(i).ITEMFEQ) row(i).ITEMFEQ = feq;
-    }
-  });
-
+  ITEMQ.Replace(std::move(rows));
   PROGMENUTREEQ.Replace(std::move(tree));
   frame.SetStatusText(1, "");
 }
+
+#ifndef NDEBUG
+namespace {
+
+// A hard check of debug builds: written plainly, as QueueRef's are.
+[[noreturn]] void InvariantBroken(int invariant, const ItemRow& row, std::string_view what) {
+  std::fprintf(stderr, "menu::BuildMenus: invariant %d does not hold for item '%.*s': %.*s\n", invariant,
+               static_cast<int>(row.ITEMNO.clip().size()), row.ITEMNO.clip().data(),
+               static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+}  // namespace
+
+void MenuManagerClass::AssertInvariants(const korv::Window& frame) const {
+  const ItemQueue rows = ITEMQ.Copy();
+  const std::size_t count = rows.Records();
+  const auto row = [&](std::size_t i) -> const ItemRow& { return rows.Get(i + 1); };
+  // 1. Ascending ITEMNO, each once; so a parent is found by binary search.
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!(row(i - 1).ITEMNO < row(i).ITEMNO)) InvariantBroken(1, row(i), "not above the row before");
+  }
+  const auto find = [&](const FixedText<20>& itemNo) -> const ItemRow* {
+    std::size_t low = 0, high = count;
+    while (low < high) {
+      const std::size_t middle = (low + high) / 2;
+      if (row(middle).ITEMNO < itemNo)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low < count && row(low).ITEMNO == itemNo ? &row(low) : nullptr;
+  };
+
+  std::vector<std::int32_t> held;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ItemRow& item = row(i);
+    // 2. Controls only for switched-on rows.
+    if (item.ITEMFEQ != 0) {
+      if (item.ACTIVATE == 0) InvariantBroken(2, item, "switched off but holds a control");
+      held.push_back(item.ITEMFEQ);
+    }
+
+    // 3 to 5: whether the row should hold a control, and under which parent.
+    bool expected = false;
+    korv::ControlNumber parent = 0;
+    int rule = 0;
+    const bool on = item.ACTIVATE != 0;
+    if (item.UPPERLEVELMENUID == kTopLevelParent) {
+      rule = 3;
+      expected = on;
+      parent = MENUBARFEQ;
+    } else if (const ItemRow* parentRow =
+                   item.UPPERLEVELMENUID.blank() ? nullptr : find(item.UPPERLEVELMENUID)) {
+      rule = 4;
+      const Pass pass = parentRow->UPPERLEVELMENUID == kTopLevelParent ? Pass::Second : Pass::Deeper;
+      expected = on && parentRow->ITEMFEQ != 0 && KindFor(item.MENUTYPE, pass).has_value();
+      parent = parentRow->ITEMFEQ;
+    } else {
+      rule = 5;
+      const Pass pass = item.UPPERLEVELMENUID.blank() ? Pass::Second : Pass::Deeper;
+      expected = on && KindFor(item.MENUTYPE, pass).has_value();
+      parent = ParentMenuFor(item.ITEMNO.view());
+    }
+    if (expected != (item.ITEMFEQ != 0)) {
+      InvariantBroken(rule, item,
+                      expected ? "holds no control but should" : "holds a control but should not");
+    }
+    if (item.ITEMFEQ == 0) continue;
+    const std::optional<korv::Control> control = frame.GetControl(item.ITEMFEQ);
+    if (!control) InvariantBroken(2, item, "its control is not in the frame");
+    if (control->parent != parent) InvariantBroken(rule, item, "its control is under another parent");
+
+    // 6. The control's kind.
+    const bool topLevel = rule == 3;
+    const std::optional<EntryKind> kind =
+        topLevel ? EntryKind{korv::ControlType::Menu, false, korv::StandardAction::None}
+                 : KindFor(item.MENUTYPE, Pass::Second);
+    if (control->type != kind->control || control->separator != kind->separator ||
+        control->action != kind->action) {
+      InvariantBroken(6, item, "its control is not of the kind its type makes");
+    }
+    if (!control->visible) InvariantBroken(6, item, "its control is not visible");
+    if (!kind->separator && control->text != item.MENUNAME.clip() && control->text != item.MENUNAME.str()) {
+      InvariantBroken(6, item, "its control does not show MENUNAME");
+    }
+  }
+  std::sort(held.begin(), held.end());
+  if (std::adjacent_find(held.begin(), held.end()) != held.end()) {
+    InvariantBroken(2, row(0), "two rows hold the same control");
+  }
+  if (!held.empty() && held.back() != LASTFEQ)
+    InvariantBroken(2, row(0), "LASTFEQ is not the last control made");
+
+  // 7. Within one parent number below the top level, control numbers ascend
+  // with (ITEMPOS, ITEMNO).
+  std::vector<std::size_t> byParent;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (row(i).ITEMFEQ != 0 && !(row(i).UPPERLEVELMENUID == kTopLevelParent)) byParent.push_back(i);
+  }
+  std::stable_sort(byParent.begin(), byParent.end(), [&](std::size_t a, std::size_t b) {
+    if (!(row(a).UPPERLEVELMENUID == row(b).UPPERLEVELMENUID))
+      return row(a).UPPERLEVELMENUID < row(b).UPPERLEVELMENUID;
+    return row(a).ITEMPOS < row(b).ITEMPOS;
+  });
+  for (std::size_t j = 1; j < byParent.size(); ++j) {
+    const ItemRow& before = row(byParent[j - 1]);
+    const ItemRow& item = row(byParent[j]);
+    if (item.UPPERLEVELMENUID == before.UPPERLEVELMENUID && item.ITEMFEQ < before.ITEMFEQ) {
+      InvariantBroken(7, item, "made before a sibling of a lower position");
+    }
+  }
+}
+#endif
 
 }  // namespace menu

@@ -244,17 +244,22 @@ void MenuManagerClass::OpenFiles() {
 
 void MenuManagerClass::LoadMenuItems(korv::Window& frame, std::string_view typeCode,
                                      std::int32_t selectedCount, std::span<const std::int16_t> selected) {
-  TreeQueue tree = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  LoadedDefinitions loaded = LoadDefinitions(frame, typeCode, selectedCount, selected);
+  // The tree is made from the local rows, which no other thread can see yet,
+  // so its yields hold no lock of ITEMQ.
+  TreeQueue tree = BuildMenuTree(
+      loaded.items, [] { korv::Yield(); }, std::move(loaded.treeStorage));
   qCDebug(lcMenu, "menu of type %.*s loaded: %zu items, %zu rows of the tree", int(typeCode.size()),
-          typeCode.data(), ITEMQ.Records(), tree.Records());
-  BuildTree(std::move(tree));
+          typeCode.data(), loaded.items.Records(), tree.Records());
+  ITEMQ.Replace(std::move(loaded.items));
+  PROGMENUTREEQ.Replace(std::move(tree));
   frame.SetStatusText(1, "");
   korv::Yield();
 }
 
-TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_view typeCode,
-                                            std::int32_t selectedCount,
-                                            std::span<const std::int16_t> selected) {
+MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
+    korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
+    std::span<const std::int16_t> selected) {
   // Emptied as Free would; a menu loaded again mostly has about the size it
   // had, so the rows' storage is kept for the new rows.
   ToolbarQueue toolbar = TOOLBARQ.Take();
@@ -342,17 +347,7 @@ TreeQueue MenuManagerClass::LoadDefinitions(korv::Window& frame, std::string_vie
   // a stable sort would then leave every row where it is, so it is left out.
   if (!loaded.Ascending()) items.Sort(&ItemRow::ITEMNO);
   TOOLBARQ.Replace(std::move(toolbar));
-  ITEMQ.Replace(std::move(items));
-  return tree;
-}
-
-void MenuManagerClass::BuildTree(TreeQueue storage) {
-  TreeQueue tree;
-  ITEMQ.Read([&](const ItemQueue& items) {
-    tree = BuildMenuTree(
-        items, [] { korv::Yield(); }, std::move(storage));
-  });
-  PROGMENUTREEQ.Replace(std::move(tree));
+  return {std::move(items), std::move(tree)};
 }
 
 }  // namespace menu

@@ -87,6 +87,15 @@ class MenuManagerClass {
   // frame's menu bar from them, recording each control in its ITEMQ row.
   void BuildMenus(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
                   std::span<const std::int16_t> selected);
+  // Checks the numbered invariants of the menu build (menu_builder.cpp's
+  // top comment) on ITEMQ, LASTFEQ and the controls of `frame`, as BuildMenus
+  // left them, and stops the program naming the first that does not hold.
+  // Debug builds only: with NDEBUG it checks nothing and costs nothing.
+#ifdef NDEBUG
+  void AssertInvariants(const korv::Window&) const {}
+#else
+  void AssertInvariants(const korv::Window& frame) const;
+#endif
 
   // In range_placement.cpp:
   // The anchor a program id falls under by range, 0 when none applies.
@@ -146,12 +155,15 @@ class MenuManagerClass {
 
  private:
   // In menu_loader.cpp:
-  // LoadMenuItems up to the tree: TOOLBARQ and ITEMQ are loaded, and
-  // PROGMENUTREEQ is emptied; its rows' storage is handed back for the tree.
-  TreeQueue LoadDefinitions(korv::Window& frame, std::string_view typeCode, std::int32_t selectedCount,
-                            std::span<const std::int16_t> selected);
-  // The tree of ITEMQ into PROGMENUTREEQ, in `storage`.
-  void BuildTree(TreeQueue storage);
+  // LoadMenuItems up to the tree: TOOLBARQ is loaded, ITEMQ and
+  // PROGMENUTREEQ are emptied, and the rows for ITEMQ are handed back, with
+  // the tree's old storage, for the caller to finish and swap in.
+  struct LoadedDefinitions {
+    ItemQueue items;  // ascending ITEMNO, every ITEMFEQ 0
+    TreeQueue treeStorage;
+  };
+  LoadedDefinitions LoadDefinitions(korv::Window& frame, std::string_view typeCode,
+                                    std::int32_t selectedCount, std::span<const std::int16_t> selected);
 };
 
 // The one instance.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,42 @@ TEST_F(MenuBuilder, HandsTheMenusToTheViewWhileItMakesThem) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Creating menu  203 Item 50"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Creating menu  403 Item 100"), shown.end());
 }
+
+#ifndef NDEBUG
+// The invariants' check is what every test above relies on after a build:
+// it must stop at rows the build could not have left.
+TEST_F(MenuBuilder, TheInvariantsCheckStopsAtRowsTheBuildCannotLeave) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Define(kExample);
+  Template("002000", "0");
+  const auto row = [](ItemQueue& rows, const char* itemNo) -> ItemRow& {
+    for (ItemRow& item : rows) {
+      if (item.ITEMNO == itemNo) return item;
+    }
+    std::abort();
+  };
+  const struct {
+    const char* broken;
+    std::function<void(ItemQueue&)> change;
+  } cases[] = {
+      {"invariant 1", [](ItemQueue& rows) { std::swap(rows.Get(1), rows.Get(2)); }},
+      {"invariant 2", [&](ItemQueue& rows) { row(rows, "002000").ITEMFEQ = 99; }},
+      {"invariant 4", [&](ItemQueue& rows) { row(rows, "001021").ITEMFEQ = 0; }},
+      {"invariant 4",
+       [&](ItemQueue& rows) { std::swap(row(rows, "001010").ITEMFEQ, row(rows, "001021").ITEMFEQ); }},
+      {"invariant 7",
+       [&](ItemQueue& rows) { std::swap(row(rows, "001005").ITEMPOS, row(rows, "001010").ITEMPOS); }},
+  };
+  for (const auto& c : cases) {
+    Build();
+    MenuManager.ITEMQ.Write(c.change);
+    EXPECT_DEATH(MenuManager.AssertInvariants(frame_), c.broken);
+  }
+  Build();
+  MenuManager.LASTFEQ = 1;
+  EXPECT_DEATH(MenuManager.AssertInvariants(frame_), "invariant 2");
+}
+#endif
 
 // BuildMenus makes the tree from the parents it has found for the passes,
 // not through the loader's own index: the two must list the same rows.

@@ -176,11 +176,13 @@ class MenuInstallationTest : public ::testing::Test {
     out << text;
   }
 
-  // What the frame's Open does: open the files, select position 7, build.
+  // What the frame's Open does: open the files, select position 7, build;
+  // then the build's placement invariants are checked (debug builds).
   void Build() {
     MenuManager.OpenFiles();
     MenuManager.SYSTEMSELECTED[0] = 7;
     MenuManager.BuildMenus(frame_, "SM1", 10, MenuManager.SYSTEMSELECTED);
+    MenuManager.AssertInvariants(frame_);
   }
   void Load(std::vector<std::int16_t> selected = {7}) {
     MenuManager.OpenFiles();

@@ -57,6 +57,7 @@ class MenuBarView : public korv::test::QtViewTest {
       MenuManager.OpenFiles();
       MenuManager.SYSTEMSELECTED[0] = 7;
       MenuManager.BuildMenus(window, "SM1", 10, MenuManager.SYSTEMSELECTED);
+      MenuManager.AssertInvariants(window);
       qddf::CloseThreadFiles();
     }));
     EXPECT_EQ(builtOn, frame.Thread());

@@ -497,6 +497,58 @@ TEST_F(FrameWindowTest, AStatusTextThatKeepsChangingIsDrawnAtMostTwentyFiveTimes
   EXPECT_LE(changes, elapsed / 40 + 2) << changes << " texts drawn in " << elapsed << " ms";
 }
 
+// Counts the paints of a widget that show something new (a widget may be
+// painted more than once for one change), and what was last painted.
+class PaintCounter final : public QObject {
+ public:
+  PaintCounter(QWidget& widget, std::function<int()> state) : state_(std::move(state)) {
+    widget.installEventFilter(this);
+  }
+  int paints = 0;
+  int stateAtLastPaint = -1;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && state_() != stateAtLastPaint) {
+      ++paints;
+      stateAtLastPaint = state_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<int()> state_;
+};
+
+TEST_F(FrameWindowTest, WhileBatchesKeepComingTheFrameIsPaintedAtMostTwentyFiveTimesASecondAndLastAtTheEnd) {
+  ThreadWindow frame(WindowKind::Frame, [](Window& window) {
+    window.SetSize(618, 382);
+    AddMenuControl(window, ControlType::Menu, 1, 0, 1, "&File");
+  });
+  QMainWindow* main = Shown<QMainWindow>(frame);
+  ASSERT_NE(main, nullptr);
+  QMenuBar* bar = main->menuBar();
+  ASSERT_TRUE(PumpUntil([&] { return bar->actions().size() == 1 && bar->isVisible(); }));
+  PumpFor(std::chrono::milliseconds(100));
+  PaintCounter painted(*bar, [bar] { return static_cast<int>(bar->actions().size()); });
+
+  // A menu on the bar per batch, as fast as the owning thread hands them over.
+  constexpr int kBatches = 60;
+  const auto started = std::chrono::steady_clock::now();
+  for (int menu = 2; menu <= kBatches + 1; ++menu) {
+    ASSERT_TRUE(frame.RunOnOwner([menu](Window& window) {
+      AddMenuControl(window, ControlType::Menu, menu, 0, menu, "M" + std::to_string(menu));
+    }));
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  const int during = painted.paints;
+  EXPECT_LE(during, elapsed / 40 + 2) << during << " paints in " << elapsed << " ms";
+  EXPECT_TRUE(PumpUntil([&] { return painted.stateAtLastPaint == kBatches + 1; }))
+      << "the bar is painted with every menu once the batches stop";
+}
+
 // Points the program's resources at a folder for one test.
 class ResourceFolderScope {
  public:

@@ -27,9 +27,39 @@ namespace korv::qt {
 // The frame's widget. Its owner outlives it: FrameWindow deletes it.
 class FrameMainWindow final : public QMainWindow {
  public:
-  explicit FrameMainWindow(FrameWindow& owner) : owner_(owner) {}
+  explicit FrameMainWindow(FrameWindow& owner) : owner_(owner) {
+    owedPaint_.setSingleShot(true);
+    QObject::connect(&owedPaint_, &QTimer::timeout, this, [this] { PayOwedPaint(); });
+  }
+
+  // While a runtime thread streams batches (a large menu arrives in
+  // hundreds), the frame is painted at most once per interval: each paint
+  // of its menu bar and status bar costs about as much as drawing a batch,
+  // and on a single processor every one of them is time taken from the
+  // build. A paint asked for in between waits for the interval's end, so the
+  // last batch of a stream is on the screen within one interval.
+  void BatchApplied() { batched_.restart(); }
 
  protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) {
+      const bool streaming = batched_.isValid() && batched_.elapsed() < kPaintIntervalMs;
+      if (streaming && painted_.isValid() && painted_.elapsed() < kPaintIntervalMs) {
+        // Qt asks for no further paint until this request is served: the
+        // one posted when the debt is paid serves it.
+        if (!owed_) {
+          owed_ = true;
+          owedPaint_.start(static_cast<int>(kPaintIntervalMs - painted_.elapsed()));
+        }
+        return true;
+      }
+      owed_ = false;
+      owedPaint_.stop();
+      painted_.restart();
+    }
+    return QMainWindow::event(event);
+  }
+
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     owner_.Post(EVENT_CLOSEWINDOW);
@@ -44,7 +74,20 @@ class FrameMainWindow final : public QMainWindow {
   }
 
  private:
+  // Twenty-five paints a second at most while batches stream.
+  static constexpr qint64 kPaintIntervalMs = 40;
+
+  void PayOwedPaint() {
+    owed_ = false;
+    owedPaint_.stop();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
+
   FrameWindow& owner_;
+  bool owed_ = false;  // a paint was held back
+  QElapsedTimer painted_;
+  QElapsedTimer batched_;
+  QTimer owedPaint_;
 };
 
 namespace {
@@ -184,6 +227,10 @@ bool FrameWindow::KeepsLastStateOf(const Control& control) const {
 }
 
 bool FrameWindow::HasOwnControl(ControlNumber number) const { return menus_->Has(number); }
+
+void FrameWindow::BatchApplied() {
+  if (window_) window_->BatchApplied();
+}
 
 QAction* FrameWindow::MenuEntry(ControlNumber number) const { return menus_->ActionOf(number); }
 

@@ -41,6 +41,9 @@ class FrameWindow final : public ViewWindow {
   // action for a menu); null when the frame shows none.
   QAction* MenuEntry(ControlNumber number) const;
 
+  // Says that the view has just drawn a batch: while batches keep coming,
+  // the frame is painted at most twenty-five times a second.
+  void BatchApplied();
   // What a menu item with a standard action does, without troubling a runtime thread.
   void DoStandardAction(StandardAction action);
 

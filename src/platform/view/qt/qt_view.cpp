@@ -168,6 +168,7 @@ void QtView::Impl::Drain() {
     for (const WindowChanges& changes : batches) ApplyBatch(changes);
     applied = true;
   }
+  if (qt::FrameWindow* frame = Frame(); frame != nullptr && applied) frame->BatchApplied();
   draining = false;
   if (applied && drainAgain != nullptr) drainAgain->start();
 }
