@@ -558,7 +558,7 @@ void MenuManagerClass::AssertInvariants(const korv::Window& frame) const {
     // 2. Controls only for switched-on rows.
     if (item.ITEMFEQ != 0) {
       if (item.ACTIVATE == 0) InvariantBroken(2, item, "switched off but holds a control");
-      held.push_back(item.ITEMFEQ);
+      held.push_back(std::int32_t{item.ITEMFEQ});  // a copy: the packed field has no alignment to bind to
     }
 
     // 3 to 5: whether the row should hold a control, and under which parent.

@@ -300,9 +300,23 @@ TEST_F(MenuBuilder, TheInvariantsCheckStopsAtRowsTheBuildCannotLeave) {
       {"invariant 2", [&](ItemQueue& rows) { row(rows, "002000").ITEMFEQ = 99; }},
       {"invariant 4", [&](ItemQueue& rows) { row(rows, "001021").ITEMFEQ = 0; }},
       {"invariant 4",
-       [&](ItemQueue& rows) { std::swap(row(rows, "001010").ITEMFEQ, row(rows, "001021").ITEMFEQ); }},
+       [&](ItemQueue& rows) {
+         // Swapped by value: a packed field cannot be bound to a reference.
+         ItemRow& first = row(rows, "001010");
+         ItemRow& second = row(rows, "001021");
+         const std::int32_t held = first.ITEMFEQ;
+         first.ITEMFEQ = second.ITEMFEQ;
+         second.ITEMFEQ = held;
+       }},
       {"invariant 7",
-       [&](ItemQueue& rows) { std::swap(row(rows, "001005").ITEMPOS, row(rows, "001010").ITEMPOS); }},
+       [&](ItemQueue& rows) {
+         // Swapped by value: a packed field cannot be bound to a reference.
+         ItemRow& first = row(rows, "001005");
+         ItemRow& second = row(rows, "001010");
+         const std::int32_t held = first.ITEMPOS;
+         first.ITEMPOS = second.ITEMPOS;
+         second.ITEMPOS = held;
+       }},
   };
   for (const auto& c : cases) {
     Build();
