@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
+#include "platform/core/compact_queue.h"
 #include "platform/core/fixed_text.h"
+#include "platform/core/queue.h"
 #include "platform/core/record_layout.h"
 
 namespace menu {
@@ -120,6 +122,15 @@ KORV_CHECK_SIZE(ToolbarRow, 1630);
 KORV_CHECK_FIELD(ToolbarRow, PROGID, 1299, 15);
 KORV_CHECK_FIELD(ToolbarRow, OID, 1597, 33);
 KORV_CHECK_SIZE(SecurityRow, 183);
+
+// The queues of the rows. ITEMQ and PROGMENUTREEQ hold a row for every menu
+// definition, tens of thousands of them, mostly blank padding: they keep
+// their rows compactly and hand out copies. The toolbar and security queues
+// hold few rows and keep them as they are.
+using ItemQueue = korv::CompactQueue<ItemRow>;
+using TreeQueue = korv::CompactQueue<TreeRow>;
+using ToolbarQueue = korv::Queue<ToolbarRow>;
+using SecurityQueue = korv::Queue<SecurityRow>;
 
 // Copies the twelve fields both rows have, texts cut or padded to the tree
 // row's widths (MENUNAME keeps its first 40 characters). The tree's own
