@@ -28,6 +28,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/queue.h"
 
@@ -98,19 +103,24 @@ class CompactQueue {
 
   // A decoded copy of the row at pos.
   const Row Get(std::size_t pos) const {
+    Decoded decoded;
+    Decode(slots_[IndexOf(pos)], decoded, sizeof(Row));
     Row row;
-    Decode(slots_[IndexOf(pos)], row, sizeof(Row));
+    std::memcpy(static_cast<void*>(&row), decoded.bytes, sizeof row);
     return row;
   }
 
   // The text field `field` of the row at pos, decoding no further than the
   // field's end.
   template <typename Text>
-  requires(alignof(Text) == 1) Text Field(std::size_t pos, Text Row::*field)
-  const {
-    Row row;
-    Decode(slots_[IndexOf(pos)], row, Reach(field));
-    return row.*field;
+  Text Field(std::size_t pos, Text Row::*field) const {
+    static_assert(alignof(Text) == 1, "a field of a packed row: a text, read through its bytes");
+    const std::size_t reach = Reach(field);
+    Decoded decoded;
+    Decode(slots_[IndexOf(pos)], decoded, reach);
+    Text text;
+    std::memcpy(static_cast<void*>(&text), decoded.bytes + reach - sizeof(Text), sizeof(Text));
+    return text;
   }
 
   // Appends row and returns its position.
@@ -366,60 +376,131 @@ class CompactQueue {
     }
   }
 
-  static std::size_t Encode(const Row& row, unsigned char* code) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(row));
-    std::size_t out = 0;
-    std::size_t literal = 0;  // where the open literal's token is; 0 with out == 0 for none
-    std::size_t literalLength = 0;
+  // Which bytes of a row are blanks and which are zeros, a bit for each.
+  static constexpr std::size_t kMaskWords = (sizeof(Row) + 63) / 64;
+  struct RunBytes {
+    std::uint64_t blank[kMaskWords] = {};
+    std::uint64_t zero[kMaskWords] = {};
+    std::uint64_t either[kMaskWords] = {};
+  };
+
+  static void FindRunBytes(const unsigned char* bytes, RunBytes& found) {
     std::size_t at = 0;
-    while (at < sizeof(Row)) {
-      const unsigned char byte = bytes[at];
-      std::size_t run = 1;
-      if (byte == ' ' || byte == 0) {
-        while (at + run < sizeof(Row) && bytes[at + run] == byte) ++run;
-      }
-      if ((byte == ' ' || byte == 0) && (run >= kRunMin || literalLength == 0)) {
-        literalLength = 0;
-        for (std::size_t left = run; left > 0;) {
-          const std::size_t piece = std::min<std::size_t>(left, kRunMax);
-          code[out++] = static_cast<unsigned char>((byte == ' ' ? kBlankRun : kZeroRun) + piece - 1);
-          left -= piece;
-        }
-        at += run;
-        continue;
-      }
-      for (std::size_t k = 0; k < run; ++k) {
-        if (literalLength == 0 || literalLength == kLiteralMax) {
-          literal = out++;
-          literalLength = 0;
-        }
-        code[out++] = bytes[at + k];
-        code[literal] = static_cast<unsigned char>(literalLength++);
-      }
-      at += run;
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i zeros = _mm_setzero_si128();
+    for (; at + 16 <= sizeof(Row); at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const auto blank =
+          static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks)) & 0xFFFF);
+      const auto zero = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zeros)) & 0xFFFF);
+      found.blank[at / 64] |= blank << (at % 64);
+      found.zero[at / 64] |= zero << (at % 64);
+    }
+#endif
+    for (; at < sizeof(Row); ++at) {
+      found.blank[at / 64] |= static_cast<std::uint64_t>(bytes[at] == ' ') << (at % 64);
+      found.zero[at / 64] |= static_cast<std::uint64_t>(bytes[at] == 0) << (at % 64);
+    }
+    for (std::size_t w = 0; w < kMaskWords; ++w) found.either[w] = found.blank[w] | found.zero[w];
+  }
+
+  // The first byte at or after `from` whose bit is set (or, with `clear`,
+  // not set) in `mask`; sizeof(Row) when there is none.
+  template <bool clear>
+  static std::size_t NextBit(const std::uint64_t* mask, std::size_t from) {
+    std::size_t w = from / 64;
+    if (w >= kMaskWords) return sizeof(Row);
+    std::uint64_t bits = (clear ? ~mask[w] : mask[w]) & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++w == kMaskWords) return sizeof(Row);
+      bits = clear ? ~mask[w] : mask[w];
+    }
+    return std::min(sizeof(Row), w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+  }
+
+  static std::size_t PutLiteral(const unsigned char* bytes, std::size_t length, unsigned char* code,
+                                std::size_t out) {
+    while (length > 0) {
+      const std::size_t piece = std::min<std::size_t>(length, kLiteralMax);
+      code[out++] = static_cast<unsigned char>(piece - 1);
+      std::memcpy(code + out, bytes, piece);
+      out += piece;
+      bytes += piece;
+      length -= piece;
     }
     return out;
   }
 
-  // Decodes the slot's code into row until at least `reach` bytes are done;
-  // the bytes after them are left as they were or written, as it comes.
-  void Decode(const Slot& slot, Row& row, std::size_t reach) const {
+  static std::size_t Encode(const Row& row, unsigned char* code) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(row));
+    RunBytes runBytes;
+    FindRunBytes(bytes, runBytes);
+    std::size_t out = 0;
+    std::size_t literal = 0;  // where the bytes start that go into the next literal
+    std::size_t at = 0;
+    for (;;) {
+      at = NextBit<false>(runBytes.either, at);
+      if (at == sizeof(Row)) break;
+      const bool blank = bytes[at] == ' ';
+      const std::size_t end = NextBit<true>(blank ? runBytes.blank : runBytes.zero, at);
+      if (end - at < kRunMin && at != literal) {
+        at = end;  // a short run inside a literal stays in it
+        continue;
+      }
+      out = PutLiteral(bytes + literal, at - literal, code, out);
+      const unsigned char token = blank ? kBlankRun : kZeroRun;
+      for (std::size_t left = end - at; left > 0;) {
+        const std::size_t piece = std::min<std::size_t>(left, kRunMax);
+        code[out++] = static_cast<unsigned char>(token + piece - 1);
+        left -= piece;
+      }
+      at = end;
+      literal = at;
+    }
+    return PutLiteral(bytes + literal, sizeof(Row) - literal, code, out);
+  }
+
+  // Room for a decoded row: its bytes and those written past them, as the
+  // decoder writes in steps of kStep bytes.
+  static constexpr std::size_t kStep = 16;
+  struct Decoded {
+    alignas(16) unsigned char bytes[sizeof(Row) + kStep];
+  };
+
+  // Decodes the slot's code until at least `reach` bytes of the row are
+  // done. Literals and runs are copied in whole steps, which reads up to a
+  // step past a code (a chunk has that much room after its end) and writes
+  // up to a step past the bytes a token stands for; the next token writes
+  // its own bytes over them.
+  void Decode(const Slot& slot, Decoded& into, std::size_t reach) const {
+    static constexpr unsigned char kBlanks[kStep] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static constexpr unsigned char kZeros[kStep] = {};
     const unsigned char* code = CodeOf(slot);
-    auto* out = reinterpret_cast<unsigned char*>(std::addressof(row));
-    std::size_t done = 0;
-    while (done < reach) {
+    unsigned char* out = into.bytes;
+    for (std::size_t done = 0; done < reach;) {
       const unsigned token = *code++;
       if (token < kBlankRun) {
         const std::size_t length = token + 1;
-        std::memcpy(out + done, code, length);
+        for (std::size_t k = 0; k < length; k += kStep) std::memcpy(out + done + k, code + k, kStep);
         code += length;
         done += length;
       } else {
         const std::size_t length = (token & (kRunMax - 1)) + 1;
-        std::memset(out + done, token < kZeroRun ? ' ' : 0, length);
+        const unsigned char* fill = token < kZeroRun ? kBlanks : kZeros;
+        for (std::size_t k = 0; k < length; k += kStep) std::memcpy(out + done + k, fill, kStep);
         done += length;
       }
     }
+  }
+
+  // Decodes the first `reach` bytes of the slot's row into row; the rest of
+  // row is left as it was.
+  void Decode(const Slot& slot, Row& row, std::size_t reach) const {
+    Decoded decoded;
+    Decode(slot, decoded, reach);
+    std::memcpy(static_cast<void*>(std::addressof(row)), decoded.bytes, reach);
   }
 
   unsigned char* CodeOf(const Slot& slot) const { return chunks_[slot.chunk].bytes.get() + slot.offset; }
@@ -436,7 +517,8 @@ class CompactQueue {
     if (filling_ >= chunks_.size()) {
       const std::size_t size =
           chunks_.empty() ? kFirstChunkBytes : std::min(kChunkBytes, chunks_.back().size * 2);
-      chunks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), size, 0});
+      // A step more than its size, for the decoder's reads past the last code.
+      chunks_.push_back({std::make_unique<unsigned char[]>(size + kStep), size, 0});
       filling_ = chunks_.size() - 1;
     }
     Chunk& chunk = chunks_[filling_];
