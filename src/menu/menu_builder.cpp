@@ -469,17 +469,15 @@ void MenuBuild::ReleasePlacement() {
 }
 
 void MenuBuild::RecordControls() {
-  // A row with a control number codes longer than one without: put back in
-  // place, most rows would leave their old code behind. The rows go into a
-  // fresh queue in their order instead, and the old one goes as a whole.
-  ItemQueue recorded;
-  recorded.Reserve(count_);
+  // A control number takes no more room in a row's code than 0 does: the
+  // rows written back keep their places.
   for (std::size_t i = 0; i < count_; ++i) {
+    const std::int32_t feq = state_[rank_[i]].feq;
+    if (feq == 0) continue;  // still the 0 it was loaded with
     ItemRow row = rows_.Get(i + 1);
-    row.ITEMFEQ = state_[rank_[i]].feq;
-    recorded.Add(row);
+    row.ITEMFEQ = feq;
+    rows_.Put(i + 1, row);
   }
-  rows_ = std::move(recorded);
 }
 
 // The tree of `rows` on a thread of its own, when the view draws nothing and

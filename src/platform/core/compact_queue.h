@@ -5,29 +5,31 @@
 // - Positions, the keyed insert, the searches and the stable sorts are those
 //   of Queue (platform/core/queue.h), and so are its hard checks.
 // - The records of the launcher are mostly blank padding: texts of 20 to 60
-//   bytes hold 5 to 20, and whole fields are blank or 0. A row is kept as a
-//   run-length code of its bytes: runs of blanks (0x20) and of zero bytes
-//   become one byte each, everything else is kept as it is. Decoding gives
-//   back the record byte for byte, whatever its bytes are; the code knows
-//   nothing of the fields.
+//   bytes hold 5 to 20, and some are always blank. A row type names its text
+//   fields (TextFieldsOf, found by argument-dependent lookup, listing them
+//   in the order of the record); a row is kept as its other bytes as they
+//   are, the length of each text without its trailing blanks, and those
+//   texts. Decoding gives back the record byte for byte, whatever its bytes
+//   are: trailing blanks are all a text loses, and they are put back.
 // - Rows are therefore read by value: Get decodes a copy, and a changed row
 //   goes back with Put. No reference to a row inside the queue is handed
-//   out, and iterating yields copies. Field decodes only the bytes up to the
-//   end of one text field, for loops that need a row's name and little else.
+//   out, and iterating yields copies. Field decodes one text field only.
 // - The codes lie in chunks of up to 64 KiB that never move once filled; the
 //   queue grows by adding a chunk, and only its table of row places (8 bytes
 //   a row) is a vector. Sorting and inserting move places, not codes.
-// - A row put back with a longer code than before goes to the end of the
-//   last chunk and leaves its old code unused; once the unused bytes are more
+// - A row put back whose code is no longer than before takes its old place
+//   (a changed number, for one); a longer one goes to the end of the last
+//   chunk and leaves its old code unused. Once the unused bytes are more
 //   than those in use, the codes are copied, in queue order, into new chunks.
 // - Keys are taken out of a decoded row. A sort decodes each row once and
 //   sorts the keys taken out; the searches decode, for each row they look
-//   at, only as far as the key reaches: to the end of the field for a member
-//   pointer to a text field, to `bytes` for a key made with KeyWithin, and
-//   the whole row for any other callable.
+//   at, only as far as the key reaches: the field itself for a member
+//   pointer to a text field, `bytes` for a key made with KeyWithin, and the
+//   whole row for any other callable.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -41,13 +43,18 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/core/queue.h"
 
 namespace korv {
+
+// A text field of a row type kept in a CompactQueue: where it starts and
+// how many bytes it has.
+struct TextField {
+  std::size_t offset;
+  std::size_t width;
+};
+#define KORV_TEXT_FIELD(Row, field) \
+  ::korv::TextField { offsetof(Row, field), sizeof(Row::field) }
 
 // A key that reads only the first `bytes` bytes of a row, so that a search
 // on a compact queue decodes no further. The callable must not read beyond
@@ -69,6 +76,7 @@ template <typename Row>
 class CompactQueue {
   static_assert(std::is_trivially_copyable_v<Row>, "a compact queue keeps rows as their bytes");
   static_assert(sizeof(Row) <= 8192, "a row's code must fit a chunk many times over");
+  static constexpr auto kTexts = TextFieldsOf(static_cast<const Row*>(nullptr));
 
  public:
   // An input iterator over copies of the rows, in queue order.
@@ -103,10 +111,8 @@ class CompactQueue {
 
   // A decoded copy of the row at pos.
   const Row Get(std::size_t pos) const {
-    Decoded decoded;
-    Decode(slots_[IndexOf(pos)], decoded, sizeof(Row));
     Row row;
-    std::memcpy(static_cast<void*>(&row), decoded.bytes, sizeof row);
+    Decode(slots_[IndexOf(pos)], row, sizeof(Row));
     return row;
   }
 
@@ -115,12 +121,21 @@ class CompactQueue {
   template <typename Text>
   Text Field(std::size_t pos, Text Row::*field) const {
     static_assert(alignof(Text) == 1, "a field of a packed row: a text, read through its bytes");
-    const std::size_t reach = Reach(field);
-    Decoded decoded;
-    Decode(slots_[IndexOf(pos)], decoded, reach);
-    Text text;
-    std::memcpy(static_cast<void*>(&text), decoded.bytes + reach - sizeof(Text), sizeof(Text));
-    return text;
+    const std::size_t offset = Reach(field) - sizeof(Text);
+    const Slot& slot = slots_[IndexOf(pos)];
+    const unsigned char* code = CodeOf(slot);
+    std::size_t at = kRawBytes + kTexts.size();
+    for (std::size_t k = 0; k < kTexts.size(); ++k) {
+      if (kTexts[k].offset == offset && kTexts[k].width == sizeof(Text)) {
+        Text text;  // blank
+        CopyBytes(reinterpret_cast<unsigned char*>(&text), code + at, code[kRawBytes + k]);
+        return text;
+      }
+      at += code[kRawBytes + k];
+    }
+    Row row;  // not one of the row's text fields
+    Decode(slot, row, offset + sizeof(Text));
+    return row.*field;
   }
 
   // Appends row and returns its position.
@@ -303,17 +318,55 @@ class CompactQueue {
   }
 
  private:
-  // Token bytes of the code: 0x00-0x7F a literal of 1 to 128 bytes that
-  // follow, 0x80-0xBF a run of 1 to 64 blanks, 0xC0-0xFF of 1 to 64 zeros.
-  static constexpr unsigned kLiteralMax = 128;
-  static constexpr unsigned kRunMax = 64;
-  static constexpr unsigned char kBlankRun = 0x80;
-  static constexpr unsigned char kZeroRun = 0xC0;
-  // A run this long ends a literal; a shorter one costs no less than it saves.
-  static constexpr std::size_t kRunMin = 3;
-  // A literal costs one token byte more than its bytes, and every literal but
-  // the first follows a run that saved at least two.
-  static constexpr std::size_t kMaxCode = sizeof(Row) + sizeof(Row) / kLiteralMax + 2;
+  // A row's bytes in order, as runs of bytes kept as they are and text fields.
+  struct Segment {
+    std::size_t offset;
+    std::size_t width;
+    bool text;
+    std::size_t index;  // of a text, in kTexts
+  };
+  static constexpr std::size_t CountSegments() {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (const TextField& text : kTexts) {
+      if (text.offset > at) ++count;
+      ++count;
+      at = text.offset + text.width;
+    }
+    return count + (at < sizeof(Row) ? 1 : 0);
+  }
+  static constexpr std::array<Segment, CountSegments()> MakeSegments() {
+    std::array<Segment, CountSegments()> segments{};
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < kTexts.size(); ++k) {
+      if (kTexts[k].offset > at) segments[count++] = {at, kTexts[k].offset - at, false, 0};
+      segments[count++] = {kTexts[k].offset, kTexts[k].width, true, k};
+      at = kTexts[k].offset + kTexts[k].width;
+    }
+    if (at < sizeof(Row)) segments[count++] = {at, sizeof(Row) - at, false, 0};
+    return segments;
+  }
+  static constexpr bool TextsInOrder() {
+    std::size_t at = 0;
+    for (const TextField& text : kTexts) {
+      if (text.offset < at || text.width == 0 || text.width > 255 || text.offset + text.width > sizeof(Row)) {
+        return false;
+      }
+      at = text.offset + text.width;
+    }
+    return true;
+  }
+  static_assert(TextsInOrder(), "text fields in record order, within the row, of 1 to 255 bytes");
+  static constexpr auto kSegments = MakeSegments();
+  static constexpr std::size_t RawBytes() {
+    std::size_t bytes = sizeof(Row);
+    for (const TextField& text : kTexts) bytes -= text.width;
+    return bytes;
+  }
+  // A code: the bytes outside the texts, one length for each text, the texts.
+  static constexpr std::size_t kRawBytes = RawBytes();
+  static constexpr std::size_t kMaxCode = sizeof(Row) + kTexts.size();
   static constexpr std::size_t kFirstChunkBytes = 4096;
   static constexpr std::size_t kChunkBytes = 65536;
   static_assert(kMaxCode <= kFirstChunkBytes);
@@ -376,131 +429,97 @@ class CompactQueue {
     }
   }
 
-  // Which bytes of a row are blanks and which are zeros, a bit for each.
-  static constexpr std::size_t kMaskWords = (sizeof(Row) + 63) / 64;
-  struct RunBytes {
-    std::uint64_t blank[kMaskWords] = {};
-    std::uint64_t zero[kMaskWords] = {};
-    std::uint64_t either[kMaskWords] = {};
-  };
-
-  static void FindRunBytes(const unsigned char* bytes, RunBytes& found) {
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i blanks = _mm_set1_epi8(' ');
-    const __m128i zeros = _mm_setzero_si128();
-    for (; at + 16 <= sizeof(Row); at += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      const auto blank =
-          static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks)) & 0xFFFF);
-      const auto zero = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zeros)) & 0xFFFF);
-      found.blank[at / 64] |= blank << (at % 64);
-      found.zero[at / 64] |= zero << (at % 64);
+  // How many of the `width` bytes at `text` are left without the trailing
+  // blanks: sixteen, then eight at a time, the last word that is not all blanks telling
+  // by its highest byte that is not a blank where the text ends.
+  static std::size_t ClippedLength(const unsigned char* text, std::size_t width) {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+    std::size_t length = width;
+    for (; length >= 16; length -= 16) {
+      std::uint64_t words[2];
+      std::memcpy(words, text + length - 16, sizeof words);
+      if (((words[0] ^ kEightBlanks) | (words[1] ^ kEightBlanks)) != 0) break;
     }
-#endif
-    for (; at < sizeof(Row); ++at) {
-      found.blank[at / 64] |= static_cast<std::uint64_t>(bytes[at] == ' ') << (at % 64);
-      found.zero[at / 64] |= static_cast<std::uint64_t>(bytes[at] == 0) << (at % 64);
+    for (; length >= 8; length -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + length - 8, sizeof word);
+      if (const std::uint64_t others = word ^ kEightBlanks; others != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          return length - static_cast<std::size_t>(std::countl_zero(others)) / 8;
+        } else {
+          break;
+        }
+      }
     }
-    for (std::size_t w = 0; w < kMaskWords; ++w) found.either[w] = found.blank[w] | found.zero[w];
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
   }
 
-  // The first byte at or after `from` whose bit is set (or, with `clear`,
-  // not set) in `mask`; sizeof(Row) when there is none.
-  template <bool clear>
-  static std::size_t NextBit(const std::uint64_t* mask, std::size_t from) {
-    std::size_t w = from / 64;
-    if (w >= kMaskWords) return sizeof(Row);
-    std::uint64_t bits = (clear ? ~mask[w] : mask[w]) & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-      if (++w == kMaskWords) return sizeof(Row);
-      bits = clear ? ~mask[w] : mask[w];
+  // Copies n bytes, a few at a time and never past them on either side.
+  static void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n >= 8) {
+      for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(to + k, from + k, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+      *to = *from;
     }
-    return std::min(sizeof(Row), w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
   }
 
-  static std::size_t PutLiteral(const unsigned char* bytes, std::size_t length, unsigned char* code,
-                                std::size_t out) {
-    while (length > 0) {
-      const std::size_t piece = std::min<std::size_t>(length, kLiteralMax);
-      code[out++] = static_cast<unsigned char>(piece - 1);
-      std::memcpy(code + out, bytes, piece);
-      out += piece;
-      bytes += piece;
-      length -= piece;
-    }
-    return out;
+  // Calls step.template operator()<segment>() for each segment in order;
+  // each call sees its segment's offset and width as constants.
+  template <typename Step, std::size_t... I>
+  static void EachSegment(Step&& step, std::index_sequence<I...>) {
+    (step.template operator()<kSegments[I]>(), ...);
+  }
+  template <typename Step>
+  static void EachSegment(Step&& step) {
+    EachSegment(std::forward<Step>(step), std::make_index_sequence<kSegments.size()>());
   }
 
   static std::size_t Encode(const Row& row, unsigned char* code) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(std::addressof(row));
-    RunBytes runBytes;
-    FindRunBytes(bytes, runBytes);
-    std::size_t out = 0;
-    std::size_t literal = 0;  // where the bytes start that go into the next literal
-    std::size_t at = 0;
-    for (;;) {
-      at = NextBit<false>(runBytes.either, at);
-      if (at == sizeof(Row)) break;
-      const bool blank = bytes[at] == ' ';
-      const std::size_t end = NextBit<true>(blank ? runBytes.blank : runBytes.zero, at);
-      if (end - at < kRunMin && at != literal) {
-        at = end;  // a short run inside a literal stays in it
-        continue;
-      }
-      out = PutLiteral(bytes + literal, at - literal, code, out);
-      const unsigned char token = blank ? kBlankRun : kZeroRun;
-      for (std::size_t left = end - at; left > 0;) {
-        const std::size_t piece = std::min<std::size_t>(left, kRunMax);
-        code[out++] = static_cast<unsigned char>(token + piece - 1);
-        left -= piece;
-      }
-      at = end;
-      literal = at;
-    }
-    return PutLiteral(bytes + literal, sizeof(Row) - literal, code, out);
-  }
-
-  // Room for a decoded row: its bytes and those written past them, as the
-  // decoder writes in steps of kStep bytes.
-  static constexpr std::size_t kStep = 16;
-  struct Decoded {
-    alignas(16) unsigned char bytes[sizeof(Row) + kStep];
-  };
-
-  // Decodes the slot's code until at least `reach` bytes of the row are
-  // done. Literals and runs are copied in whole steps, which reads up to a
-  // step past a code (a chunk has that much room after its end) and writes
-  // up to a step past the bytes a token stands for; the next token writes
-  // its own bytes over them.
-  void Decode(const Slot& slot, Decoded& into, std::size_t reach) const {
-    static constexpr unsigned char kBlanks[kStep] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    static constexpr unsigned char kZeros[kStep] = {};
-    const unsigned char* code = CodeOf(slot);
-    unsigned char* out = into.bytes;
-    for (std::size_t done = 0; done < reach;) {
-      const unsigned token = *code++;
-      if (token < kBlankRun) {
-        const std::size_t length = token + 1;
-        for (std::size_t k = 0; k < length; k += kStep) std::memcpy(out + done + k, code + k, kStep);
-        code += length;
-        done += length;
+    std::size_t raw = 0;
+    std::size_t out = kRawBytes + kTexts.size();
+    EachSegment([&]<Segment segment>() {
+      if constexpr (segment.text) {
+        const std::size_t length = ClippedLength(bytes + segment.offset, segment.width);
+        code[kRawBytes + segment.index] = static_cast<unsigned char>(length);
+        CopyBytes(code + out, bytes + segment.offset, length);
+        out += length;
       } else {
-        const std::size_t length = (token & (kRunMax - 1)) + 1;
-        const unsigned char* fill = token < kZeroRun ? kBlanks : kZeros;
-        for (std::size_t k = 0; k < length; k += kStep) std::memcpy(out + done + k, fill, kStep);
-        done += length;
+        std::memcpy(code + raw, bytes + segment.offset, segment.width);
+        raw += segment.width;
       }
-    }
+    });
+    return out;
   }
 
-  // Decodes the first `reach` bytes of the slot's row into row; the rest of
-  // row is left as it was.
+  // Decodes the segments of the slot's row that start below `reach` into
+  // row; the rest of row is left as it was.
   void Decode(const Slot& slot, Row& row, std::size_t reach) const {
-    Decoded decoded;
-    Decode(slot, decoded, reach);
-    std::memcpy(static_cast<void*>(std::addressof(row)), decoded.bytes, reach);
+    const unsigned char* code = CodeOf(slot);
+    auto* bytes = reinterpret_cast<unsigned char*>(std::addressof(row));
+    std::size_t raw = 0;
+    std::size_t at = kRawBytes + kTexts.size();
+    EachSegment([&]<Segment segment>() {
+      if constexpr (segment.text) {
+        const std::size_t length = code[kRawBytes + segment.index];
+        if (segment.offset < reach) {
+          std::memset(bytes + segment.offset, ' ', segment.width);
+          CopyBytes(bytes + segment.offset, code + at, length);
+        }
+        at += length;
+      } else {
+        if (segment.offset < reach) std::memcpy(bytes + segment.offset, code + raw, segment.width);
+        raw += segment.width;
+      }
+    });
   }
 
   unsigned char* CodeOf(const Slot& slot) const { return chunks_[slot.chunk].bytes.get() + slot.offset; }
@@ -517,8 +536,7 @@ class CompactQueue {
     if (filling_ >= chunks_.size()) {
       const std::size_t size =
           chunks_.empty() ? kFirstChunkBytes : std::min(kChunkBytes, chunks_.back().size * 2);
-      // A step more than its size, for the decoder's reads past the last code.
-      chunks_.push_back({std::make_unique<unsigned char[]>(size + kStep), size, 0});
+      chunks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), size, 0});
       filling_ = chunks_.size() - 1;
     }
     Chunk& chunk = chunks_[filling_];

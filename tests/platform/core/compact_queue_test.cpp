@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,10 @@ struct Entry {
   std::uint8_t flag = 0;
 };
 #pragma pack(pop)
+
+constexpr std::array<TextField, 3> TextFieldsOf(const Entry*) {
+  return {KORV_TEXT_FIELD(Entry, code), KORV_TEXT_FIELD(Entry, name), KORV_TEXT_FIELD(Entry, note)};
+}
 
 std::string BytesOf(const Entry& entry) {
   return std::string(reinterpret_cast<const char*>(&entry), sizeof entry);
