@@ -18,7 +18,7 @@ namespace korv {
 namespace {
 
 // A record laid out as the launcher's are: packed, numbers unaligned between
-// blank-padded texts, one text longer than a code's longest literal.
+// blank-padded texts, and bytes at its end that are no text.
 #pragma pack(push, 1)
 struct Entry {
   std::uint8_t kind = 0;
@@ -81,6 +81,9 @@ TEST(CompactQueue, RowsComeBackByteForByte) {
   partly.note = std::string_view("a\0b\0\0\0c", 7);  // NUL bytes are data
   partly.small = -1;
   partly.flag = 1;
+  Entry endsInNul;  // a NUL before the padding is kept, and so is all after it
+  endsInNul.code = std::string_view("0010\0", 5);
+  endsInNul.name = std::string_view("Name\0\0 \0", 8);
   Entry full = Filled('x');
   full.control = -1;
   full.position = 0x7FFFFFFF;
@@ -88,6 +91,7 @@ TEST(CompactQueue, RowsComeBackByteForByte) {
       {"blank texts, zero numbers", Entry{}},
       {"every field full", full},
       {"partly filled", partly},
+      {"texts ending in NUL bytes", endsInNul},
       {"all blanks", Filled(' ')},
       {"all zero bytes", Filled('\0')},
       {"all 0xFF", Filled('\xFF')},
