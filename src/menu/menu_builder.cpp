@@ -469,14 +469,11 @@ void MenuBuild::ReleasePlacement() {
 }
 
 void MenuBuild::RecordControls() {
-  // A control number takes no more room in a row's code than 0 does: the
-  // rows written back keep their places.
+  // The control number is a number of the row, which the queue keeps as it
+  // is: it is written in place, without decoding the row.
   for (std::size_t i = 0; i < count_; ++i) {
     const std::int32_t feq = state_[rank_[i]].feq;
-    if (feq == 0) continue;  // still the 0 it was loaded with
-    ItemRow row = rows_.Get(i + 1);
-    row.ITEMFEQ = feq;
-    rows_.Put(i + 1, row);
+    if (feq != 0) rows_.PutAt(i + 1, offsetof(ItemRow, ITEMFEQ), feq);  // 0: as it was loaded
   }
 }
 

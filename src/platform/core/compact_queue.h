@@ -184,6 +184,27 @@ class CompactQueue {
     if (unused_ > live_ && unused_ >= kChunkBytes) Repack();
   }
 
+  // Writes value's bytes at `offset` of the row at pos, as Get, changing
+  // them and Put would. Bytes outside the row's text fields (a number) are
+  // kept as they are in the code, so they are written there in place.
+  template <typename Value>
+  void PutAt(std::size_t pos, std::size_t offset, const Value& value) {
+    static_assert(std::is_trivially_copyable_v<Value>);
+    const std::size_t index = IndexOf(pos);
+    if (offset + sizeof(Value) > sizeof(Row)) {
+      std::fprintf(stderr, "korv::CompactQueue: bytes %zu..%zu are outside a row of %zu\n", offset,
+                   offset + sizeof(Value), sizeof(Row));
+      std::abort();
+    }
+    if (const std::size_t raw = RawOffsetOf(offset, sizeof(Value)); raw != kNotRaw) {
+      std::memcpy(CodeOf(slots_[index]) + raw, &value, sizeof(Value));
+      return;
+    }
+    Row row = Get(pos);
+    std::memcpy(reinterpret_cast<unsigned char*>(&row) + offset, &value, sizeof(Value));
+    Put(pos, row);
+  }
+
   // Removes the row at pos; the rows after it move up one position.
   void Delete(std::size_t pos) {
     const auto at = slots_.begin() + static_cast<std::ptrdiff_t>(IndexOf(pos));
@@ -367,6 +388,20 @@ class CompactQueue {
   // A code: the bytes outside the texts, one length for each text, the texts.
   static constexpr std::size_t kRawBytes = RawBytes();
   static constexpr std::size_t kMaxCode = sizeof(Row) + kTexts.size();
+  // Where the bytes [offset, offset + size) of a row are in its code, when
+  // they lie in one run of bytes outside the texts; kNotRaw otherwise.
+  static constexpr std::size_t kNotRaw = static_cast<std::size_t>(-1);
+  static constexpr std::size_t RawOffsetOf(std::size_t offset, std::size_t size) {
+    std::size_t raw = 0;
+    for (const Segment& segment : kSegments) {
+      if (segment.text) continue;
+      if (offset >= segment.offset && offset + size <= segment.offset + segment.width) {
+        return raw + offset - segment.offset;
+      }
+      raw += segment.width;
+    }
+    return kNotRaw;
+  }
   static constexpr std::size_t kFirstChunkBytes = 4096;
   static constexpr std::size_t kChunkBytes = 65536;
   static_assert(kMaxCode <= kFirstChunkBytes);

@@ -174,6 +174,15 @@ TEST(CompactQueue, KeepsQueueOrderingStabilityAndPositions) {
       compact.Put(pos, entry);
       plain.Put(pos, entry);
     }
+    // A number written in place, and a text, which takes the row's way.
+    for (std::size_t pos = 2; pos <= plain.Records(); pos += 7) {
+      const std::int32_t number = -round - static_cast<std::int32_t>(pos);
+      compact.PutAt(pos, offsetof(Entry, control), number);
+      plain.Get(pos).control = number;
+      const FixedText<60> name(std::string(pos % 61, 'p'));
+      compact.PutAt(pos, offsetof(Entry, name), name);
+      plain.Get(pos).name = name;
+    }
     for (std::size_t pos = plain.Records(); pos > 0; pos -= std::min<std::size_t>(pos, 50)) {
       compact.Delete(pos);
       plain.Delete(pos);
