@@ -257,9 +257,9 @@ TEST(WindowDefinition, MakesTheWindowAndItsControlsFromItsDescription) {
   EXPECT_FALSE(window.State().maximized);
   EXPECT_EQ(window.HighestControl(), 9);
   EXPECT_EQ(window.GetControl(1)->text, "&User id:");
-  EXPECT_EQ(window.GetControl(2)->rect, (Rect{50, 4, 90, 12}));
-  EXPECT_TRUE(window.GetControl(3)->password);
-  EXPECT_TRUE(window.GetControl(4)->defaultButton);
+  EXPECT_EQ(window.GetControl(2)->Details().rect, (Rect{50, 4, 90, 12}));
+  EXPECT_TRUE(window.GetControl(3)->Details().password);
+  EXPECT_TRUE(window.GetControl(4)->Details().defaultButton);
   EXPECT_TRUE(window.GetControl(4)->visible);
   EXPECT_FALSE(window.GetControl(9)->visible);
 }

@@ -182,9 +182,9 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
     entry.separator = separator;
   }
   // Keys that choose the item wherever the focus is in the frame ("Ctrl+K; F3").
-  if (!entry.menu && (!now.shortcut.empty() || (!made && !entry.action->shortcuts().isEmpty()))) {
+  if (!entry.menu && (!now.Details().shortcut.empty() || (!made && !entry.action->shortcuts().isEmpty()))) {
     QList<QKeySequence> keys;
-    for (const QString& part : ToQString(now.shortcut).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString& part : ToQString(now.Details().shortcut).split(u';', Qt::SkipEmptyParts)) {
       if (const QKeySequence sequence(part.trimmed()); !sequence.isEmpty()) keys.push_back(sequence);
     }
     if (entry.action->shortcuts() != keys) {
