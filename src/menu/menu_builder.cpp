@@ -119,7 +119,8 @@ enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
 
 // What the passes ask of a row to decide whether to make its entry, and
 // where; small, so that a pass over every row reads little. Taken out of
-// each row once: the rows are kept compactly and read by decoding them.
+// the placement fields the loader kept of each row, as the rows are kept
+// compactly and read by decoding them.
 struct RowState {
   std::int32_t feq;       // the control made for the row, written to ITEMFEQ at the end
   std::int32_t position;  // ITEMPOS
@@ -129,7 +130,7 @@ struct RowState {
   bool secondLevel;  // the tree lists the row at its second level
 
   // Without secondLevel, which follows from the row's parent.
-  static RowState Of(const ItemRow& item) {
+  static RowState Of(const PlacementFields& item) {
     RowState state;
     state.feq = item.ITEMFEQ;
     state.position = item.ITEMPOS;
@@ -223,8 +224,9 @@ class MenuBuild {
       : manager_(manager), frame_(frame), rows_(rows), count_(rows.Records()) {}
 
   // Decides the placement order of the rows (by parent number, position,
-  // ITEMNO) and each row's parent definition.
-  void IndexPlacement();
+  // ITEMNO) and each row's parent definition, from the placement fields of
+  // the rows, in the rows' order.
+  void IndexPlacement(const std::vector<PlacementFields>& placement);
   // For the tree: each row's parent row by index in ITEMQ, kNoParentRow for none.
   std::vector<std::uint32_t> ParentRows() const;
   // Decides which top-level rows become menus on the menu bar (invariant 3).
@@ -289,19 +291,13 @@ class MenuBuild {
   std::vector<Place> made_;               // by the current pass or round, in placement order
 };
 
-void MenuBuild::IndexPlacement() {
-  // Each row is decoded once here; what the passes ask of it is taken out.
+void MenuBuild::IndexPlacement(const std::vector<PlacementFields>& placement) {
+  // What the passes ask of each row is taken out of its fields.
   std::vector<PlacementKey> keys;
   keys.reserve(count_);
-  std::vector<ByteKey20> itemNumbers;
-  itemNumbers.reserve(count_);
-  std::vector<RowState> byIndex;
-  byIndex.reserve(count_);
   for (std::size_t i = 0; i < count_; ++i) {
-    const ItemRow item = rows_.Get(i + 1);
+    const PlacementFields& item = placement[i];
     keys.push_back({KeyOf(item.UPPERLEVELMENUID), item.ITEMPOS, i});
-    itemNumbers.push_back(KeyOf(item.ITEMNO));
-    byIndex.push_back(RowState::Of(item));
   }
   std::sort(keys.begin(), keys.end());
   order_.resize(count_);
@@ -318,21 +314,24 @@ void MenuBuild::IndexPlacement() {
   parentAt_.assign(count_, kNoPlace);
   childrenBegin_.assign(count_, kNoPlace);
   childrenEnd_.assign(count_, kNoPlace);
-  for (std::size_t k = 0, candidate = 0; k < count_; ++k) {
+  const auto itemNumber = [&placement](std::size_t index) { return KeyOf(placement[index].ITEMNO); };
+  std::size_t candidate = 0;
+  ByteKey20 candidateNumber = count_ == 0 ? ByteKey20{} : itemNumber(0);
+  for (std::size_t k = 0; k < count_; ++k) {
     const ByteKey20& parentNumber = keys[k].parent;
-    while (candidate < count_ && itemNumbers[candidate] < parentNumber) ++candidate;
-    if (candidate == count_ || !(itemNumbers[candidate] == parentNumber)) continue;
+    while (candidate < count_ && candidateNumber < parentNumber) {
+      if (++candidate < count_) candidateNumber = itemNumber(candidate);
+    }
+    if (candidate == count_ || !(candidateNumber == parentNumber)) continue;
     const Place parent = rank_[candidate];
     parentAt_[k] = parent;
     if (childrenBegin_[parent] == kNoPlace) childrenBegin_[parent] = static_cast<Place>(k);
     childrenEnd_[parent] = static_cast<Place>(k + 1);
   }
   keys = {};
-  itemNumbers = {};
 
   state_.resize(count_);
-  for (std::size_t k = 0; k < count_; ++k) state_[k] = byIndex[order_[k]];
-  byIndex = {};
+  for (std::size_t k = 0; k < count_; ++k) state_[k] = RowState::Of(placement[order_[k]]);
   // The tree lists a row at its second level when its parent definition is
   // a top-level one (listed at the first).
   for (std::size_t k = 0; k < count_; ++k) {
@@ -510,7 +509,8 @@ void MenuManagerClass::BuildMenus(korv::Window& frame, std::string_view typeCode
   korv::Yield();
 
   MenuBuild build(*this, frame, rows);
-  build.IndexPlacement();
+  build.IndexPlacement(loaded.placement);
+  loaded.placement = {};
   // Item numbers are unique in the rows (the loader keeps the first
   // definition of each), so the tree can take the parents found above.
   const std::vector<std::uint32_t> parentRows = build.ParentRows();

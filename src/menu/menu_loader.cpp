@@ -266,6 +266,8 @@ MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
   ToolbarQueue toolbar = TOOLBARQ.Take();
   ItemQueue items = ITEMQ.Take();
   TreeQueue tree = PROGMENUTREEQ.Take();
+  std::vector<PlacementFields> placement;
+  placement.reserve(items.Records());
   toolbar.Free();
   items.Free();
   tree.Free();
@@ -331,6 +333,7 @@ MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
       if (!templates) templates.emplace(consistent && consistent->Held());
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
       items.Add(row);
+      placement.push_back(PlacementFields::Of(row));
       progress = status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name);
     }
     if (failure.empty() && read != qddf::kOk && read != qddf::kEndOfFile) failure = FailureText(sysconf);
@@ -346,9 +349,16 @@ MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
   toolbar.Sort(&ToolbarRow::MENUNAME);
   // Definitions are often read in the order of their item numbers already;
   // a stable sort would then leave every row where it is, so it is left out.
-  if (!loaded.Ascending()) items.Sort(&ItemRow::ITEMNO);
+  // Item numbers are unique here, so the placement fields sorted apart end
+  // up in the rows' order.
+  if (!loaded.Ascending()) {
+    items.Sort(&ItemRow::ITEMNO);
+    std::stable_sort(
+        placement.begin(), placement.end(),
+        [](const PlacementFields& left, const PlacementFields& right) { return left.ITEMNO < right.ITEMNO; });
+  }
   TOOLBARQ.Replace(std::move(toolbar));
-  return {std::move(items), std::move(tree)};
+  return {std::move(items), std::move(placement), std::move(tree)};
 }
 
 }  // namespace menu

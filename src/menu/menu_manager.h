@@ -28,6 +28,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "menu/menu_rows.h"
 #include "menu/queue_ref.h"
@@ -155,7 +156,8 @@ class MenuManagerClass {
   // PROGMENUTREEQ are emptied, and the rows for ITEMQ are handed back, with
   // the tree's old storage, for the caller to finish and swap in.
   struct LoadedDefinitions {
-    ItemQueue items;  // ascending ITEMNO, every ITEMFEQ 0
+    ItemQueue items;                         // ascending ITEMNO, every ITEMFEQ 0
+    std::vector<PlacementFields> placement;  // of each row of items, in the same order
     TreeQueue treeStorage;
   };
   LoadedDefinitions LoadDefinitions(korv::Window& frame, std::string_view typeCode,

@@ -148,6 +148,29 @@ using TreeQueue = korv::CompactQueue<TreeRow>;
 using ToolbarQueue = korv::Queue<ToolbarRow>;
 using SecurityQueue = korv::Queue<SecurityRow>;
 
+// What placing a loaded row among the menus reads of it, kept as it is
+// beside the coded rows while they load, so that the placement decodes no
+// row.
+struct PlacementFields {
+  FixedText<20> ITEMNO;
+  FixedText<20> UPPERLEVELMENUID;
+  std::int32_t ITEMPOS = 0;
+  std::int32_t ITEMFEQ = 0;
+  std::uint8_t MENUTYPE = 0;
+  std::uint8_t ACTIVATE = 0;
+
+  static PlacementFields Of(const ItemRow& row) {
+    PlacementFields fields;
+    fields.ITEMNO = row.ITEMNO;
+    fields.UPPERLEVELMENUID = row.UPPERLEVELMENUID;
+    fields.ITEMPOS = row.ITEMPOS;
+    fields.ITEMFEQ = row.ITEMFEQ;
+    fields.MENUTYPE = row.MENUTYPE;
+    fields.ACTIVATE = row.ACTIVATE;
+    return fields;
+  }
+};
+
 // Copies the twelve fields both rows have, texts cut or padded to the tree
 // row's widths (MENUNAME keeps its first 40 characters). The tree's own
 // fields (display line, colours, icon, level) are left as they are.

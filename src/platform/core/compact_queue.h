@@ -43,6 +43,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/queue.h"
 
 namespace korv {
@@ -127,8 +131,8 @@ class CompactQueue {
     std::size_t at = kRawBytes + kTexts.size();
     for (std::size_t k = 0; k < kTexts.size(); ++k) {
       if (kTexts[k].offset == offset && kTexts[k].width == sizeof(Text)) {
-        Text text;  // blank
-        CopyBytes(reinterpret_cast<unsigned char*>(&text), code + at, code[kRawBytes + k]);
+        Text text;
+        PutText<sizeof(Text)>(reinterpret_cast<unsigned char*>(&text), code + at, code[kRawBytes + k]);
         return text;
       }
       at += code[kRawBytes + k];
@@ -402,6 +406,7 @@ class CompactQueue {
     }
     return kNotRaw;
   }
+  static constexpr std::size_t kReadPast = 256;  // more than the widest text field
   static constexpr std::size_t kFirstChunkBytes = 4096;
   static constexpr std::size_t kChunkBytes = 65536;
   static_assert(kMaxCode <= kFirstChunkBytes);
@@ -490,6 +495,60 @@ class CompactQueue {
     return length;
   }
 
+#if defined(__SSE2__)
+  // The bits of the 16 bytes at `at` that are not blanks, byte 0 lowest.
+  static unsigned OthersThanBlanks(const unsigned char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & 0xFFFFu;
+  }
+#endif
+
+  // ClippedLength of a text field of Width bytes. Sixteen bytes at a time
+  // from its end (the first sixteen overlap those after them when Width is
+  // not a multiple), the highest byte that is not a blank telling where the
+  // text ends.
+  template <std::size_t Width>
+  static std::size_t ClippedLengthOf(const unsigned char* text) {
+#if defined(__SSE2__)
+    if constexpr (Width >= 16) {
+      for (std::size_t start = Width - 16;; start = start >= 16 ? start - 16 : 0) {
+        if (const unsigned others = OthersThanBlanks(text + start); others != 0) {
+          return start + 16 - static_cast<std::size_t>(std::countl_zero(others << 16));
+        }
+        if (start == 0) return 0;
+      }
+    }
+#endif
+    return ClippedLength(text, Width);
+  }
+
+  // Writes a text field of Width bytes: the first `length` bytes from
+  // `from`, blanks after them. Reads Width bytes from `from` whatever the
+  // length, so they must be readable (a chunk has room for that past its
+  // end); the bytes past the length are not used.
+  template <std::size_t Width>
+  static void PutText(unsigned char* to, const unsigned char* from, std::size_t length) {
+#if defined(__SSE2__)
+    if constexpr (Width >= 16) {
+      const __m128i blanks = _mm_set1_epi8(' ');
+      const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const auto block = [&](std::size_t start) {
+        // How many of the sixteen bytes from start are the text's: 0 to 16.
+        const std::size_t kept = length > start ? std::min<std::size_t>(length - start, 16) : 0;
+        const __m128i keep = _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(kept)));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + start));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + start),
+                         _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+      };
+      for (std::size_t start = 0; start + 16 <= Width; start += 16) block(start);
+      if constexpr (Width % 16 != 0) block(Width - 16);
+      return;
+    }
+#endif
+    std::memset(to, ' ', Width);
+    CopyBytes(to, from, length);
+  }
+
   // Copies n bytes, a few at a time and never past them on either side.
   static void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
     if (n >= 8) {
@@ -523,9 +582,12 @@ class CompactQueue {
     std::size_t out = kRawBytes + kTexts.size();
     EachSegment([&]<Segment segment>() {
       if constexpr (segment.text) {
-        const std::size_t length = ClippedLength(bytes + segment.offset, segment.width);
+        const std::size_t length = ClippedLengthOf<segment.width>(bytes + segment.offset);
         code[kRawBytes + segment.index] = static_cast<unsigned char>(length);
-        CopyBytes(code + out, bytes + segment.offset, length);
+        // The whole field: what lies past its length is written over by the
+        // texts after it, or is past the code's end, and the code has room
+        // for all of every text.
+        std::memcpy(code + out, bytes + segment.offset, segment.width);
         out += length;
       } else {
         std::memcpy(code + raw, bytes + segment.offset, segment.width);
@@ -545,10 +607,7 @@ class CompactQueue {
     EachSegment([&]<Segment segment>() {
       if constexpr (segment.text) {
         const std::size_t length = code[kRawBytes + segment.index];
-        if (segment.offset < reach) {
-          std::memset(bytes + segment.offset, ' ', segment.width);
-          CopyBytes(bytes + segment.offset, code + at, length);
-        }
+        if (segment.offset < reach) PutText<segment.width>(bytes + segment.offset, code + at, length);
         at += length;
       } else {
         if (segment.offset < reach) std::memcpy(bytes + segment.offset, code + raw, segment.width);
@@ -571,7 +630,9 @@ class CompactQueue {
     if (filling_ >= chunks_.size()) {
       const std::size_t size =
           chunks_.empty() ? kFirstChunkBytes : std::min(kChunkBytes, chunks_.back().size * 2);
-      chunks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), size, 0});
+      // Zeroed, and with room past its end for PutText to read a whole field
+      // from the last code in it.
+      chunks_.push_back({std::make_unique<unsigned char[]>(size + kReadPast), size, 0});
       filling_ = chunks_.size() - 1;
     }
     Chunk& chunk = chunks_[filling_];
