@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSessionManager>
+#include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,6 +25,7 @@
 #endif
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -52,6 +54,25 @@ void GiveWayToTheStartUp() {
   // Linux gives each thread a priority of its own.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
+}
+
+// More than one processor is there for this process to run on.
+bool HasASecondProcessor() {
+#if defined(__linux__)
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) == 0) return CPU_COUNT(&processors) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
+}
+
+// A text laid out in the application's font: the font database matches the
+// font and sorts its fallback families once for every thread, and keeps
+// both; the font engines this thread makes are its own and go with it.
+void LayOutInTheApplicationsFont() {
+  QTextLayout layout(QStringLiteral("Korvalin"), QGuiApplication::font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
 }
 
 bool IsSet(const char* name) {
@@ -102,6 +123,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   }
 #endif
   std::unique_ptr<QCoreApplication> application;
+  std::optional<std::thread> applicationFont;
   std::shared_ptr<QtView> view;
   if (interactive) {
     auto gui = std::make_unique<QApplication>(argc, argv);
@@ -119,6 +141,16 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
     QObject::connect(gui.get(), &QGuiApplication::commitDataRequest,
                      [](QSessionManager&) { RequestCloseDown(); });
     application = std::move(gui);
+#if !defined(__SANITIZE_THREAD__)
+    // The log-in window's entries are laid out in the application's font as
+    // they are made, before they take the window's: about a millisecond and a
+    // half of the GUI thread's start, most of it fontconfig sorting the
+    // font's fallbacks. Done meanwhile on a second processor while the GUI
+    // thread draws the splash, the entries find it done. One processor would
+    // only do it twice. (The thread checker cannot see the font database's
+    // lock, which is Qt's.)
+    if (HasASecondProcessor()) applicationFont.emplace(LayOutInTheApplicationsFont);
+#endif
     view = std::make_shared<QtView>();
     view->SetUnattended(choice == ViewChoice::Unattended);
     InstallView(view);
@@ -168,6 +200,7 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   if (sessionBus) sessionBus->join();
   if (icon) icon->join();
   if (fonts) fonts->join();
+  if (applicationFont) applicationFont->join();
   JoinEndedThreads();
   if (view) {
     view->Shutdown();
