@@ -33,7 +33,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 class QLibrary;
@@ -72,13 +71,6 @@ class ModuleLoader {
   // already loaded is left as it is.
   enum class Report { ToUser, Quietly };
   std::vector<ModuleLoadFailure> LoadFeatureModules(Report report = Report::ToUser);
-
-  // Has the system's loader map the feature modules' files on a thread of its
-  // own, while the program starts; LoadFeatureModules waits for it and then
-  // finds them mapped. No module is entered and nothing is reported here: a
-  // file that cannot be loaded is left for LoadFeatureModules to tell. On the
-  // process's main thread, before LoadFeatureModules.
-  void MapFeatureModulesAhead();
 
   // Registers a module linked into the launcher (QDDF, QDSUB1). False when
   // `name` is not in the module list or its place is already taken.
@@ -131,8 +123,6 @@ class ModuleLoader {
 
   std::string folder_;
   std::array<Slot, kModuleList.size()> slots_;
-  // MapFeatureModulesAhead's thread.
-  std::thread ahead_;
 };
 
 }  // namespace korv
