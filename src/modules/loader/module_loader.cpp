@@ -9,6 +9,10 @@
 #include <QLibrary>
 #include <QString>
 
+#if defined(__unix__)
+#include <dlfcn.h>
+#endif
+
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -45,6 +49,31 @@ ModuleLoader::ModuleLoader(std::string modulesFolder) : folder_(std::move(module
 }
 
 ModuleLoader::~ModuleLoader() = default;
+
+std::vector<std::string> ModuleLoader::FeatureModuleFiles() const {
+  std::vector<std::string> files;
+  for (const Slot& slot : slots_) {
+    if (slot.kind == ModuleKind::Feature && !slot.Present()) files.push_back(ModulePath(slot.name));
+  }
+  return files;
+}
+
+void MapModuleFiles(const std::vector<std::string>& files) {
+#if defined(__unix__)
+  // The system's loader, not QLibrary: a Qt object made on a thread before
+  // the application would be the thread's. The flags are QLibrary's for
+  // ResolveAllSymbolsHint, so Load finds each file loaded as it loads it.
+  // The handles stay open: modules are never unloaded.
+  for (const std::string& file : files) {
+    std::error_code error;
+    // The same checks as Load's: a file cut short would end the process.
+    if (!std::filesystem::is_regular_file(file, error) || !CheckLibraryFile(file).empty()) continue;
+    dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+#else
+  static_cast<void>(files);
+#endif
+}
 
 std::string ModuleLoader::ModulePath(std::string_view name) const {
   return (std::filesystem::path(folder_) / ModuleFileName(name)).string();

@@ -72,6 +72,9 @@ class ModuleLoader {
   enum class Report { ToUser, Quietly };
   std::vector<ModuleLoadFailure> LoadFeatureModules(Report report = Report::ToUser);
 
+  // The files of the feature modules not loaded yet, for MapModuleFiles.
+  std::vector<std::string> FeatureModuleFiles() const;
+
   // Registers a module linked into the launcher (QDDF, QDSUB1). False when
   // `name` is not in the module list or its place is already taken.
   bool RegisterLinked(std::string_view name, KorvModuleEntryFn entry, KorvModuleInitFn init,
@@ -124,5 +127,12 @@ class ModuleLoader {
   std::string folder_;
   std::array<Slot, kModuleList.size()> slots_;
 };
+
+// Has the system's loader map these module files as LoadFeatureModules loads
+// them, so that it finds them mapped; a file it is loading meanwhile waits
+// for the other. No module is entered and nothing is reported: a file that
+// cannot be loaded is left for LoadFeatureModules to tell. Any thread; the
+// module's static initialisers run on it.
+void MapModuleFiles(const std::vector<std::string>& files);
 
 }  // namespace korv
