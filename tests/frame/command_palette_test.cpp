@@ -203,7 +203,7 @@ class FindFunction : public menu::test::MenuInstallationTest {
   static std::vector<std::string> Rows(korv::WindowId window, korv::ControlNumber list) {
     std::vector<std::string> texts;
     if (auto control = ControlOf(window, list)) {
-      for (const korv::ListRow& row : control->rows) texts.push_back(row.text);
+      for (const korv::ListRow& row : control->Details().rows) texts.push_back(row.text);
     }
     return texts;
   }
@@ -247,7 +247,7 @@ TEST_F(FindFunction, TheViewMenuOffersThePaletteWithItsKeysAndTheToolbarDialog) 
   });
   EXPECT_EQ(ControlOf(frame, find)->parent, view);
   EXPECT_EQ(ControlOf(frame, customize)->parent, view);
-  EXPECT_EQ(ControlOf(frame, find)->shortcut, "Ctrl+K; F3");
+  EXPECT_EQ(ControlOf(frame, find)->Details().shortcut, "Ctrl+K; F3");
   EXPECT_TRUE(ControlOf(frame, find)->visible);
 }
 
@@ -271,10 +271,10 @@ TEST_F(FindFunction, APaletteChoiceRunsWhatTheClickRunsAndEscapeRunsNothing) {
   Type(palette, kPaletteQuery, "custmr");
   ASSERT_TRUE(WaitUntil(
       [&] { return Rows(palette.first, kPaletteList) == std::vector<std::string>{"Customer List"}; }));
-  const korv::ListRow row = ControlOf(palette.first, kPaletteList)->rows[0];
+  const korv::ListRow row = ControlOf(palette.first, kPaletteList)->Details().rows[0];
   EXPECT_EQ(row.detail, "Maintenance");
   EXPECT_EQ(row.keys, "Alt+M, C");
-  EXPECT_EQ(ControlOf(palette.first, kPaletteList)->selected, 1);
+  EXPECT_EQ(ControlOf(palette.first, kPaletteList)->Details().selected, 1);
   Press(palette, kPaletteOpen);
   ASSERT_TRUE(korv::WaitForThreadEnd(palette.second, korv::test::kDeadline))
       << "the palette closes after a choice";
@@ -327,7 +327,8 @@ TEST_F(FindFunction, ThePaletteAndTheToolbarDialogArrangeTheUsersToolbar) {
   ASSERT_TRUE(WaitUntil([&] {
     return Rows(dialog.first, kCustomizeToolbar) == std::vector<std::string>{"Price Lists", "Customer List"};
   }));
-  EXPECT_EQ(ControlOf(dialog.first, kCustomizeToolbar)->selected, 1) << "the moved function stays selected";
+  EXPECT_EQ(ControlOf(dialog.first, kCustomizeToolbar)->Details().selected, 1)
+      << "the moved function stays selected";
   menu::MenuManager.LoadUserToolbar("anna", "KV2");
   EXPECT_EQ(menu::MenuManager.USERTOOLBARQ.Copy().Get(1).PROGID, "003200");
 

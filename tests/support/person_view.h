@@ -67,7 +67,7 @@ class PersonView final : public korv::View {
       }
       if (!seen.shown && !seen.closed && seen.state.visible && seen.state.kind == korv::WindowKind::Dialog) {
         seen.shown = true;
-        for (const korv::Control* entry : EntriesLocked(seen)) seen.primed.push_back(entry->value);
+        for (const korv::Control* entry : EntriesLocked(seen)) seen.primed.push_back(entry->Details().value);
         dialog_ = changes.state.id;
         act = dialog_;
       }
@@ -115,8 +115,9 @@ class PersonView final : public korv::View {
     for (const auto& [number, control] : seen.controls) {
       if (control.type == korv::ControlType::Entry) entries.push_back(&control);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const korv::Control* a, const korv::Control* b) { return a->rect.y < b->rect.y; });
+    std::stable_sort(entries.begin(), entries.end(), [](const korv::Control* a, const korv::Control* b) {
+      return a->Details().rect.y < b->Details().rect.y;
+    });
     return entries;
   }
 
@@ -133,8 +134,8 @@ class PersonView final : public korv::View {
       for (const korv::Control* entry : EntriesLocked(seen)) entries.push_back(entry->number);
       for (const auto& [number, control] : seen.controls) {
         if (control.type != korv::ControlType::Button) continue;
-        if (control.defaultButton) ok = number;
-        if (control.cancelButton) cancel = number;
+        if (control.Details().defaultButton) ok = number;
+        if (control.Details().cancelButton) cancel = number;
       }
       if (!script_.empty()) {
         answer = script_.front();

@@ -54,10 +54,10 @@ TEST_F(ToolbarWindows, ButtonsFollowThePanelAndTheWindowEndsAfterTheLastStep) {
       const korv::Control& button = seen.buttons[i];
       EXPECT_EQ(button.number, static_cast<korv::ControlNumber>(2 + i))
           << "the first button follows the panel";
-      EXPECT_EQ(button.rect, (Rect{c.xs[i], 0, c.buttonWidth, c.buttonHeight}));
-      EXPECT_TRUE(button.visible && button.flat);
-      EXPECT_EQ(button.tooltip, "Tool " + std::to_string(i + 1));
-      EXPECT_EQ(button.icon, "~Tool " + std::to_string(i + 1) + ".ico");
+      EXPECT_EQ(button.Details().rect, (Rect{c.xs[i], 0, c.buttonWidth, c.buttonHeight}));
+      EXPECT_TRUE(button.visible && button.Details().flat);
+      EXPECT_EQ(button.Details().tooltip, "Tool " + std::to_string(i + 1));
+      EXPECT_EQ(button.Details().icon, "~Tool " + std::to_string(i + 1) + ".ico");
       EXPECT_EQ(Field(queue.Get(i + 1).BTNFEQ), button.number) << "each row names its button";
     }
     korv::Post(korv::EVENT_CLOSEWINDOW, thread);
@@ -72,7 +72,7 @@ TEST_F(ToolbarWindows, ButtonsStopWhereTheToolbarsWidthCanNoLongerBeCounted) {
   const korv::WindowId id = StartShown(kExtToolbarUnderTest);
   const Seen seen = Look(id);
   ASSERT_EQ(seen.buttons.size(), 1560u);
-  EXPECT_EQ(seen.buttons.back().rect.x, 6 + 21 * 1559);
+  EXPECT_EQ(seen.buttons.back().Details().rect.x, 6 + 21 * 1559);
   EXPECT_EQ(seen.state.rect.width, 32766);
   EXPECT_EQ(Field(Queue(kExtToolbarUnderTest).Get(1561).BTNFEQ), 0) << "a row without a button names none";
 }
@@ -180,7 +180,7 @@ class ToolbarRefresh : public ToolbarWindows {
   }
   static std::vector<std::string> Tooltips(const Seen& seen) {
     std::vector<std::string> tips;
-    for (const korv::Control& button : seen.buttons) tips.push_back(button.tooltip);
+    for (const korv::Control& button : seen.buttons) tips.push_back(button.Details().tooltip);
     return tips;
   }
 };

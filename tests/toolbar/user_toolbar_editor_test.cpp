@@ -59,7 +59,7 @@ class UserToolbarEditor : public ToolbarWindowTest {
   }
   static std::vector<std::string> Buttons(korv::WindowId id) {
     std::vector<std::string> tooltips;
-    for (const korv::Control& button : Look(id).buttons) tooltips.push_back(button.tooltip);
+    for (const korv::Control& button : Look(id).buttons) tooltips.push_back(button.Details().tooltip);
     return tooltips;
   }
 };

@@ -5,6 +5,7 @@
 #include "platform/runtime/event.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,12 @@ struct ListRow {
   bool operator==(const ListRow&) const = default;
 };
 
-struct Control {
-  ControlNumber number = 0;
-  ControlType type = ControlType::None;
-  ControlNumber parent = 0;  // a menu's or item's menu; 0: the window itself (the menu bar)
-  bool visible = false;      // created hidden, shown once set up
-  std::string text;
+// What only some kinds of control use: a menu or menu item, which a frame
+// has tens of thousands of, uses none of it. A control has these only once
+// one of them is set (see Control::Details).
+struct ControlDetails {
   Rect rect;  // strings, entries, buttons, panels, lines
   Font font;
-  // Menu items.
-  bool separator = false;
-  StandardAction action = StandardAction::None;
   // Buttons.
   std::string icon;  // "~name" a resource of the program; otherwise a file or theme name
   bool flat = false;
@@ -92,7 +88,64 @@ struct Control {
   std::int32_t selected = 0;  // the selected row, from 1; 0: none
   bool clickOpens = false;    // one click opens a row (EVENT_ACCEPTED), not only a double click or Enter
 
-  bool operator==(const Control&) const = default;
+  bool operator==(const ControlDetails&) const = default;
+};
+
+// One control: what every control has, and its details, kept apart and made
+// only when one is set, so a menu entry costs a few dozen bytes. A control
+// without details reads as one whose details are all as new.
+struct Control {
+  ControlNumber number = 0;
+  ControlType type = ControlType::None;
+  ControlNumber parent = 0;  // a menu's or item's menu; 0: the window itself (the menu bar)
+  // Menu items.
+  StandardAction action = StandardAction::None;
+  bool separator = false;
+  bool visible = false;  // created hidden, shown once set up
+  std::string text;
+
+  Control() = default;
+  Control(const Control& other)
+      : number(other.number),
+        type(other.type),
+        parent(other.parent),
+        action(other.action),
+        separator(other.separator),
+        visible(other.visible),
+        text(other.text),
+        details_(other.details_ ? std::make_unique<ControlDetails>(*other.details_) : nullptr) {}
+  Control(Control&&) noexcept = default;
+  Control& operator=(const Control& other) {
+    if (this != &other) *this = Control(other);
+    return *this;
+  }
+  Control& operator=(Control&&) noexcept = default;
+  ~Control() = default;
+
+  const ControlDetails& Details() const { return details_ ? *details_ : NoDetails(); }
+  // The details to change, made when the control has none yet.
+  ControlDetails& EditDetails() {
+    if (!details_) details_ = std::make_unique<ControlDetails>();
+    return *details_;
+  }
+  // Lets go of details that are all as new again.
+  void DropDefaultDetails() {
+    if (details_ && *details_ == NoDetails()) details_.reset();
+  }
+  bool HasDetails() const { return details_ != nullptr; }
+
+  bool operator==(const Control& other) const {
+    return number == other.number && type == other.type && parent == other.parent && action == other.action &&
+           separator == other.separator && visible == other.visible && text == other.text &&
+           Details() == other.Details();
+  }
+
+ private:
+  static const ControlDetails& NoDetails() {
+    static const ControlDetails none;
+    return none;
+  }
+  std::unique_ptr<ControlDetails> details_;
 };
 
 }  // namespace korv

@@ -289,6 +289,15 @@ void RuntimeThread::FlushViewChanges() {
   }
 }
 
+void RuntimeThread::FlushViewChangesTheViewCanTake() {
+  View& view = CurrentView();
+  for (Window* window : Windows()) {
+    if (view.Behind(window->Id())) continue;
+    WindowChanges changes = window->TakeChanges();
+    if (!changes.Empty()) view.Update(changes);
+  }
+}
+
 ThreadNumber StartThread(std::function<void()> procedure, std::size_t stackSize) {
   // Threads nobody waited for are joined here, and the last of them as the
   // process ends.
@@ -346,7 +355,7 @@ bool PostEvent(const Event& event, ThreadNumber thread) {
 }
 
 void Yield() {
-  if (tCurrent) tCurrent->FlushViewChanges();
+  if (tCurrent) tCurrent->FlushViewChangesTheViewCanTake();
   std::this_thread::yield();
 }
 

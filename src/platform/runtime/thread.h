@@ -60,6 +60,9 @@ class RuntimeThread {
 
   // Sends the coalesced changes of this thread's windows to the view.
   void FlushViewChanges();
+  // As FlushViewChanges, but a window the view is still behind with (whose
+  // last batch it has not drawn yet) keeps its changes for the next flush.
+  void FlushViewChangesTheViewCanTake();
 
   void Wake();
   std::size_t PendingEvents() const;
@@ -109,7 +112,12 @@ std::shared_ptr<RuntimeThread> FindThread(ThreadNumber number);
 bool Post(std::int32_t eventCode, ThreadNumber thread);
 bool PostEvent(const Event& event, ThreadNumber thread);
 
-// Lets the view draw what this thread has changed, then lets other threads run.
+// Lets the view draw what this thread has changed, then lets other threads
+// run. A window whose last batch the view has not drawn yet keeps its
+// changes until a later yield, or the thread's next wait for an event, hands
+// them over: a thread that yields every few hundred steps while the view
+// lags behind hands over fewer, larger batches instead of queueing one at
+// each yield, each holding a copy of every control it changed.
 void Yield();
 
 // Blocks until the thread has ended, its OS thread included; false on

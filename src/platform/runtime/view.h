@@ -46,6 +46,11 @@ class View {
   // then keeps a processor busy while runtime threads change their windows.
   virtual bool DrawsOnAThreadOfItsOwn() const { return false; }
   virtual void Update(const WindowChanges& changes) = 0;
+  // True while the view has not yet drawn every batch it was handed for the
+  // window. A runtime thread that yields then keeps that window's changes
+  // in the model for a later batch (see Yield), so batches do not pile up
+  // while the view is behind. Any thread; it must not wait for the view.
+  virtual bool Behind(WindowId window) const { return false; }
   virtual std::int32_t MessageBox(const MessageBoxRequest& request) = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void SetApplicationProperty(std::int32_t property, const PropertyValue& value) {}

@@ -527,15 +527,28 @@ void Window::ChangeControl(ControlNumber number, Field Control::*field, Value&& 
   if (AssignIfDifferent(control->*field, std::forward<Value>(value))) dirtyControls_.Mark(number);
 }
 
+template <class Field, class Value>
+void Window::ChangeDetail(ControlNumber number, Field ControlDetails::*field, Value&& value) {
+  std::lock_guard lock(mutex_);
+  Control* control = controls_.Find(number);
+  KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );  // a stale number changes nothing
+  if (control->Details().*field == value) return;
+  control->EditDetails().*field = std::forward<Value>(value);
+  control->DropDefaultDetails();
+  dirtyControls_.Mark(number);
+}
+
 void Window::ShowControl(ControlNumber number, bool visible) {
   ChangeControl(number, &Control::visible, visible);
 }
 void Window::SetControlText(ControlNumber number, std::string text) {
   ChangeControl(number, &Control::text, std::move(text));
 }
-void Window::SetControlRect(ControlNumber number, Rect rect) { ChangeControl(number, &Control::rect, rect); }
+void Window::SetControlRect(ControlNumber number, Rect rect) {
+  ChangeDetail(number, &ControlDetails::rect, rect);
+}
 void Window::SetControlFont(ControlNumber number, Font font) {
-  ChangeControl(number, &Control::font, std::move(font));
+  ChangeDetail(number, &ControlDetails::font, std::move(font));
 }
 void Window::SetSeparator(ControlNumber number, bool separator) {
   ChangeControl(number, &Control::separator, separator);
@@ -544,31 +557,35 @@ void Window::SetStandardAction(ControlNumber number, StandardAction action) {
   ChangeControl(number, &Control::action, action);
 }
 void Window::SetButtonIcon(ControlNumber number, std::string icon) {
-  ChangeControl(number, &Control::icon, std::move(icon));
+  ChangeDetail(number, &ControlDetails::icon, std::move(icon));
 }
-void Window::SetButtonFlat(ControlNumber number, bool flat) { ChangeControl(number, &Control::flat, flat); }
+void Window::SetButtonFlat(ControlNumber number, bool flat) {
+  ChangeDetail(number, &ControlDetails::flat, flat);
+}
 void Window::SetTooltip(ControlNumber number, std::string tooltip) {
-  ChangeControl(number, &Control::tooltip, std::move(tooltip));
+  ChangeDetail(number, &ControlDetails::tooltip, std::move(tooltip));
 }
 void Window::SetDefaultButton(ControlNumber number, bool on) {
-  ChangeControl(number, &Control::defaultButton, on);
+  ChangeDetail(number, &ControlDetails::defaultButton, on);
 }
 void Window::SetCancelButton(ControlNumber number, bool on) {
-  ChangeControl(number, &Control::cancelButton, on);
+  ChangeDetail(number, &ControlDetails::cancelButton, on);
 }
-void Window::SetPassword(ControlNumber number, bool on) { ChangeControl(number, &Control::password, on); }
+void Window::SetPassword(ControlNumber number, bool on) {
+  ChangeDetail(number, &ControlDetails::password, on);
+}
 void Window::SetEntryValue(ControlNumber number, std::string value) {
-  ChangeControl(number, &Control::value, std::move(value));
+  ChangeDetail(number, &ControlDetails::value, std::move(value));
 }
 
 void Window::SetEntryReportsEdits(ControlNumber number, bool on) {
-  ChangeControl(number, &Control::reportsEdits, on);
+  ChangeDetail(number, &ControlDetails::reportsEdits, on);
 }
 void Window::SetEntrySteers(ControlNumber number, ControlNumber list) {
-  ChangeControl(number, &Control::steers, list);
+  ChangeDetail(number, &ControlDetails::steers, list);
 }
 void Window::SetShortcut(ControlNumber number, std::string keys) {
-  ChangeControl(number, &Control::shortcut, std::move(keys));
+  ChangeDetail(number, &ControlDetails::shortcut, std::move(keys));
 }
 void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
   std::int32_t selected = 0;
@@ -576,34 +593,34 @@ void Window::SetListRows(ControlNumber number, std::vector<ListRow> rows) {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
     KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
-    selected = control->selected;
+    selected = control->Details().selected;
     if (selected > static_cast<std::int32_t>(rows.size())) selected = rows.empty() ? 0 : 1;
   }
-  ChangeControl(number, &Control::rows, std::move(rows));
-  ChangeControl(number, &Control::selected, selected);
+  ChangeDetail(number, &ControlDetails::rows, std::move(rows));
+  ChangeDetail(number, &ControlDetails::selected, selected);
 }
 void Window::SetListSelection(ControlNumber number, std::int32_t row) {
   {
     std::lock_guard lock(mutex_);
     const Control* control = controls_.Find(number);
     KORV_SOFT_ASSERT(lcRuntime, control != nullptr, return );
-    if (row < 0 || row > static_cast<std::int32_t>(control->rows.size())) row = 0;
+    if (row < 0 || row > static_cast<std::int32_t>(control->Details().rows.size())) row = 0;
   }
-  ChangeControl(number, &Control::selected, row);
+  ChangeDetail(number, &ControlDetails::selected, row);
 }
 void Window::SetListClickOpens(ControlNumber number, bool on) {
-  ChangeControl(number, &Control::clickOpens, on);
+  ChangeDetail(number, &ControlDetails::clickOpens, on);
 }
 std::int32_t Window::ListSelection(ControlNumber number) const {
   std::lock_guard lock(mutex_);
   const Control* control = controls_.Find(number);
-  return control == nullptr ? 0 : control->selected;
+  return control == nullptr ? 0 : control->Details().selected;
 }
 
 std::string Window::EntryValue(ControlNumber number) const {
   std::lock_guard lock(mutex_);
   const Control* control = controls_.Find(number);
-  return control == nullptr ? std::string{} : control->value;
+  return control == nullptr ? std::string{} : control->Details().value;
 }
 
 WindowState Window::State() const {
@@ -652,15 +669,21 @@ void Window::ApplyDockFromView(DockState dock, Rect rect) {
 
 void Window::ApplyEntryFromView(ControlNumber number, std::string value) {
   std::lock_guard lock(mutex_);
-  if (Control* control = controls_.Find(number)) control->value = std::move(value);
+  Control* control = controls_.Find(number);
+  if (control == nullptr || control->Details().value == value) return;
+  control->EditDetails().value = std::move(value);
+  control->DropDefaultDetails();
 }
 
 void Window::ApplyListSelectionFromView(ControlNumber number, std::int32_t row) {
   std::lock_guard lock(mutex_);
   Control* control = controls_.Find(number);
-  if (control != nullptr && row >= 0 && row <= static_cast<std::int32_t>(control->rows.size())) {
-    control->selected = row;
+  if (control == nullptr || row < 0 || row > static_cast<std::int32_t>(control->Details().rows.size()) ||
+      control->Details().selected == row) {
+    return;
   }
+  control->EditDetails().selected = row;
+  control->DropDefaultDetails();
 }
 
 }  // namespace korv

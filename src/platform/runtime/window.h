@@ -263,6 +263,8 @@ class Window {
   void ChangeState(Field WindowState::*field, Value&& value);
   template <class Field, class Value>
   void ChangeControl(ControlNumber number, Field Control::*field, Value&& value);
+  template <class Field, class Value>
+  void ChangeDetail(ControlNumber number, Field ControlDetails::*field, Value&& value);
   void MarkState() { stateChanged_ = true; }
   void RemoveLocked(ControlNumber number);
   // CreateControl with the lock held; the new control, or null.

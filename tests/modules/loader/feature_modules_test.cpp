@@ -175,8 +175,8 @@ TEST_P(OrdinaryProcedureTest, OpensAChildWindowOnANewThreadThatItsCloseButtonEnd
     if (control.type == ControlType::String) texts.push_back(control.text);
     if (control.type == ControlType::Button && control.text == "Close") {
       close = number;
-      EXPECT_TRUE(control.defaultButton);
-      EXPECT_TRUE(control.cancelButton);
+      EXPECT_TRUE(control.Details().defaultButton);
+      EXPECT_TRUE(control.Details().cancelButton);
     }
   }
   EXPECT_EQ(texts, (std::vector<std::string>{

@@ -111,7 +111,7 @@ TEST_F(LoginTest, TheWindowIsPrimedWithTheValuesGivenAndOkLogsIn) {
   EXPECT_EQ(window.primed, (std::vector<std::string>{"ann", "primed-pw", "NORDWIND"}));
   int hidden = 0;
   for (const auto& [number, control] : window.controls) {
-    if (control.type == korv::ControlType::Entry && control.password) ++hidden;
+    if (control.type == korv::ControlType::Entry && control.Details().password) ++hidden;
   }
   EXPECT_EQ(hidden, 1) << "the password entry, and only it, hides what is typed";
   EXPECT_TRUE(window.closed);

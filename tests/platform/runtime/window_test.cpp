@@ -201,6 +201,56 @@ TEST(WindowModel, ABatchHoldsEachChangedControlOnceInNumberOrder) {
   EXPECT_EQ(&copy.controls[0], &batch.controls[0]);
 }
 
+TEST(WindowModel, DetailsSetAndClearedAgainReachTheBatchAndNewOnesTakeNoRoom) {
+  Window window(WindowKind::Dialog);
+  const ControlNumber list = window.CreateControl(ControlType::List, 1);
+  const ControlNumber entry = window.CreateControl(ControlType::Entry, 2);
+  const ControlNumber item =
+      window.CreateShownEntry(ControlType::Item, 0, 0, "Open", false, StandardAction::None);
+  window.TakeChanges();
+  EXPECT_FALSE(window.GetControl(item)->HasDetails()) << "a menu entry has no details";
+
+  window.SetListRows(list, {{"a"}, {"b"}});
+  window.SetListSelection(list, 2);
+  window.SetControlRect(entry, Rect{1, 2, 3, 4});
+  window.SetEntryValue(entry, "typed");
+  window.SetShortcut(item, "Ctrl+O");
+  const WindowChanges set = window.TakeChanges();
+  ASSERT_EQ(set.controls.size(), 3u);
+  EXPECT_EQ(set.controls[0].Details().rows, (std::vector<ListRow>{{"a"}, {"b"}}));
+  EXPECT_EQ(set.controls[0].Details().selected, 2);
+  EXPECT_EQ(set.controls[1].Details().rect, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(set.controls[1].Details().value, "typed");
+  EXPECT_EQ(set.controls[2].Details().shortcut, "Ctrl+O");
+  EXPECT_EQ(set.controls[2].text, "Open");
+
+  window.SetListRows(list, {});
+  window.SetControlRect(entry, Rect{});
+  window.SetEntryValue(entry, "");
+  window.SetShortcut(item, "");
+  const WindowChanges cleared = window.TakeChanges();
+  ASSERT_EQ(cleared.controls.size(), 3u) << "clearing a detail is a change";
+  for (const Control& control : cleared.controls) {
+    EXPECT_EQ(control.Details(), ControlDetails{}) << control.number;
+    EXPECT_FALSE(window.GetControl(control.number)->HasDetails()) << control.number;
+  }
+  EXPECT_EQ(set.controls[1].Details().value, "typed") << "a batch keeps its own copy";
+
+  window.SetTooltip(entry, "");
+  window.ApplyEntryFromView(entry, "");
+  EXPECT_TRUE(window.TakeChanges().Empty()) << "a detail given its new value changes nothing";
+  EXPECT_FALSE(window.GetControl(entry)->HasDetails());
+  window.ApplyEntryFromView(entry, "from the user");
+  EXPECT_EQ(window.EntryValue(entry), "from the user");
+  EXPECT_TRUE(window.TakeChanges().Empty());
+
+  Control made;
+  made.EditDetails();
+  EXPECT_EQ(made, Control{}) << "details as new read as none";
+  made.EditDetails().tooltip = "tip";
+  EXPECT_NE(made, Control{});
+}
+
 TEST(WindowModel, WhatTheViewWritesBackIsReadButNotSentBack) {
   Window window(WindowKind::Tool);
   window.SetDock(DockState::Top);
@@ -257,9 +307,9 @@ TEST(WindowDefinition, MakesTheWindowAndItsControlsFromItsDescription) {
   EXPECT_FALSE(window.State().maximized);
   EXPECT_EQ(window.HighestControl(), 9);
   EXPECT_EQ(window.GetControl(1)->text, "&User id:");
-  EXPECT_EQ(window.GetControl(2)->rect, (Rect{50, 4, 90, 12}));
-  EXPECT_TRUE(window.GetControl(3)->password);
-  EXPECT_TRUE(window.GetControl(4)->defaultButton);
+  EXPECT_EQ(window.GetControl(2)->Details().rect, (Rect{50, 4, 90, 12}));
+  EXPECT_TRUE(window.GetControl(3)->Details().password);
+  EXPECT_TRUE(window.GetControl(4)->Details().defaultButton);
   EXPECT_TRUE(window.GetControl(4)->visible);
   EXPECT_FALSE(window.GetControl(9)->visible);
 }

@@ -170,6 +170,41 @@ INSTANTIATE_TEST_SUITE_P(Ways, DialogEntryTextTest,
                                                     }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DialogWindowTest, DetailsSetAndClearedAgainAreDrawnEachTime) {
+  ThreadWindow dialog(WindowKind::Dialog, [](Window& window) {
+    window.SetSize(120, 60);
+    AddEntry(window, 1, Rect{10, 10, 100, 12});
+    AddButton(window, 2, Rect{10, 36, 45, 14}, "OK");
+  });
+  QDialog* widget = Shown<QDialog>(dialog);
+  ASSERT_NE(widget, nullptr);
+  auto* entry = widget->findChild<QLineEdit*>(QStringLiteral("control1"));
+  auto* ok = widget->findChild<QPushButton*>(QStringLiteral("control2"));
+  ASSERT_TRUE(entry && ok);
+
+  ASSERT_TRUE(dialog.RunOnOwner([](Window& window) {
+    window.SetPassword(1, true);
+    window.SetTooltip(2, "Saves the &record");
+    window.SetShortcut(2, "F5");
+    window.SetDefaultButton(2, true);
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return entry->echoMode() == QLineEdit::Password; }));
+  EXPECT_EQ(ok->toolTip(), QStringLiteral("Saves the record"));
+  EXPECT_EQ(ok->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_TRUE(ok->isDefault());
+
+  ASSERT_TRUE(dialog.RunOnOwner([](Window& window) {
+    window.SetPassword(1, false);
+    window.SetTooltip(2, "");
+    window.SetShortcut(2, "");
+    window.SetDefaultButton(2, false);
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return entry->echoMode() == QLineEdit::Normal; }));
+  EXPECT_TRUE(ok->toolTip().isEmpty());
+  EXPECT_TRUE(ok->shortcut().isEmpty());
+  EXPECT_FALSE(ok->isDefault());
+}
+
 struct EscapeCase {
   const char* name;
   bool cancelButton;

@@ -549,6 +549,68 @@ TEST_F(FrameWindowTest, WhileBatchesKeepComingTheFrameIsPaintedAtMostTwentyFiveT
       << "the bar is painted with every menu once the batches stop";
 }
 
+TEST_F(FrameWindowTest, YieldsWhileTheViewIsBehindKeepTheirChangesUntilTheViewCanTakeThemAndNoneIsLost) {
+  // The frame's thread builds while the GUI thread draws only when told to.
+  struct Steps {
+    std::atomic<WindowId> id{0};
+    std::atomic<int> allowed{0};  // the GUI thread's go-ahead for the thread's next step
+    std::atomic<int> reached{0};
+  };
+  auto steps = std::make_shared<Steps>();
+  constexpr int kEntries = 300;
+  const ThreadNumber thread = StartThread(
+      [steps] {
+        const auto allowed = [&](int n) { return WaitUntil([&] { return steps->allowed.load() >= n; }); };
+        Window frame(WindowKind::Frame);
+        frame.Open();
+        frame.Show();
+        frame.Display();
+        steps->id = frame.Id();
+        const ControlNumber menu =
+            frame.CreateShownEntry(ControlType::Menu, 0, 0, "&File", false, StandardAction::None);
+        for (int i = 0; i < kEntries; ++i) {
+          frame.CreateShownEntry(ControlType::Item, menu, 0, "Entry", false, StandardAction::None);
+          Yield();
+        }
+        steps->reached = 1;
+        if (!allowed(1)) return;
+        Yield();  // the view has caught up: this one hands all of them over
+        for (int i = 0; i < kEntries; ++i) {
+          frame.CreateShownEntry(ControlType::Item, menu, 0, "More", false, StandardAction::None);
+          Yield();
+        }
+        steps->reached = 2;
+        if (!allowed(2)) return;
+        frame.Close();  // mid-build, with changes the yields kept back
+      },
+      0);
+  const WindowId id = [&] {
+    WaitUntil([&] { return steps->reached.load() == 1; });
+    return steps->id.load();
+  }();
+  ASSERT_EQ(steps->reached.load(), 1);
+  EXPECT_TRUE(view_->Behind(id)) << "the opening batch is not drawn yet";
+  view_->DrawPending();
+  EXPECT_FALSE(view_->Behind(id));
+  EXPECT_NE(view_->WidgetFor(id), nullptr);
+  EXPECT_EQ(view_->MenuEntryFor(id, 1), nullptr)
+      << "no yield handed the entries over while the view was behind";
+
+  steps->allowed = 1;
+  ASSERT_TRUE(WaitUntil([&] { return steps->reached.load() == 2; }));
+  view_->DrawPending();
+  EXPECT_NE(view_->MenuEntryFor(id, kEntries + 1), nullptr)
+      << "the first yield after the view caught up handed them all over";
+  EXPECT_EQ(view_->MenuEntryFor(id, 2 * kEntries + 1), nullptr);
+
+  steps->allowed = 2;
+  ASSERT_TRUE(WaitForThreadEnd(thread, kDeadline));
+  EXPECT_TRUE(view_->Behind(id)) << "the close is handed over whatever the view is behind with";
+  view_->DrawPending();
+  EXPECT_EQ(view_->WidgetFor(id), nullptr) << "the frame has gone from the screen";
+  EXPECT_FALSE(view_->Behind(id));
+}
+
 // Points the program's resources at a folder for one test.
 class ResourceFolderScope {
  public:

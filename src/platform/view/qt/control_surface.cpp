@@ -91,7 +91,8 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
         if (showingModelText_) return;
         entry->setModified(true);
         owner_.EntryEdited(number, text);
-        if (auto it = controls_.find(number); it != controls_.end() && it->second.control.reportsEdits) {
+        if (auto it = controls_.find(number);
+            it != controls_.end() && it->second.control.Details().reportsEdits) {
           owner_.Post(EVENT_CHANGED, number);
         }
       });
@@ -120,7 +121,7 @@ QWidget* ControlSurface::MakeWidget(const Control& control) {
     }
     case ControlType::Line: {
       auto* line = new QFrame(this);
-      ShapeLine(*line, control.rect);
+      ShapeLine(*line, control.Details().rect);
       return line;
     }
     case ControlType::List: {
@@ -159,10 +160,14 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
   QWidget* widget = it->second.widget;
   it->second.control = now;
   if (!widget) return;
+  const ControlDetails& details = now.Details();
   auto changed = [&]<class T>(T Control::*field) { return !before || !(before->*field == now.*field); };
+  auto changedDetail = [&]<class T>(T ControlDetails::*field) {
+    return !before || !(before->Details().*field == details.*field);
+  };
 
-  if (changed(&Control::rect)) {
-    const QRect pixels = ToPixels(now.rect);
+  if (changedDetail(&ControlDetails::rect)) {
+    const QRect pixels = ToPixels(details.rect);
     if (pixels.width() > 0 && pixels.height() > 0) {
       widget->setGeometry(pixels);
     } else {
@@ -170,33 +175,35 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
       widget->move(pixels.topLeft());
     }
     if (auto* line = qobject_cast<QFrame*>(widget); line && now.type == ControlType::Line)
-      ShapeLine(*line, now.rect);
+      ShapeLine(*line, details.rect);
   }
-  if (changed(&Control::font)) ApplyFont(*widget, now.font);
-  if (changed(&Control::tooltip)) widget->setToolTip(TooltipText(now.tooltip));
-  if (now.type == ControlType::Button && (changed(&Control::tooltip) || changed(&Control::text))) {
+  if (changedDetail(&ControlDetails::font)) ApplyFont(*widget, details.font);
+  if (changedDetail(&ControlDetails::tooltip)) widget->setToolTip(TooltipText(details.tooltip));
+  if (now.type == ControlType::Button &&
+      (changedDetail(&ControlDetails::tooltip) || changed(&Control::text))) {
     // A button that shows only an icon is named for assistive technology by
     // the function its tooltip names, as its menu entry reads without "&".
-    widget->setAccessibleName(now.text.empty() ? TooltipText(now.tooltip) : QString());
-    widget->setAccessibleDescription(TooltipText(now.tooltip));
+    widget->setAccessibleName(now.text.empty() ? TooltipText(details.tooltip) : QString());
+    widget->setAccessibleDescription(TooltipText(details.tooltip));
   }
 
   if (auto* list = dynamic_cast<ListControl*>(widget)) {
     if (changed(&Control::text)) list->setAccessibleName(ToQString(now.text));
-    if (changed(&Control::rows)) list->SetRows(now.rows);
-    if (changed(&Control::clickOpens)) list->SetClickOpens(now.clickOpens);
-    if (changed(&Control::rows) || changed(&Control::selected)) list->SetSelected(now.selected);
+    if (changedDetail(&ControlDetails::rows)) list->SetRows(details.rows);
+    if (changedDetail(&ControlDetails::clickOpens)) list->SetClickOpens(details.clickOpens);
+    if (changedDetail(&ControlDetails::rows) || changedDetail(&ControlDetails::selected))
+      list->SetSelected(details.selected);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (changed(&Control::text)) {
       label->setText(ToQString(now.text));
-      if (now.rect.width <= 0) label->adjustSize();
+      if (details.rect.width <= 0) label->adjustSize();
     }
   } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
-    if (changed(&Control::password))
-      entry->setEchoMode(now.password ? QLineEdit::Password : QLineEdit::Normal);
-    if (changed(&Control::value) && entry->text() != ToQString(now.value)) {
+    if (changedDetail(&ControlDetails::password))
+      entry->setEchoMode(details.password ? QLineEdit::Password : QLineEdit::Normal);
+    if (changedDetail(&ControlDetails::value) && entry->text() != ToQString(details.value)) {
       showingModelText_ = true;
-      entry->setText(ToQString(now.value));
+      entry->setText(ToQString(details.value));
       showingModelText_ = false;
     }
     // An entry's text is its name for assistive technology and its hint while empty.
@@ -206,10 +213,10 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
     }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     if (changed(&Control::text)) button->setText(ToQString(now.text));
-    if (changed(&Control::icon)) button->setIcon(IconFor(now.icon));
-    if (changed(&Control::shortcut)) {
+    if (changedDetail(&ControlDetails::icon)) button->setIcon(IconFor(details.icon));
+    if (changedDetail(&ControlDetails::shortcut)) {
       // A button has one shortcut of its own; further keys press it through actions.
-      const QList<QKeySequence> keys = KeysOf(now.shortcut);
+      const QList<QKeySequence> keys = KeysOf(details.shortcut);
       button->setShortcut(keys.isEmpty() ? QKeySequence() : keys.front());
       for (QAction* action : button->actions()) {
         button->removeAction(action);
@@ -222,12 +229,12 @@ void ControlSurface::ApplyControl(const Control& now, const Control* before) {
         button->addAction(more);
       }
     }
-    if (changed(&Control::rect)) button->setIconSize(IconSizeFor(widget->geometry()));
+    if (changedDetail(&ControlDetails::rect)) button->setIconSize(IconSizeFor(widget->geometry()));
     if (auto* tool = qobject_cast<QToolButton*>(button)) {
-      if (changed(&Control::flat)) tool->setAutoRaise(now.flat);
+      if (changedDetail(&ControlDetails::flat)) tool->setAutoRaise(details.flat);
     } else if (auto* push = qobject_cast<QPushButton*>(button)) {
-      if (changed(&Control::flat)) push->setFlat(now.flat);
-      if (changed(&Control::defaultButton)) push->setDefault(now.defaultButton);
+      if (changedDetail(&ControlDetails::flat)) push->setFlat(details.flat);
+      if (changedDetail(&ControlDetails::defaultButton)) push->setDefault(details.defaultButton);
     }
   }
 
@@ -239,9 +246,9 @@ QWidget* ControlSurface::ControlWidget(ControlNumber number) const {
   return it == controls_.end() ? nullptr : it->second.widget.data();
 }
 
-QAbstractButton* ControlSurface::ButtonWithFlag(bool Control::*flag) const {
+QAbstractButton* ControlSurface::ButtonWithFlag(bool ControlDetails::*flag) const {
   for (const auto& [number, shown] : controls_) {
-    if (shown.control.type != ControlType::Button || !(shown.control.*flag)) continue;
+    if (shown.control.type != ControlType::Button || !(shown.control.Details().*flag)) continue;
     auto* button = qobject_cast<QAbstractButton*>(shown.widget.data());
     if (button && button->isVisibleTo(this) && button->isEnabled()) return button;
   }
@@ -249,11 +256,11 @@ QAbstractButton* ControlSurface::ButtonWithFlag(bool Control::*flag) const {
 }
 
 void ControlSurface::PressEnter() {
-  if (QAbstractButton* button = ButtonWithFlag(&Control::defaultButton)) button->click();
+  if (QAbstractButton* button = ButtonWithFlag(&ControlDetails::defaultButton)) button->click();
 }
 
 void ControlSurface::PressEscape() {
-  if (QAbstractButton* button = ButtonWithFlag(&Control::cancelButton)) {
+  if (QAbstractButton* button = ButtonWithFlag(&ControlDetails::cancelButton)) {
     button->click();
   } else {
     owner_.EscapePressed();
@@ -286,8 +293,8 @@ bool ControlSurface::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (!IsListKey(key->key())) return QWidget::eventFilter(watched, event);
   for (const auto& [number, shown] : controls_) {
-    if (shown.widget != watched || shown.control.steers == 0) continue;
-    QWidget* list = ControlWidget(shown.control.steers);
+    if (shown.widget != watched || shown.control.Details().steers == 0) continue;
+    QWidget* list = ControlWidget(shown.control.Details().steers);
     if (list == nullptr) break;
     QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
     QCoreApplication::sendEvent(list, &copy);

@@ -51,7 +51,7 @@ class ControlSurface final : public QWidget {
 
  private:
   QWidget* MakeWidget(const Control& control);
-  QAbstractButton* ButtonWithFlag(bool Control::*flag) const;
+  QAbstractButton* ButtonWithFlag(bool ControlDetails::*flag) const;
   // The buttons a person can reach, left to right.
   QList<QAbstractButton*> ButtonsInOrder() const;
   // Moves the focus from the focused button to the one `step` further, round the ends.

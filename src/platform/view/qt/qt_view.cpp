@@ -72,6 +72,8 @@ struct QtView::Impl {
   std::mutex mutex;
   bool shutDown = false;
   std::vector<WindowChanges> pending;
+  // Batches handed over and not yet drawn, by window (pending or being drawn).
+  std::map<WindowId, int> undrawn;
   bool drainScheduled = false;
   std::vector<std::shared_ptr<PendingBox>> boxes;  // asked and not yet answered
   bool closingDown = false;                        // every box takes its cancel answer at once
@@ -167,6 +169,11 @@ void QtView::Impl::Drain() {
     if (batches.empty()) break;
     for (const WindowChanges& changes : batches) ApplyBatch(changes);
     applied = true;
+    std::lock_guard lock(mutex);
+    for (const WindowChanges& changes : batches) {
+      auto it = undrawn.find(changes.state.id);
+      if (it != undrawn.end() && --it->second <= 0) undrawn.erase(it);
+    }
   }
   if (qt::FrameWindow* frame = Frame(); frame != nullptr && applied) frame->BatchApplied();
   draining = false;
@@ -327,11 +334,18 @@ void QtView::Update(const WindowChanges& changes) {
   WindowChanges batch = changes;
   std::lock_guard lock(impl.mutex);
   if (impl.shutDown) return;
+  ++impl.undrawn[batch.state.id];
   impl.pending.push_back(std::move(batch));
   if (!impl.drainScheduled) {
     impl.drainScheduled = true;
     impl.QueueLocked([&impl] { impl.Drain(); });
   }
+}
+
+bool QtView::Behind(WindowId window) const {
+  Impl& impl = *impl_;
+  std::lock_guard lock(impl.mutex);
+  return !impl.shutDown && impl.undrawn.count(window) != 0;
 }
 
 void QtView::SetUnattended(bool unattended) { impl_->unattended = unattended; }
@@ -453,6 +467,7 @@ void QtView::Shutdown() {
     if (impl.shutDown) return;
     impl.shutDown = true;
     impl.pending.clear();
+    impl.undrawn.clear();
     impl.work.clear();
     boxes.swap(impl.boxes);
   }

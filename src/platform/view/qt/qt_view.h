@@ -9,8 +9,11 @@
 //   waiting in it in one go. A batch that finds the GUI thread idle wakes it;
 //   after a drain the GUI thread looks again a millisecond later, and the
 //   batches that come meanwhile (a load's progress, a build's menus) wake
-//   nobody. A message box or busy cursor asked for after a batch is shown
-//   after the batch is drawn. MessageBox waits on the calling thread until
+//   nobody. The view is behind with a window from the moment it is handed a
+//   batch of it until it has drawn that batch (and any others of it): a
+//   thread that only yields meanwhile keeps its changes in the model. A
+//   message box or busy cursor asked for after a batch is shown after the
+//   batch is drawn. MessageBox waits on the calling thread until
 //   the box shown on the GUI thread is answered; only that thread waits.
 //   They hand their work over without calling into Qt (a queue under the
 //   view's lock and a pipe that wakes the GUI thread), so the thread checker
@@ -43,6 +46,7 @@ class QtView final : public View {
   bool Interactive() const override { return true; }
   bool DrawsOnAThreadOfItsOwn() const override { return true; }
   void Update(const WindowChanges& changes) override;
+  bool Behind(WindowId window) const override;
   std::int32_t MessageBox(const MessageBoxRequest& request) override;
   void SetBusyCursor(bool busy) override;
   void CloseDownRequested() override;

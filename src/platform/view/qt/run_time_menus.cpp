@@ -43,17 +43,18 @@ void RunTimeMenus::ConnectBarItems(const std::vector<ControlNumber>& before) {
   // and no longer once it has left the bar.
   const std::unordered_set<ControlNumber> now(barShown_.begin(), barShown_.end());
   for (const ControlNumber number : before) {
-    Entry* entry = now.count(number) != 0 ? nullptr : Find(number);
-    if (entry != nullptr && entry->onBar) {
-      QObject::disconnect(entry->onBar);
-      entry->onBar = {};
+    if (now.count(number) != 0) continue;
+    if (auto it = onBar_.find(number); it != onBar_.end()) {
+      QObject::disconnect(it->second);
+      onBar_.erase(it);
     }
   }
   for (const ControlNumber number : barShown_) {
-    Entry* entry = Find(number);
-    if (entry == nullptr || entry->menu || entry->onBar) continue;
-    entry->onBar = QObject::connect(entry->action, &QAction::triggered, entry->action, [this, number] {
-      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->menu)
+    const Entry* entry = Find(number);
+    if (entry == nullptr || entry->isMenu || onBar_.count(number) != 0) continue;
+    QAction* action = entry->Action();
+    onBar_[number] = QObject::connect(action, &QAction::triggered, action, [this, number] {
+      if (const Entry* chosen = Find(number); chosen != nullptr && !chosen->isMenu)
         chosen_(number, chosen->standard);
     });
   }
@@ -63,11 +64,13 @@ void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action)
   // The item is one of the entries the menu shows; the menus it was chosen
   // through report it too, and do not show it.
   const Entry* menu = Find(container);
-  if (menu == nullptr || !menu->menu) return;
-  for (const ControlNumber number : menu->shown) {
+  if (menu == nullptr || !menu->isMenu) return;
+  const auto shown = shown_.find(container);
+  if (shown == shown_.end()) return;
+  for (const ControlNumber number : shown->second) {
     const Entry* entry = Find(number);
-    if (entry != nullptr && entry->action == action) {
-      if (!entry->menu) chosen_(number, entry->standard);
+    if (entry != nullptr && entry->Action() == action) {
+      if (!entry->isMenu) chosen_(number, entry->standard);
       return;
     }
   }
@@ -75,14 +78,22 @@ void RunTimeMenus::ItemTriggered(ControlNumber container, const QAction* action)
 
 QAction* RunTimeMenus::ActionOf(ControlNumber number) const {
   const Entry* entry = Find(number);
-  return entry == nullptr ? nullptr : entry->action.data();
+  return entry == nullptr ? nullptr : entry->Action();
+}
+
+QMenu* RunTimeMenus::Entry::Menu() const { return isMenu ? static_cast<QMenu*>(object.data()) : nullptr; }
+
+QAction* RunTimeMenus::Entry::Action() const {
+  QObject* made = object.data();
+  if (made == nullptr) return nullptr;
+  return isMenu ? static_cast<QMenu*>(made)->menuAction() : static_cast<QAction*>(made);
 }
 
 RunTimeMenus::~RunTimeMenus() {
   // Each entry leaving a shown bar would have it lay out all the others again.
   if (bar_ != nullptr) bar_->setVisible(false);
   const auto remove = [&](Entry& entry, bool topLevelOnly) {
-    QObject* object = entry.menu ? static_cast<QObject*>(entry.menu.data()) : entry.action.data();
+    QObject* object = entry.object.data();
     if (object != nullptr && (!topLevelOnly || object->parent() == &window_)) delete object;
   };
   // The entries made in the window take everything made in them along;
@@ -114,7 +125,7 @@ RunTimeMenus::Entry* RunTimeMenus::Find(ControlNumber number) {
   } else if (auto it = sparse_.find(number); it != sparse_.end()) {
     entry = &it->second;
   }
-  return entry != nullptr && entry->action ? entry : nullptr;
+  return entry != nullptr && entry->object ? entry : nullptr;
 }
 
 const RunTimeMenus::Entry* RunTimeMenus::Find(ControlNumber number) const {
@@ -126,36 +137,38 @@ void RunTimeMenus::RemoveControl(ControlNumber number) {
   if (entry == nullptr) return;
   // Deleting a menu or action takes it out of every menu that shows it, and
   // a menu takes the entries made in it along.
-  Discard(*entry);
+  Discard(number, *entry);
 }
 
-void RunTimeMenus::Discard(Entry& entry) {
-  if (entry.menu) {
-    delete entry.menu.data();
-  } else {
-    delete entry.action.data();
-  }
+void RunTimeMenus::Discard(ControlNumber number, Entry& entry) {
+  delete entry.object.data();
   entry = Entry{};
+  shown_.erase(number);
+  // The connection went with the action.
+  onBar_.erase(number);
 }
 
-RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
+RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now, const QString& text) {
   // Made in its own menu when that is there already; that is only the
   // owner, where it shows is the child order's business.
   QWidget* owner = &window_;
-  if (const Entry* parent = Find(now.parent); parent != nullptr && parent->menu) owner = parent->menu.data();
+  if (const Entry* parent = Find(now.parent); parent != nullptr && parent->isMenu) owner = parent->Menu();
   Entry& entry = Slot(now.number);
-  Discard(entry);
+  Discard(now.number, entry);
   // Unlike the view's other controls, entries are not named after their
   // numbers (ActionOf finds them): a name costs each entry more than the
   // rest of what the view does for it.
+  // Made with its text: set later, the text would be announced as a change
+  // of an action that nobody shows yet.
   if (now.type == ControlType::Menu) {
-    entry.menu = new QMenu(owner);
-    entry.action = entry.menu->menuAction();
+    auto* menu = new QMenu(text, owner);
+    entry.object = menu;
+    entry.isMenu = true;
     const ControlNumber number = now.number;
-    QObject::connect(entry.menu, &QMenu::triggered, entry.menu,
+    QObject::connect(menu, &QMenu::triggered, menu,
                      [this, number](QAction* action) { ItemTriggered(number, action); });
   } else {
-    entry.action = new QAction(owner);
+    entry.object = new QAction(text, owner);
   }
   return entry;
 }
@@ -163,37 +176,38 @@ RunTimeMenus::Entry& RunTimeMenus::Make(const Control& now) {
 void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
   if (!IsMenuControl(now.type)) return;
   Entry* found = Find(now.number);
-  const bool made = found == nullptr || (now.type == ControlType::Menu) != !found->menu.isNull();
-  if (made) found = &Make(now);
-  Entry& entry = *found;
-  entry.standard = now.action;
+  const bool made = found == nullptr || (now.type == ControlType::Menu) != found->isMenu;
   // A menu's title is its action's text; the action keeps the text as last applied.
   const QString text = ToQString(now.text);
-  if (made || entry.action->text() != text) {
-    if (entry.menu) {
-      entry.menu->setTitle(text);
+  if (made) found = &Make(now, text);
+  Entry& entry = *found;
+  QAction* action = entry.Action();
+  entry.standard = now.action;
+  if (!made && action->text() != text) {
+    if (QMenu* menu = entry.Menu()) {
+      menu->setTitle(text);
     } else {
-      entry.action->setText(text);
+      action->setText(text);
     }
   }
-  const bool separator = now.separator && !entry.menu;
+  const bool separator = now.separator && !entry.isMenu;
   if (entry.separator != separator) {
-    entry.action->setSeparator(separator);
+    action->setSeparator(separator);
     entry.separator = separator;
   }
   // Keys that choose the item wherever the focus is in the frame ("Ctrl+K; F3").
-  if (!entry.menu && (!now.shortcut.empty() || (!made && !entry.action->shortcuts().isEmpty()))) {
+  if (!entry.isMenu && (!now.Details().shortcut.empty() || (!made && !action->shortcuts().isEmpty()))) {
     QList<QKeySequence> keys;
-    for (const QString& part : ToQString(now.shortcut).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString& part : ToQString(now.Details().shortcut).split(u';', Qt::SkipEmptyParts)) {
       if (const QKeySequence sequence(part.trimmed()); !sequence.isEmpty()) keys.push_back(sequence);
     }
-    if (entry.action->shortcuts() != keys) {
-      entry.action->setShortcuts(keys);
-      entry.action->setShortcutContext(Qt::WindowShortcut);
+    if (action->shortcuts() != keys) {
+      action->setShortcuts(keys);
+      action->setShortcutContext(Qt::WindowShortcut);
     }
   }
   if (entry.visible != now.visible) {
-    entry.action->setVisible(now.visible);
+    action->setVisible(now.visible);
     entry.visible = now.visible;
   }
 }
@@ -201,13 +215,13 @@ void RunTimeMenus::ApplyControl(const Control& now, const Control*) {
 QWidget* RunTimeMenus::Container(ControlNumber parent) {
   if (parent == 0) return MenuBar();
   const Entry* entry = Find(parent);
-  return entry == nullptr ? nullptr : entry->menu.data();
+  return entry == nullptr ? nullptr : entry->Menu();
 }
 
 void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<ControlNumber>& children) {
   QWidget* container = Container(parent);
   if (!container) return;
-  std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : Find(parent)->shown;
+  std::vector<ControlNumber>& shown = parent == 0 ? barShown_ : shown_[parent];
   std::vector<ControlNumber> before;
   if (parent == 0) before = shown;
   shown.clear();
@@ -216,7 +230,7 @@ void RunTimeMenus::ApplyChildOrder(ControlNumber parent, const std::vector<Contr
   wanted.reserve(static_cast<qsizetype>(children.size()));
   for (ControlNumber child : children) {
     if (const Entry* entry = Find(child)) {
-      wanted.push_back(entry->action);
+      wanted.push_back(entry->Action());
       shown.push_back(child);
     }
   }

@@ -59,15 +59,18 @@ class RunTimeMenus {
   QAction* ActionOf(ControlNumber number) const;
 
  private:
+  // 24 bytes an entry, as a frame has tens of thousands: one guarded
+  // object (a menu's action is its menu's), the flags as last applied (the
+  // text is the action's own), and a menu's entries apart.
   struct Entry {
-    QPointer<QMenu> menu;      // Menu controls
-    QPointer<QAction> action;  // Item controls; for a menu, its menu action
+    QPointer<QObject> object;  // the QMenu of a Menu control, the QAction of an Item
     StandardAction standard = StandardAction::None;
-    // As last applied (the text is the action's own).
+    bool isMenu = false;
     bool separator = false;
-    bool visible = true;               // as a new action is
-    std::vector<ControlNumber> shown;  // a menu's entries, as it shows them
-    QMetaObject::Connection onBar;     // an item standing on the bar: its choice
+    bool visible = true;  // as a new action is
+
+    QMenu* Menu() const;
+    QAction* Action() const;
   };
   QWidget* Container(ControlNumber parent);
   static void Reorder(QWidget& container, const QList<QAction*>& current, const QList<QAction*>& wanted);
@@ -81,14 +84,18 @@ class RunTimeMenus {
   const Entry* Find(ControlNumber number) const;
   // The entry of `now`, made (again) when it has no widget: new, or deleted
   // with the menu it was made in.
-  Entry& Make(const Control& now);
+  Entry& Make(const Control& now, const QString& text);
   // Deletes the entry's widget, and a menu's items with it, and empties it.
-  void Discard(Entry& entry);
+  void Discard(ControlNumber number, Entry& entry);
 
   QMainWindow& window_;
   ItemChosen chosen_;
   QMenuBar* bar_ = nullptr;  // the window's, once made
   std::vector<ControlNumber> barShown_;
+  // Each menu's entries, as it shows them.
+  std::unordered_map<ControlNumber, std::vector<ControlNumber>> shown_;
+  // The items standing on the bar: their choice (see ConnectBarItems).
+  std::unordered_map<ControlNumber, QMetaObject::Connection> onBar_;
   // By control number: numbers are mostly handed out densely from 1, and
   // those are slots of pages of 1,024, each made when a number first needs
   // it (so an entry never moves); the odd large number goes in the map. An

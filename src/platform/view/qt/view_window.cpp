@@ -82,12 +82,13 @@ void ViewWindow::EntryEdited(ControlNumber number, const QString& text) {
   std::string value = ToStdString(text);
   Window::WithWindow(id_, [&](Window& window) { window.ApplyEntryFromView(number, value); });
   // The model now holds the user's text; a later batch that sets another text is a real change.
-  if (auto it = controls_.find(number); it != controls_.end()) it->second.value = std::move(value);
+  if (auto it = controls_.find(number); it != controls_.end())
+    it->second.EditDetails().value = std::move(value);
 }
 
 void ViewWindow::ListSelected(ControlNumber number, std::int32_t row) {
   Window::WithWindow(id_, [&](Window& window) { window.ApplyListSelectionFromView(number, row); });
-  if (auto it = controls_.find(number); it != controls_.end()) it->second.selected = row;
+  if (auto it = controls_.find(number); it != controls_.end()) it->second.EditDetails().selected = row;
   Post(EVENT_NEWSELECTION, number);
 }
 
