@@ -460,7 +460,12 @@ Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNum
   control.type = type;
   control.parent = parent;
 
-  auto& siblings = children_[parent];
+  if (lastSiblings_ == nullptr || lastParent_ != parent) {
+    lastSiblings_ = &children_[parent];
+    lastParent_ = parent;
+    lastParentDirty_ = false;
+  }
+  auto& siblings = *lastSiblings_;
   if (position <= 0 || static_cast<std::size_t>(position) > siblings.size()) {
     siblings.push_back(number);
   } else {
@@ -468,13 +473,17 @@ Control* Window::CreateLocked(ControlType type, ControlNumber number, ControlNum
   }
   dirtyControls_.Mark(number);
   if (!removedControls_.empty()) removedControls_.erase(number);
-  dirtyParents_.insert(parent);
+  if (!lastParentDirty_) {
+    dirtyParents_.insert(parent);
+    lastParentDirty_ = true;
+  }
   return &control;
 }
 
 void Window::RemoveLocked(ControlNumber number) {
   const Control* control = controls_.Find(number);
   if (control == nullptr) return;
+  lastSiblings_ = nullptr;
   if (auto kids = children_.find(number); kids != children_.end()) {
     const std::vector<ControlNumber> copy = kids->second;
     for (ControlNumber child : copy) RemoveLocked(child);
@@ -651,6 +660,7 @@ WindowChanges Window::TakeChanges() {
   dirtyControls_.Clear();
   removedControls_.clear();
   dirtyParents_.clear();
+  lastParentDirty_ = false;
   return changes;
 }
 

@@ -358,6 +358,12 @@ class Window {
   DirtyNumbers dirtyControls_;
   std::set<ControlNumber> removedControls_;
   std::set<ControlNumber> dirtyParents_;
+  // A build makes runs of entries under one parent: the parent the last
+  // control was made under, its children and whether it is in dirtyParents_
+  // already, so a run looks its parent up once. Any removal forgets them.
+  ControlNumber lastParent_ = 0;
+  std::vector<ControlNumber>* lastSiblings_ = nullptr;  // nullptr: look the parent up again
+  bool lastParentDirty_ = false;
 };
 
 }  // namespace korv

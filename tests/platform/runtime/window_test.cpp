@@ -210,14 +210,20 @@ TEST(WindowModel, DetailsSetAndClearedAgainReachTheBatchAndNewOnesTakeNoRoom) {
   window.TakeChanges();
   EXPECT_FALSE(window.GetControl(item)->HasDetails()) << "a menu entry has no details";
 
-  window.SetListRows(list, {{"a"}, {"b"}});
+  const std::vector<ListRow> rows = [] {
+    std::vector<ListRow> made(2);
+    made[0].text = "a";
+    made[1].text = "b";
+    return made;
+  }();
+  window.SetListRows(list, rows);
   window.SetListSelection(list, 2);
   window.SetControlRect(entry, Rect{1, 2, 3, 4});
   window.SetEntryValue(entry, "typed");
   window.SetShortcut(item, "Ctrl+O");
   const WindowChanges set = window.TakeChanges();
   ASSERT_EQ(set.controls.size(), 3u);
-  EXPECT_EQ(set.controls[0].Details().rows, (std::vector<ListRow>{{"a"}, {"b"}}));
+  EXPECT_EQ(set.controls[0].Details().rows, rows);
   EXPECT_EQ(set.controls[0].Details().selected, 2);
   EXPECT_EQ(set.controls[1].Details().rect, (Rect{1, 2, 3, 4}));
   EXPECT_EQ(set.controls[1].Details().value, "typed");
