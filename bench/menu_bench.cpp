@@ -244,9 +244,9 @@ struct Digest {
     Add(text.data(), text.size());
     Add("\n", 1);
   }
-  template <typename Row>
-  void AddQueue(const menu::QueueRef<Row>& queue) {
-    queue.Read([&](const korv::Queue<Row>& rows) {
+  template <typename Row, typename Queue>
+  void AddQueue(const menu::QueueRef<Row, Queue>& queue) {
+    queue.Read([&](const Queue& rows) {
       for (const Row& row : rows) Add(&row, sizeof row);
     });
   }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -100,7 +102,10 @@ std::int32_t MainMenuWindow::TakeFieldEvent() {
     // module that reads the menu itself does not wait for the frame.
     const std::optional<Procedure> chosen =
         menu::MenuManager.ITEMQ.Read([control](const menu::ItemQueue& items) -> std::optional<Procedure> {
-          const std::size_t at = items.Find([](const menu::ItemRow& row) { return row.ITEMFEQ; }, control);
+          // The control number is near the front of a row: only that far is decoded.
+          const korv::KeyWithin controlOf{offsetof(menu::ItemRow, ITEMFEQ) + sizeof(std::int32_t),
+                                          [](const menu::ItemRow& row) { return row.ITEMFEQ; }};
+          const std::size_t at = items.Find(controlOf, control);
           if (at == korv::kNoPosition) return std::nullopt;
           const menu::ItemRow& row = items.Get(at);
           return Procedure{row.DLLNAME, row.DLLPROCNO};

@@ -108,7 +108,9 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     std::int32_t menu = -1;        // in menus_, once worked out
     bool visiting = false;
   };
-  std::vector<const ItemRow*> menuList;
+  // Copies of the menus' rows, as the queue hands out copies; the table
+  // below points into them.
+  std::vector<ItemRow> menuList;
   std::vector<MenuRow> menuRows;
   std::size_t mask = 0;
   const auto findMenu = [&](std::string_view id) -> MenuRow* {
@@ -188,16 +190,16 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
   std::string_view lastParent;
   std::int32_t lastMenu = -1;
   bool haveLast = false;
-  std::string_view lastModule;
+  std::string lastModule;
   std::uint32_t lastModuleName = 0;
-  std::unordered_map<std::string_view, std::uint32_t> moduleNumbers;
+  std::unordered_map<std::string, std::uint32_t> moduleNumbers;
   std::string foldedModule = " ";
-  // One pass over the rows, which are large: the menus are noted on the
+  // One pass over the rows, each decoded once: the menus are noted on the
   // way and the entries' parents looked up once all of them are known.
-  std::vector<std::string_view> parents;
+  std::vector<FixedText<20>> parents;
   parents.reserve(itemCount);
   for (const ItemRow& row : items) {
-    if (row.MENUTYPE == kMenuTypeMenu) menuList.push_back(&row);
+    if (row.MENUTYPE == kMenuTypeMenu) menuList.push_back(row);
     if (row.MENUTYPE != kMenuTypeItem || row.ITEMFEQ == 0) continue;
     if (choosable && !choosable(row.ITEMFEQ)) continue;
     Stored entry;
@@ -219,12 +221,12 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     if (const std::string_view module = row.DLLNAME.clip();
         index.modules_.empty() || module != index.modules_[lastModuleName]) {
       const auto [known, added] =
-          moduleNumbers.emplace(module, static_cast<std::uint32_t>(index.modules_.size()));
+          moduleNumbers.emplace(std::string(module), static_cast<std::uint32_t>(index.modules_.size()));
       if (added) index.modules_.emplace_back(module);
       lastModuleName = known->second;
     }
     entry.module = lastModuleName;
-    parents.push_back(row.UPPERLEVELMENUID.clip());
+    parents.push_back(row.UPPERLEVELMENUID);
     const std::string_view id = itemNo.substr(0, 15);
     if (nextIcon != icons.begin() && std::prev(nextIcon)->first > id)
       nextIcon = icons.begin();  // out of order
@@ -264,7 +266,8 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
   while (slots < menuList.size() * 2) slots *= 2;
   menuRows.resize(slots);
   mask = slots - 1;
-  for (const ItemRow* row : menuList) {
+  for (const ItemRow& menuListed : menuList) {
+    const ItemRow* row = &menuListed;
     const std::string_view id = row->ITEMNO.clip();
     if (findMenu(id) != nullptr) continue;  // item numbers are unique in ITEMQ; the first would win
     const std::uint64_t hash = ShortTextHash{}(id);
@@ -273,10 +276,11 @@ FunctionIndex FunctionIndex::Build(const ItemQueue& items, const ToolbarQueue& t
     menuRows[slot] = MenuRow{hash, id, row};
   }
   for (std::size_t e = 0; e < index.entries_.size(); ++e) {
-    if (!haveLast || parents[e] != lastParent) {
-      const MenuRow* known = findMenu(parents[e]);
-      lastMenu = known == nullptr ? -1 : known->menu >= 0 ? known->menu : menuOf(parents[e], 0);
-      lastParent = parents[e];
+    const std::string_view parent = parents[e].clip();
+    if (!haveLast || parent != lastParent) {
+      const MenuRow* known = findMenu(parent);
+      lastMenu = known == nullptr ? -1 : known->menu >= 0 ? known->menu : menuOf(parent, 0);
+      lastParent = parent;
       haveLast = true;
     }
     index.entries_[e].menu = lastMenu;

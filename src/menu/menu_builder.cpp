@@ -117,10 +117,12 @@ ByteKey20 KeyOf(const FixedText<20>& number) {
 // How a row names its parent.
 enum class ParentKind : std::uint8_t { Blank, TopLevel, Other };
 
-// What the passes ask of a row to decide whether to make its entry; small,
-// so that a pass over every row reads little.
+// What the passes ask of a row to decide whether to make its entry, and
+// where; small, so that a pass over every row reads little. Taken out of
+// each row once: the rows are kept compactly and read by decoding them.
 struct RowState {
-  std::int32_t feq;  // the control made for the row, written to ITEMFEQ at the end
+  std::int32_t feq;       // the control made for the row, written to ITEMFEQ at the end
+  std::int32_t position;  // ITEMPOS
   std::uint8_t menuType;
   ParentKind parentKind;
   bool active;       // ACTIVATE is not 0
@@ -130,6 +132,7 @@ struct RowState {
   static RowState Of(const ItemRow& item) {
     RowState state;
     state.feq = item.ITEMFEQ;
+    state.position = item.ITEMPOS;
     state.menuType = item.MENUTYPE;
     state.parentKind = item.UPPERLEVELMENUID.blank()              ? ParentKind::Blank
                        : item.UPPERLEVELMENUID == kTopLevelParent ? ParentKind::TopLevel
@@ -142,8 +145,8 @@ struct RowState {
 
 // What making a row's entry reads of it.
 struct EntryText {
-  const FixedText<60>& name;  // MENUNAME
-  std::int32_t position;      // ITEMPOS
+  FixedText<60> name;     // MENUNAME
+  std::int32_t position;  // ITEMPOS
 };
 
 // What the menu type table makes for a row: the control, whether it is a
@@ -239,8 +242,11 @@ class MenuBuild {
   void RecordControls();
 
  private:
-  ItemRow& Row(std::size_t index) const { return rows_.Get(index + 1); }
-  const ItemRow& RowAt(Place place) const { return Row(order_[place]); }
+  // The text and position of the row at `place`: only the first fields of
+  // the row are decoded.
+  EntryText EntryAt(Place place) const {
+    return {rows_.Field(order_[place] + 1, &ItemRow::MENUNAME), state_[place].position};
+  }
   // Where the entry of the row at `place` goes: nullopt when its parent
   // definition is loaded but has no control (yet).
   std::optional<korv::ControlNumber> ParentControl(Place place) const;
@@ -284,11 +290,18 @@ class MenuBuild {
 };
 
 void MenuBuild::IndexPlacement() {
+  // Each row is decoded once here; what the passes ask of it is taken out.
   std::vector<PlacementKey> keys;
   keys.reserve(count_);
+  std::vector<ByteKey20> itemNumbers;
+  itemNumbers.reserve(count_);
+  std::vector<RowState> byIndex;
+  byIndex.reserve(count_);
   for (std::size_t i = 0; i < count_; ++i) {
-    const ItemRow& item = Row(i);
+    const ItemRow item = rows_.Get(i + 1);
     keys.push_back({KeyOf(item.UPPERLEVELMENUID), item.ITEMPOS, i});
+    itemNumbers.push_back(KeyOf(item.ITEMNO));
+    byIndex.push_back(RowState::Of(item));
   }
   std::sort(keys.begin(), keys.end());
   order_.resize(count_);
@@ -307,17 +320,19 @@ void MenuBuild::IndexPlacement() {
   childrenEnd_.assign(count_, kNoPlace);
   for (std::size_t k = 0, candidate = 0; k < count_; ++k) {
     const ByteKey20& parentNumber = keys[k].parent;
-    while (candidate < count_ && KeyOf(Row(candidate).ITEMNO) < parentNumber) ++candidate;
-    if (candidate == count_ || !(KeyOf(Row(candidate).ITEMNO) == parentNumber)) continue;
+    while (candidate < count_ && itemNumbers[candidate] < parentNumber) ++candidate;
+    if (candidate == count_ || !(itemNumbers[candidate] == parentNumber)) continue;
     const Place parent = rank_[candidate];
     parentAt_[k] = parent;
     if (childrenBegin_[parent] == kNoPlace) childrenBegin_[parent] = static_cast<Place>(k);
     childrenEnd_[parent] = static_cast<Place>(k + 1);
   }
   keys = {};
+  itemNumbers = {};
 
   state_.resize(count_);
-  for (std::size_t k = 0; k < count_; ++k) state_[k] = RowState::Of(RowAt(static_cast<Place>(k)));
+  for (std::size_t k = 0; k < count_; ++k) state_[k] = byIndex[order_[k]];
+  byIndex = {};
   // The tree lists a row at its second level when its parent definition is
   // a top-level one (listed at the first).
   for (std::size_t k = 0; k < count_; ++k) {
@@ -339,8 +354,7 @@ void MenuBuild::MakeTopLevelMenus() {
   for (std::size_t i = 0; i < count_; ++i) {
     RowState& row = state_[rank_[i]];
     if (row.parentKind != ParentKind::TopLevel || !row.active) continue;
-    const ItemRow& item = Row(i);
-    const EntryText entry{item.MENUNAME, item.ITEMPOS};
+    const EntryText entry = EntryAt(rank_[i]);
     const korv::ControlNumber number =
         frame_.CreateControl(korv::ControlType::Menu, 0, manager_.MENUBARFEQ, entry.position);
     row.feq = number;
@@ -357,7 +371,7 @@ void MenuBuild::MakeTopLevelMenus() {
 
 std::optional<korv::ControlNumber> MenuBuild::ParentControl(Place place) const {
   if (state_[place].parentKind == ParentKind::Blank || parentAt_[place] == kNoPlace) {
-    return manager_.ParentMenuFor(RowAt(place).ITEMNO.view());
+    return manager_.ParentMenuFor(rows_.Field(order_[place] + 1, &ItemRow::ITEMNO).view());
   }
   const std::int32_t parent = madeBefore_[parentAt_[place]];
   if (parent == 0) return std::nullopt;
@@ -367,16 +381,12 @@ std::optional<korv::ControlNumber> MenuBuild::ParentControl(Place place) const {
 void MenuBuild::FetchAhead(Place place, Place end) const {
   if (place + kPrefetchAhead >= end) return;
   // The row's text is read from the row itself, as a table of the texts in
-  // placement order would be a copy of every name: its first byte and the
-  // last of MENUNAME, which may lie in the next cache line.
-  const char* ahead = reinterpret_cast<const char*>(&RowAt(static_cast<Place>(place + kPrefetchAhead)));
-  PrefetchForRead(ahead);
-  PrefetchForRead(ahead + offsetof(ItemRow, MENUNAME) + sizeof(ItemRow::MENUNAME) - 1);
+  // placement order would be a copy of every name.
+  rows_.Prefetch(order_[place + kPrefetchAhead] + 1);
 }
 
 void MenuBuild::Make(Place place, const EntryKind& kind, korv::ControlNumber parent, std::string_view what) {
-  const ItemRow& item = RowAt(place);
-  const EntryText entry{item.MENUNAME, item.ITEMPOS};
+  const EntryText entry = EntryAt(place);
   const korv::ControlNumber number = CreateEntry(frame_, entry, kind, parent);
   state_[place].feq = number;
   manager_.LASTFEQ = number;
@@ -391,8 +401,7 @@ void MenuBuild::Make(Place place, const EntryKind& kind, korv::ControlNumber par
 void MenuBuild::ShowProgress() {
   if (!progress_.pending) return;
   progress_.pending = false;
-  const ItemRow& item = RowAt(progress_.place);
-  SetProgress(frame_, status_, progress_.what, progress_.place + 1, EntryText{item.MENUNAME, item.ITEMPOS});
+  SetProgress(frame_, status_, progress_.what, progress_.place + 1, EntryAt(progress_.place));
 }
 
 void MenuBuild::TakeSnapshot() {
@@ -460,9 +469,11 @@ void MenuBuild::ReleasePlacement() {
 }
 
 void MenuBuild::RecordControls() {
+  // The control number is a number of the row, which the queue keeps as it
+  // is: it is written in place, without decoding the row.
   for (std::size_t i = 0; i < count_; ++i) {
     const std::int32_t feq = state_[rank_[i]].feq;
-    if (feq != Row(i).ITEMFEQ) Row(i).ITEMFEQ = feq;
+    if (feq != 0) rows_.PutAt(i + 1, offsetof(ItemRow, ITEMFEQ), feq);  // 0: as it was loaded
   }
 }
 
@@ -533,9 +544,10 @@ namespace {
 }  // namespace
 
 void MenuManagerClass::AssertInvariants(const korv::Window& frame) const {
-  const ItemQueue rows = ITEMQ.Copy();
-  const std::size_t count = rows.Records();
-  const auto row = [&](std::size_t i) -> const ItemRow& { return rows.Get(i + 1); };
+  const ItemQueue queue = ITEMQ.Copy();
+  const std::vector<ItemRow> rows(queue.begin(), queue.end());
+  const std::size_t count = rows.size();
+  const auto row = [&](std::size_t i) -> const ItemRow& { return rows[i]; };
   // 1. Ascending ITEMNO, each once; so a parent is found by binary search.
   for (std::size_t i = 1; i < count; ++i) {
     if (!(row(i - 1).ITEMNO < row(i).ITEMNO)) InvariantBroken(1, row(i), "not above the row before");

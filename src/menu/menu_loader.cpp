@@ -170,10 +170,11 @@ class LoadedItemNumbers {
   // found new is to be loaded before the next call.
   bool IsNew(const FixedText<20>& itemNo, const ItemQueue& loaded) {
     if (!index_) {
-      if (loaded.Records() == 0 || loaded.Get(loaded.Records()).ITEMNO < itemNo) return true;
+      if (loaded.Records() == 0 || loaded.Field(loaded.Records(), &ItemRow::ITEMNO) < itemNo) return true;
       index_.emplace();
       index_->Reserve(loaded.Records() + 1);
-      for (const ItemRow& row : loaded) index_->Insert(row.ITEMNO);
+      for (std::size_t pos = 1; pos <= loaded.Records(); ++pos)
+        index_->Insert(loaded.Field(pos, &ItemRow::ITEMNO));
     }
     return index_->Insert(itemNo);
   }
@@ -329,7 +330,7 @@ MenuManagerClass::LoadedDefinitions MenuManagerClass::LoadDefinitions(
       if (language.translate != 0) TranslateMenuName(row, *language.table);
       if (!templates) templates.emplace(consistent && consistent->Held());
       row.ACTIVATE = templates->ActivationFor(record.PROGID);
-      items.Add(std::move(row));
+      items.Add(row);
       progress = status.Make(kLoadingMenuItem, static_cast<std::size_t>(records), name);
     }
     if (failure.empty() && read != qddf::kOk && read != qddf::kEndOfFile) failure = FailureText(sysconf);

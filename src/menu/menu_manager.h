@@ -40,10 +40,6 @@ class Window;
 
 namespace menu {
 
-using ItemQueue = korv::Queue<ItemRow>;
-using TreeQueue = korv::Queue<TreeRow>;
-using ToolbarQueue = korv::Queue<ToolbarRow>;
-
 inline constexpr std::size_t kSystemSelectedEntries = 10;
 
 // The passes of BuildMenus after the first (which makes a menu of every
@@ -142,11 +138,11 @@ class MenuManagerClass {
   std::int32_t KV_VIEWMENUFEQ = 0;
   std::int32_t KV_REPORTSMENUFEQ = 0;
   std::int32_t KV_TOOLSMENUFEQ = 0;
-  QueueRef<ItemRow> ITEMQ;
+  QueueRef<ItemRow, ItemQueue> ITEMQ;
   std::int32_t LASTFEQ = 0;
   std::array<std::int16_t, kSystemSelectedEntries> SYSTEMSELECTED{};
   std::int32_t PRODUCTNO = 0;
-  QueueRef<TreeRow> PROGMENUTREEQ;
+  QueueRef<TreeRow, TreeQueue> PROGMENUTREEQ;
   QueueRef<SecurityRow> USERSECDEFQ;
   QueueRef<SecurityRow> USERSECURITYQ;
 

@@ -10,9 +10,13 @@
 // through a lambda, never through a member pointer.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/core/compact_queue.h"
 #include "platform/core/fixed_text.h"
+#include "platform/core/queue.h"
 #include "platform/core/record_layout.h"
 
 namespace menu {
@@ -120,6 +124,29 @@ KORV_CHECK_SIZE(ToolbarRow, 1630);
 KORV_CHECK_FIELD(ToolbarRow, PROGID, 1299, 15);
 KORV_CHECK_FIELD(ToolbarRow, OID, 1597, 33);
 KORV_CHECK_SIZE(SecurityRow, 183);
+
+// The text fields of the rows that ITEMQ and PROGMENUTREEQ keep compactly.
+constexpr std::array<korv::TextField, 8> TextFieldsOf(const ItemRow*) {
+  return {KORV_TEXT_FIELD(ItemRow, ITEMNO),        KORV_TEXT_FIELD(ItemRow, MENUNAME),
+          KORV_TEXT_FIELD(ItemRow, MENUNAMEDEF),   KORV_TEXT_FIELD(ItemRow, UPPERLEVELMENUID),
+          KORV_TEXT_FIELD(ItemRow, DLLNAME),       KORV_TEXT_FIELD(ItemRow, DLLPROCPARAM1),
+          KORV_TEXT_FIELD(ItemRow, DLLPROCPARAM2), KORV_TEXT_FIELD(ItemRow, DLLPROCPARAM3)};
+}
+constexpr std::array<korv::TextField, 8> TextFieldsOf(const TreeRow*) {
+  return {KORV_TEXT_FIELD(TreeRow, DISPLAY_LINE),  KORV_TEXT_FIELD(TreeRow, ITEMNO),
+          KORV_TEXT_FIELD(TreeRow, MENUNAME),      KORV_TEXT_FIELD(TreeRow, UPPERLEVELMENUID),
+          KORV_TEXT_FIELD(TreeRow, DLLNAME),       KORV_TEXT_FIELD(TreeRow, DLLPROCPARAM1),
+          KORV_TEXT_FIELD(TreeRow, DLLPROCPARAM2), KORV_TEXT_FIELD(TreeRow, DLLPROCPARAM3)};
+}
+
+// The queues of the rows. ITEMQ and PROGMENUTREEQ hold a row for every menu
+// definition, tens of thousands of them, mostly blank padding: they keep
+// their rows compactly and hand out copies. The toolbar and security queues
+// hold few rows and keep them as they are.
+using ItemQueue = korv::CompactQueue<ItemRow>;
+using TreeQueue = korv::CompactQueue<TreeRow>;
+using ToolbarQueue = korv::Queue<ToolbarRow>;
+using SecurityQueue = korv::Queue<SecurityRow>;
 
 // Copies the twelve fields both rows have, texts cut or padded to the tree
 // row's widths (MENUNAME keeps its first 40 characters). The tree's own

@@ -31,17 +31,17 @@ void FillTreeRow(const ItemRow& item, std::int32_t level, TreeRow& tree) {
 // item number is its item number, in ITEMQ order, kept back to back.
 class TreeIndex {
  public:
-  explicit TreeIndex(const korv::Queue<ItemRow>& items) : items_(items) {
+  explicit TreeIndex(const ItemQueue& items) : items_(items) {
     const std::size_t count = items.Records();
     byItemNo_.Reserve(count);
     firstOf_.resize(count);
     for (std::size_t index = 0; index < count; ++index) {
-      const FixedText<20>& itemNo = items.Get(index + 1).ITEMNO;
+      const FixedText<20> itemNo = items.Field(index + 1, &ItemRow::ITEMNO);
       firstOf_[index] = byItemNo_.Insert(itemNo, index) ? index : *byItemNo_.Find(itemNo);
     }
     std::vector<std::size_t> parentOf(count, kNoRow);
     for (std::size_t index = 0; index < count; ++index) {
-      if (const auto parent = byItemNo_.Find(items.Get(index + 1).UPPERLEVELMENUID))
+      if (const auto parent = byItemNo_.Find(items.Field(index + 1, &ItemRow::UPPERLEVELMENUID)))
         parentOf[index] = *parent;
     }
     PlaceChildren(parentOf);
@@ -49,7 +49,7 @@ class TreeIndex {
 
   // The index of rows whose item numbers are all different, each row's
   // parent row given (kNoParentRow for none); it finds no row by its text.
-  TreeIndex(const korv::Queue<ItemRow>& items, std::span<const std::uint32_t> parentRows) : items_(items) {
+  TreeIndex(const ItemQueue& items, std::span<const std::uint32_t> parentRows) : items_(items) {
     const std::size_t count = items.Records();
     firstOf_.resize(count);
     std::vector<std::size_t> parentOf(count, kNoRow);
@@ -66,8 +66,7 @@ class TreeIndex {
   // Lists the descendants of row `parentRow`, depth first, at `level` and
   // deeper. The rows on the way down are marked, so that a row is never
   // listed beneath itself.
-  void AppendDescendantsOf(std::size_t parentRow, std::int32_t level, korv::Queue<TreeRow>& tree,
-                           const YieldFn& yield) {
+  void AppendDescendantsOf(std::size_t parentRow, std::int32_t level, TreeQueue& tree, const YieldFn& yield) {
     listing_.clear();
     onPath_[parentRow] = 1;
     stack_.clear();
@@ -78,7 +77,7 @@ class TreeIndex {
 
   // Lists the descendants of `parentItemNo`, depth first, as
   // AppendDescendantsOf does. Needs the index of the rows by their text.
-  void AppendDescendants(std::string_view parentItemNo, std::int32_t level, korv::Queue<TreeRow>& tree,
+  void AppendDescendants(std::string_view parentItemNo, std::int32_t level, TreeQueue& tree,
                          const YieldFn& yield) {
     const std::size_t parentRow = RowOf(parentItemNo);
     if (parentRow != kNoRow) {
@@ -89,7 +88,7 @@ class TreeIndex {
     // pass over the rows.
     std::vector<std::size_t> unlisted;
     for (std::size_t index = 0; index < items_.Records(); ++index) {
-      if (items_.Get(index + 1).UPPERLEVELMENUID == parentItemNo) unlisted.push_back(index);
+      if (items_.Field(index + 1, &ItemRow::UPPERLEVELMENUID) == parentItemNo) unlisted.push_back(index);
     }
     listing_.clear();
     stack_.clear();
@@ -149,12 +148,11 @@ class TreeIndex {
   // The listing is worked out on the index alone first; the rows, which lie
   // far apart in the queue, are then read in listing order, each fetched a
   // few rows ahead of its turn.
-  void AppendListing(korv::Queue<TreeRow>& tree, const YieldFn& yield) {
+  void AppendListing(TreeQueue& tree, const YieldFn& yield) {
     for (std::size_t k = 0; k < listing_.size(); ++k) {
       if (k + kPrefetchAhead < listing_.size()) items_.Prefetch(listing_[k + kPrefetchAhead].row + 1);
       const std::size_t child = listing_[k].row;
-      tree.Add(TreeRow{});
-      FillTreeRow(items_.Get(child + 1), listing_[k].level, tree.Get(tree.Records()));
+      tree.Add(MakeTreeRow(items_.Get(child + 1), listing_[k].level));
       if ((child + 1) % kChildYieldEvery == 0) yield();
     }
   }
@@ -173,7 +171,7 @@ class TreeIndex {
     return {children_.data() + childStart_[first], children_.data() + childStart_[first + 1], level, row};
   }
 
-  const korv::Queue<ItemRow>& items_;
+  const ItemQueue& items_;
   korv::FixedTextIndex<20> byItemNo_;
   std::vector<std::size_t> firstOf_;     // by row: the first row of its item number
   std::vector<std::size_t> childStart_;  // by first row: where its children start in children_
@@ -210,18 +208,16 @@ TreeRow MakeTreeRow(const ItemRow& item, std::int32_t level) {
 
 namespace {
 
-korv::Queue<TreeRow> BuildTreeWith(const korv::Queue<ItemRow>& items, TreeIndex& index, const YieldFn& yield,
-                                   korv::Queue<TreeRow> storage) {
-  korv::Queue<TreeRow> tree = std::move(storage);
+TreeQueue BuildTreeWith(const ItemQueue& items, TreeIndex& index, const YieldFn& yield, TreeQueue storage) {
+  TreeQueue tree = std::move(storage);
   tree.Free();
   // Mostly every row is listed once.
   tree.Reserve(items.Records());
   const std::size_t count = items.Records();
   for (std::size_t i = 1; i <= count; ++i) {
-    const ItemRow& row = items.Get(i);
-    if (!(row.UPPERLEVELMENUID == kTopLevelParent)) continue;
-    tree.Add(TreeRow{});
-    FillTreeRow(row, 1, tree.Get(tree.Records()));
+    // Most rows are not top-level ones: only their parent number is decoded.
+    if (!(items.Field(i, &ItemRow::UPPERLEVELMENUID) == kTopLevelParent)) continue;
+    tree.Add(MakeTreeRow(items.Get(i), 1));
     index.AppendDescendantsOf(index.FirstOf(i - 1), 2, tree, yield);
     if (i % kTopLevelYieldEvery == 0) yield();
   }
@@ -230,21 +226,19 @@ korv::Queue<TreeRow> BuildTreeWith(const korv::Queue<ItemRow>& items, TreeIndex&
 
 }  // namespace
 
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
-                                   korv::Queue<TreeRow> storage) {
+TreeQueue BuildMenuTree(const ItemQueue& items, const YieldFn& yield, TreeQueue storage) {
   TreeIndex index(items);
   return BuildTreeWith(items, index, yield, std::move(storage));
 }
 
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items,
-                                   std::span<const std::uint32_t> parentRows, const YieldFn& yield,
-                                   korv::Queue<TreeRow> storage) {
+TreeQueue BuildMenuTree(const ItemQueue& items, std::span<const std::uint32_t> parentRows,
+                        const YieldFn& yield, TreeQueue storage) {
   TreeIndex index(items, parentRows);
   return BuildTreeWith(items, index, yield, std::move(storage));
 }
 
-void AppendTreeChildren(const korv::Queue<ItemRow>& items, std::string_view parentItemNo, std::int32_t level,
-                        korv::Queue<TreeRow>& tree, const YieldFn& yield) {
+void AppendTreeChildren(const ItemQueue& items, std::string_view parentItemNo, std::int32_t level,
+                        TreeQueue& tree, const YieldFn& yield) {
   TreeIndex index(items);
   index.AppendDescendants(parentItemNo, level, tree, yield);
 }
@@ -254,7 +248,7 @@ void MenuManagerClass::AddTreeChildren(std::string_view parentItemNo, std::int16
   TreeQueue added;
   AppendTreeChildren(items, parentItemNo, level, added, [] { korv::Yield(); });
   PROGMENUTREEQ.Write([&](TreeQueue& tree) {
-    for (TreeRow& row : added) tree.Add(std::move(row));
+    for (const TreeRow& row : added) tree.Add(row);
   });
 }
 

@@ -20,7 +20,6 @@
 #include <string_view>
 
 #include "menu/menu_rows.h"
-#include "platform/core/queue.h"
 
 namespace menu {
 
@@ -50,8 +49,7 @@ using YieldFn = std::function<void()>;
 // The whole tree of `items`, which must be in ascending ITEMNO. Its rows go
 // into `storage` after its own rows are removed, so a tree made again can
 // reuse the room of the one before.
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items, const YieldFn& yield,
-                                   korv::Queue<TreeRow> storage = {});
+TreeQueue BuildMenuTree(const ItemQueue& items, const YieldFn& yield, TreeQueue storage = {});
 
 // No parent row.
 inline constexpr std::uint32_t kNoParentRow = static_cast<std::uint32_t>(-1);
@@ -59,12 +57,11 @@ inline constexpr std::uint32_t kNoParentRow = static_cast<std::uint32_t>(-1);
 // The same tree, for rows whose item numbers are all different and whose
 // parents are known: parentRows[i] is the index of the row whose ITEMNO is
 // row i's UPPERLEVELMENUID, kNoParentRow when there is none.
-korv::Queue<TreeRow> BuildMenuTree(const korv::Queue<ItemRow>& items,
-                                   std::span<const std::uint32_t> parentRows, const YieldFn& yield,
-                                   korv::Queue<TreeRow> storage = {});
+TreeQueue BuildMenuTree(const ItemQueue& items, std::span<const std::uint32_t> parentRows,
+                        const YieldFn& yield, TreeQueue storage = {});
 
 // Appends to `tree` the descendants of `parentItemNo` at `level` and deeper.
-void AppendTreeChildren(const korv::Queue<ItemRow>& items, std::string_view parentItemNo, std::int32_t level,
-                        korv::Queue<TreeRow>& tree, const YieldFn& yield);
+void AppendTreeChildren(const ItemQueue& items, std::string_view parentItemNo, std::int32_t level,
+                        TreeQueue& tree, const YieldFn& yield);
 
 }  // namespace menu

@@ -1,4 +1,4 @@
-// QueueRef<Row>: one of MenuManager's queue references, together with the
+// QueueRef<Row, Queue>: one of MenuManager's queue references, together with the
 // lock that lets several threads use the queue it names.
 //
 // Design:
@@ -24,14 +24,15 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "platform/core/compact_queue.h"
 #include "platform/core/queue.h"
 
 namespace menu {
 
-template <typename Row>
+template <typename Row, typename Queue = korv::Queue<Row>>
 class QueueRef {
  public:
-  using QueueType = korv::Queue<Row>;
+  using QueueType = Queue;
 
   QueueRef() = default;
   QueueRef(const QueueRef&) = delete;

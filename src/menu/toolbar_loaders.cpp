@@ -73,14 +73,14 @@ std::vector<Slot> ReadProgramIdList(MenuManagerClass& manager, const FixedText<1
 // For each id the slots name, the position of the first row of `queue` whose
 // `key` equals it (trailing blanks ignored, otherwise exact); ids without a
 // row are absent.
-template <typename Row, typename Key>
-std::unordered_map<std::string, std::size_t> FirstRowsOf(const korv::Queue<Row>& queue, Key key,
+template <typename Queue, typename Key>
+std::unordered_map<std::string, std::size_t> FirstRowsOf(const Queue& queue, Key key,
                                                          const std::vector<Slot>& slots) {
   std::unordered_map<std::string, std::size_t> wanted;
   for (const Slot& slot : slots) wanted.emplace(std::string(slot.id.clip()), korv::kNoPosition);
   std::size_t unresolved = wanted.size();
   std::size_t position = 0;
-  for (const Row& row : queue) {
+  for (const auto& row : queue) {
     if (unresolved == 0) break;
     ++position;
     const auto found = wanted.find(std::string(key(row).clip()));
@@ -142,7 +142,7 @@ void MenuManagerClass::LoadUserShortcuts(const FixedText<15>& userId, const Fixe
     for (const Slot& slot : slots) {
       const auto found = first.find(std::string(slot.id.clip()));
       if (found == first.end()) continue;
-      const TreeRow& program = tree.Get(found->second);
+      const TreeRow program = tree.Get(found->second);
       ToolbarRow row;
       row.PROGID = program.ITEMNO;
       row.SORTSEQ = slot.number;

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frame/function_finder.h"
@@ -114,17 +115,17 @@ void Describe(const korv::Window& frame, korv::ControlNumber parent, std::size_t
       break;
     }
     line += "  " + accelerator;
-    const menu::ItemRow* row = nullptr;
+    std::optional<menu::ItemRow> row;
     for (const menu::ItemRow& item : items) {
-      if (item.ITEMFEQ == number) row = &item;
+      if (item.ITEMFEQ == number) row = item;
     }
     // Only the launcher's own entries (Find Function…, Customize Toolbar…, the
     // line before them and a View menu of its own) stand on no definition.
-    EXPECT_TRUE(row != nullptr || control->separator || control->text == frame::kFindFunctionText ||
+    EXPECT_TRUE(row.has_value() || control->separator || control->text == frame::kFindFunctionText ||
                 control->text == frame::kCustomizeToolbarText || control->text == frame::kOwnViewMenuText)
         << "control " << number << " has no item row";
-    if (row != nullptr) line += "  " + row->ITEMNO.str();
-    if (control->type == korv::ControlType::Item && !control->separator && row != nullptr) {
+    if (row) line += "  " + row->ITEMNO.str();
+    if (control->type == korv::ControlType::Item && !control->separator && row) {
       line += "  ";
       line += control->action != korv::StandardAction::None
                   ? std::string(kActions[static_cast<int>(control->action)])
