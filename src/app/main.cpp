@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/services.h"
 #include "modules/loader/module_file.h"
+#include "modules/loader/module_loader.h"
 #include "modules/qddf/engine.h"
 #include "modules/qddf/installation.h"
 #include "modules/qdsub1/command_line_group.h"
@@ -189,8 +190,12 @@ int main(int argc, char** argv) {
 
   app::StartupSteps();
   const bool job = NamesAJob(korv::CommandLine::Process());
-  const int status = korv::RunApplication(argc, argv, &app::ProgramBody,
-                                          job ? korv::ViewChoice::Unattended : korv::ViewChoice::Automatic);
+  // The feature modules' files are mapped while Qt starts; the program body
+  // still loads them after the splash, reports what cannot be loaded and
+  // starts them in order.
+  const int status = korv::RunApplication(
+      argc, argv, &app::ProgramBody, job ? korv::ViewChoice::Unattended : korv::ViewChoice::Automatic,
+      [files = app::Modules().FeatureModuleFiles()] { korv::MapModuleFiles(files); });
   app::ExitSteps();
   if (job) TellWhyTheJobWasRefused(status, korv::CommandLine::Process());
   return status;

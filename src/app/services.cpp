@@ -69,8 +69,6 @@ void StartupSteps() {
   unit.errors = std::make_unique<korv::ErrorClass>();
   unit.settings = std::make_unique<korv::INIClass>();
   unit.modules = std::make_unique<korv::ModuleLoader>();
-  // Mapped while Qt starts; the program body loads and starts them in order.
-  unit.modules->MapFeatureModulesAhead();
   // What the desktop could not open for the user is said in a message of its own thread.
   korv::SetDesktopFailureReporter([](const std::string& what, const std::string& why) {
     korv::StartThread(

@@ -286,37 +286,47 @@ TEST_F(MenuBuilder, TheInvariantsCheckStopsAtRowsTheBuildCannotLeave) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Define(kExample);
   Template("002000", "0");
-  const auto row = [](ItemQueue& rows, const char* itemNo) -> ItemRow& {
-    for (ItemRow& item : rows) {
-      if (item.ITEMNO == itemNo) return item;
-    }
-    std::abort();
+  // Rows are read as copies and written back whole.
+  const auto change = [](ItemQueue& rows, const char* itemNo, const std::function<void(ItemRow&)>& edit) {
+    const std::size_t pos = rows.Find(&ItemRow::ITEMNO, FixedText<20>(itemNo));
+    if (pos == korv::kNoPosition) std::abort();
+    ItemRow item = rows.Get(pos);
+    edit(item);
+    rows.Put(pos, item);
   };
+  // Swaps one number field of two rows; the field is named by a getter and
+  // a setter, as a packed field can be bound neither to a reference nor to a
+  // member pointer.
+  const auto swapField = [](ItemQueue& rows, const char* one, const char* other, auto get, auto set) {
+    const std::size_t first = rows.Find(&ItemRow::ITEMNO, FixedText<20>(one));
+    const std::size_t second = rows.Find(&ItemRow::ITEMNO, FixedText<20>(other));
+    if (first == korv::kNoPosition || second == korv::kNoPosition) std::abort();
+    ItemRow a = rows.Get(first);
+    ItemRow b = rows.Get(second);
+    const std::int32_t held = get(a);
+    set(a, get(b));
+    set(b, held);
+    rows.Put(first, a);
+    rows.Put(second, b);
+  };
+  const auto feq = [](const ItemRow& r) -> std::int32_t { return r.ITEMFEQ; };
+  const auto setFeq = [](ItemRow& r, std::int32_t v) { r.ITEMFEQ = v; };
+  const auto position = [](const ItemRow& r) -> std::int32_t { return r.ITEMPOS; };
+  const auto setPos = [](ItemRow& r, std::int32_t v) { r.ITEMPOS = v; };
   const struct {
     const char* broken;
     std::function<void(ItemQueue&)> change;
   } cases[] = {
-      {"invariant 1", [](ItemQueue& rows) { std::swap(rows.Get(1), rows.Get(2)); }},
-      {"invariant 2", [&](ItemQueue& rows) { row(rows, "002000").ITEMFEQ = 99; }},
-      {"invariant 4", [&](ItemQueue& rows) { row(rows, "001021").ITEMFEQ = 0; }},
-      {"invariant 4",
-       [&](ItemQueue& rows) {
-         // Swapped by value: a packed field cannot be bound to a reference.
-         ItemRow& first = row(rows, "001010");
-         ItemRow& second = row(rows, "001021");
-         const std::int32_t held = first.ITEMFEQ;
-         first.ITEMFEQ = second.ITEMFEQ;
-         second.ITEMFEQ = held;
+      {"invariant 1",
+       [](ItemQueue& rows) {
+         const ItemRow first = rows.Get(1);
+         rows.Put(1, rows.Get(2));
+         rows.Put(2, first);
        }},
-      {"invariant 7",
-       [&](ItemQueue& rows) {
-         // Swapped by value: a packed field cannot be bound to a reference.
-         ItemRow& first = row(rows, "001005");
-         ItemRow& second = row(rows, "001010");
-         const std::int32_t held = first.ITEMPOS;
-         first.ITEMPOS = second.ITEMPOS;
-         second.ITEMPOS = held;
-       }},
+      {"invariant 2", [&](ItemQueue& rows) { change(rows, "002000", [](ItemRow& r) { r.ITEMFEQ = 99; }); }},
+      {"invariant 4", [&](ItemQueue& rows) { change(rows, "001021", [](ItemRow& r) { r.ITEMFEQ = 0; }); }},
+      {"invariant 4", [&](ItemQueue& rows) { swapField(rows, "001010", "001021", feq, setFeq); }},
+      {"invariant 7", [&](ItemQueue& rows) { swapField(rows, "001005", "001010", position, setPos); }},
   };
   for (const auto& c : cases) {
     Build();

@@ -8,7 +8,6 @@
 
 #include <QLibrary>
 #include <QString>
-#include <QThread>
 
 #if defined(__unix__)
 #include <dlfcn.h>
@@ -49,32 +48,30 @@ ModuleLoader::ModuleLoader(std::string modulesFolder) : folder_(std::move(module
   }
 }
 
-ModuleLoader::~ModuleLoader() {
-  if (ahead_.joinable()) ahead_.join();
-}
+ModuleLoader::~ModuleLoader() = default;
 
-void ModuleLoader::MapFeatureModulesAhead() {
-  if (ahead_.joinable()) return;
+std::vector<std::string> ModuleLoader::FeatureModuleFiles() const {
   std::vector<std::string> files;
   for (const Slot& slot : slots_) {
     if (slot.kind == ModuleKind::Feature && !slot.Present()) files.push_back(ModulePath(slot.name));
   }
+  return files;
+}
+
+void MapModuleFiles(const std::vector<std::string>& files) {
 #if defined(__unix__)
-  // Qt takes the first thread that asks for its thread data for its main
-  // thread: the caller asks before any module's static objects can.
-  QThread::currentThread();
-  // The system's loader, not QLibrary: a Qt object made on the thread before
+  // The system's loader, not QLibrary: a Qt object made on a thread before
   // the application would be the thread's. The flags are QLibrary's for
   // ResolveAllSymbolsHint, so Load finds each file loaded as it loads it.
   // The handles stay open: modules are never unloaded.
-  ahead_ = std::thread([files = std::move(files)] {
-    for (const std::string& file : files) {
-      std::error_code error;
-      // The same checks as Load's: a file cut short would end the process.
-      if (!std::filesystem::is_regular_file(file, error) || !CheckLibraryFile(file).empty()) continue;
-      dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-  });
+  for (const std::string& file : files) {
+    std::error_code error;
+    // The same checks as Load's: a file cut short would end the process.
+    if (!std::filesystem::is_regular_file(file, error) || !CheckLibraryFile(file).empty()) continue;
+    dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+#else
+  static_cast<void>(files);
 #endif
 }
 
@@ -94,7 +91,6 @@ const ModuleLoader::Slot* ModuleLoader::Find(std::string_view name) const {
 }
 
 std::vector<ModuleLoadFailure> ModuleLoader::LoadFeatureModules(Report report) {
-  if (ahead_.joinable()) ahead_.join();
   std::vector<ModuleLoadFailure> failures;
   for (Slot& slot : slots_) {
     if (slot.kind != ModuleKind::Feature || slot.Present()) continue;

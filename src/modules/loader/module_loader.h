@@ -33,7 +33,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 class QLibrary;
@@ -73,12 +72,8 @@ class ModuleLoader {
   enum class Report { ToUser, Quietly };
   std::vector<ModuleLoadFailure> LoadFeatureModules(Report report = Report::ToUser);
 
-  // Has the system's loader map the feature modules' files on a thread of its
-  // own, while the program starts; LoadFeatureModules waits for it and then
-  // finds them mapped. No module is entered and nothing is reported here: a
-  // file that cannot be loaded is left for LoadFeatureModules to tell. On the
-  // process's main thread, before LoadFeatureModules.
-  void MapFeatureModulesAhead();
+  // The files of the feature modules not loaded yet, for MapModuleFiles.
+  std::vector<std::string> FeatureModuleFiles() const;
 
   // Registers a module linked into the launcher (QDDF, QDSUB1). False when
   // `name` is not in the module list or its place is already taken.
@@ -131,8 +126,13 @@ class ModuleLoader {
 
   std::string folder_;
   std::array<Slot, kModuleList.size()> slots_;
-  // MapFeatureModulesAhead's thread.
-  std::thread ahead_;
 };
+
+// Has the system's loader map these module files as LoadFeatureModules loads
+// them, so that it finds them mapped; a file it is loading meanwhile waits
+// for the other. No module is entered and nothing is reported: a file that
+// cannot be loaded is left for LoadFeatureModules to tell. Any thread; the
+// module's static initialisers run on it.
+void MapModuleFiles(const std::vector<std::string>& files);
 
 }  // namespace korv

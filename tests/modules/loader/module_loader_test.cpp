@@ -208,7 +208,7 @@ void BrokenModulesTest::LoadAndCheck(bool mappedAhead) {
   for (const Breakage& breakage : c.breakages) Apply(breakage, folder);
 
   ModuleLoader loader(folder.string());
-  if (mappedAhead) loader.MapFeatureModulesAhead();
+  if (mappedAhead) MapModuleFiles(loader.FeatureModuleFiles());
   const std::vector<ModuleLoadFailure> failures = loader.LoadFeatureModules();
 
   ASSERT_EQ(failures.size(), c.breakages.size());

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSessionManager>
+#include <QTextLayout>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,6 +25,7 @@
 #endif
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -54,6 +56,25 @@ void GiveWayToTheStartUp() {
 #endif
 }
 
+// More than one processor is there for this process to run on.
+bool HasASecondProcessor() {
+#if defined(__linux__)
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) == 0) return CPU_COUNT(&processors) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
+}
+
+// A text laid out in the application's font: the font database matches the
+// font and sorts its fallback families once for every thread, and keeps
+// both; the font engines this thread makes are its own and go with it.
+void LayOutInTheApplicationsFont() {
+  QTextLayout layout(QStringLiteral("Korvalin"), QGuiApplication::font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+}
+
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -80,14 +101,31 @@ bool DisplayAvailable() {
 #endif
 }
 
-int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice choice) {
+int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice choice,
+                   std::function<void()> beside) {
   const bool interactive = choice != ViewChoice::Headless && DisplayAvailable();
-  // The log-in window is the first with text: the font configuration it
-  // needs is read meanwhile, beside Qt's own start and the modules'.
-  std::optional<std::thread> fonts;
+  // Qt takes the first thread that asks for its thread data for the main
+  // thread: this one, before any other starts.
+  QThread::currentThread();
+  // The splash is the first window with text: the font configuration it
+  // needs is read meanwhile, beside Qt's own start. The caller's work
+  // follows on the same thread: by then Qt's constructor has mostly loaded
+  // its plugins, and loading more libraries beside it would make it wait
+  // for the system loader's lock.
+  std::optional<std::thread> besideTheStart;
 #if KORV_HAVE_FONTCONFIG
-  if (interactive) fonts.emplace([] { FcInit(); });
+  const bool readFonts = interactive;
+#else
+  const bool readFonts = false;
 #endif
+  if (readFonts || beside) {
+    besideTheStart.emplace([readFonts, beside = std::move(beside)] {
+#if KORV_HAVE_FONTCONFIG
+      if (readFonts) FcInit();
+#endif
+      if (beside) beside();
+    });
+  }
   // The first text a window shows starts Qt's accessibility bridge, which
   // first connects to the desktop session's message bus and waits for it
   // (where no session bus is named, the bus library even tries to start
@@ -95,13 +133,11 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
   std::optional<std::thread> sessionBus;
 #if KORV_HAVE_QTDBUS
   if (interactive && BridgeWillAskTheSessionBus()) {
-    // Qt takes the first thread that asks for its thread data for the main
-    // thread: this one, before the connecting thread starts.
-    QThread::currentThread();
     sessionBus.emplace([] { QDBusConnection::sessionBus(); });
   }
 #endif
   std::unique_ptr<QCoreApplication> application;
+  std::optional<std::thread> applicationFont;
   std::shared_ptr<QtView> view;
   if (interactive) {
     auto gui = std::make_unique<QApplication>(argc, argv);
@@ -141,6 +177,17 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
         if (view) view->Quit();
       },
       kBodyStackSize);
+#if !defined(__SANITIZE_THREAD__)
+  // The log-in window's entries are laid out in the application's font as
+  // they are made, before they take the window's: about a millisecond and a
+  // half of the GUI thread's start, most of it fontconfig sorting the font's
+  // fallbacks. Done meanwhile on a second processor while the GUI thread
+  // draws the splash, the entries find it done; started after the body, which
+  // has the modules to start first. One processor would only do it twice.
+  // (The thread checker cannot see the font database's lock, which is Qt's.)
+  if (interactive && bodyThread != 0 && HasASecondProcessor())
+    applicationFont.emplace(LayOutInTheApplicationsFont);
+#endif
   // Windows that name no icon of their own show the program's; the desktop
   // matches the windows to the launcher's desktop entry. Nobody waits for it:
   // it is drawn on a thread that gives way to the start-up, and windows shown
@@ -167,7 +214,8 @@ int RunApplication(int argc, char** argv, std::function<int()> body, ViewChoice 
 
   if (sessionBus) sessionBus->join();
   if (icon) icon->join();
-  if (fonts) fonts->join();
+  if (besideTheStart) besideTheStart->join();
+  if (applicationFont) applicationFont->join();
   JoinEndedThreads();
   if (view) {
     view->Shutdown();

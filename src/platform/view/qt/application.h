@@ -27,7 +27,13 @@ bool DisplayAvailable();
 // Installs the chosen view, starts `body` on runtime thread 1 with an 8 MiB
 // stack and returns its result once its thread has ended. With the Qt view the
 // main thread runs the Qt event loop meanwhile; headless it only waits.
+//
+// `beside`, when given, runs on a thread of its own while Qt starts, after
+// the font configuration is read (with the Qt view), when the system's
+// loader is mostly done loading Qt's plugins. It must not use Qt, the view or
+// the runtime threads; nobody waits for it before the body starts, and
+// RunApplication waits for it before it returns.
 int RunApplication(int argc, char** argv, std::function<int()> body,
-                   ViewChoice choice = ViewChoice::Automatic);
+                   ViewChoice choice = ViewChoice::Automatic, std::function<void()> beside = {});
 
 }  // namespace korv
