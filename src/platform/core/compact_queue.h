@@ -406,7 +406,6 @@ class CompactQueue {
     }
     return kNotRaw;
   }
-  static constexpr std::size_t kReadPast = 256;  // more than the widest text field
   static constexpr std::size_t kFirstChunkBytes = 4096;
   static constexpr std::size_t kChunkBytes = 65536;
   static_assert(kMaxCode <= kFirstChunkBytes);
@@ -523,30 +522,12 @@ class CompactQueue {
   }
 
   // Writes a text field of Width bytes: the first `length` bytes from
-  // `from`, blanks after them. Reads Width bytes from `from` whatever the
-  // length, so they must be readable (a chunk has room for that past its
-  // end); the bytes past the length are not used.
+  // `from`, blanks after them: blanks over the whole field first, then the
+  // text, which takes fewer instructions than masking wider moves would.
   template <std::size_t Width>
   static void PutText(unsigned char* to, const unsigned char* from, std::size_t length) {
-#if defined(__SSE2__)
-    if constexpr (Width >= 16) {
-      const __m128i blanks = _mm_set1_epi8(' ');
-      const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const auto block = [&](std::size_t start) {
-        // How many of the sixteen bytes from start are the text's: 0 to 16.
-        const std::size_t kept = length > start ? std::min<std::size_t>(length - start, 16) : 0;
-        const __m128i keep = _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(kept)));
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + start));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + start),
-                         _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
-      };
-      for (std::size_t start = 0; start + 16 <= Width; start += 16) block(start);
-      if constexpr (Width % 16 != 0) block(Width - 16);
-      return;
-    }
-#endif
     std::memset(to, ' ', Width);
-    CopyBytes(to, from, length);
+    CopyBytes(to, from, std::min(length, Width));
   }
 
   // Copies n bytes, a few at a time and never past them on either side.
@@ -630,9 +611,7 @@ class CompactQueue {
     if (filling_ >= chunks_.size()) {
       const std::size_t size =
           chunks_.empty() ? kFirstChunkBytes : std::min(kChunkBytes, chunks_.back().size * 2);
-      // Zeroed, and with room past its end for PutText to read a whole field
-      // from the last code in it.
-      chunks_.push_back({std::make_unique<unsigned char[]>(size + kReadPast), size, 0});
+      chunks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), size, 0});
       filling_ = chunks_.size() - 1;
     }
     Chunk& chunk = chunks_[filling_];
