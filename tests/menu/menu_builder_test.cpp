@@ -79,6 +79,23 @@ TEST_F(MenuBuilder, ThreePassesMakeMenusThenTheirEntriesThenDeeperEntries) {
   EXPECT_EQ(frame_.StatusText(1), "");
 }
 
+// Definitions read in an order other than their item numbers' are sorted
+// before the build, and every row keeps its own parent, position and type.
+TEST_F(MenuBuilder, DefinitionsReadOutOfItemNumberOrderMakeTheSameMenus) {
+  std::vector<Definition> reversed = kExample;
+  for (Definition& d : reversed) d.sortdesc = std::to_string(999999 - std::stoi(d.progid));
+  Define(reversed);
+  Build();
+  EXPECT_EQ(Entries(0), (std::vector<std::string>{"&File", "&Edit"}));
+  EXPECT_EQ(Entries(ControlOf("001000").number), (std::vector<std::string>{"---", "&Open", "&Recent"}));
+  EXPECT_EQ(ControlOf("001021").parent, ControlOf("001020").number);
+  const std::vector<std::string> created = {"001000", "002000", "001005", "001010", "001020", "001021"};
+  for (std::size_t i = 0; i < created.size(); ++i)
+    EXPECT_EQ(Field(Item(created[i]).ITEMFEQ), static_cast<int>(i) + 1) << created[i];
+  EXPECT_EQ(ItemNumbers(),
+            (std::vector<std::string>{"001000", "001005", "001010", "001020", "001021", "002000"}));
+}
+
 TEST_F(MenuBuilder, EachMenuTypeMakesItsControlInTheRightPasses) {
   const struct {
     int menutype;
