@@ -126,8 +126,17 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
   ASSERT_TRUE(PumpUntil([&] { return Calls("QDTX5", 216).size() == 3; }))
       << Journal().join('\n').toStdString();
 
-  // F3 opens it too; Escape closes it and runs nothing.
-  const int lines = Journal().size();
+  // F3 opens it too; Escape closes it and runs nothing. What the palette
+  // could run is a module procedure: the toolbars' threads may still be
+  // reading their settings (service lines), and the frame's timer may check
+  // for mail (QDMAIL 203) on a slow run; neither is the palette's doing.
+  const auto procedureCalls = [&] {
+    QStringList calls = Journal().filter("\"procedure\":");
+    calls.removeIf(
+        [](const QString& line) { return line.contains("\"module\":\"QDMAIL\",\"procedure\":203,"); });
+    return calls;
+  };
+  const QStringList before = procedureCalls();
   frame->activateWindow();
   QApplication::setActiveWindow(frame);
   ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; }));
@@ -137,7 +146,8 @@ TEST_F(PaletteAsAPerson, CtrlKFindsAFunctionAndEnterRunsItAsTheMenuDoes) {
   QTest::keyClick(Palette()->findChild<QLineEdit*>(), Qt::Key_Escape);
   ASSERT_TRUE(PumpUntil([] { return Palette() == nullptr; })) << "Escape left the palette open";
   ASSERT_TRUE(PumpUntilSettled(body_)) << "the frame's thread has taken what the palette sent";
-  EXPECT_EQ(Journal().size(), lines);
+  const QStringList after = procedureCalls();
+  EXPECT_EQ(after, before) << after.mid(before.size()).join('\n').toStdString();
 }
 
 }  // namespace
