@@ -50,15 +50,26 @@ std::unique_ptr<QTranslator> Load(const std::string& folder, const std::string& 
   return nullptr;
 }
 
+// Qt hands a queued call to the other thread under locks of its own, which
+// the thread checker cannot see. This lock it sees: the caller holds it while
+// the call is made and posted, and the call takes it before it reads what it
+// carries, so everything the caller wrote into it is ordered before.
+std::mutex& QtLanguageHandOver() {
+  static std::mutex handOver;
+  return handOver;
+}
+
 // Qt's own texts (standard buttons and the like) in `language`, installed on
 // the thread that owns the application object, which the language change
 // notifies widgets from.
 void UseQtLanguage(const std::string& language) {
   QCoreApplication* application = QCoreApplication::instance();
   if (!application) return;
+  const std::lock_guard handOver(QtLanguageHandOver());
   QMetaObject::invokeMethod(
       application,
       [language] {
+        { const std::lock_guard received(QtLanguageHandOver()); }
         static QPointer<QTranslator> installed;
         if (installed) {
           QCoreApplication::removeTranslator(installed);
