@@ -152,19 +152,8 @@ class CompactQueue {
   template <RowKey<Row> Key>
   std::size_t Add(const Row& row, Key key) {
     const auto& newKey = std::invoke(key, row);
-    const std::size_t reach = Reach(key);
-    Row scratch;
     // The first index whose key is greater than newKey.
-    std::size_t low = 0, high = slots_.size();
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      Decode(slots_[middle], scratch, reach);
-      if (newKey < std::invoke(key, std::as_const(scratch))) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
+    const std::size_t low = FirstIndexWhose(key, [&](const auto& existing) { return newKey < existing; });
     const Slot slot = Store(row);
     slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(low), slot);
     return low + 1;
@@ -254,20 +243,10 @@ class CompactQueue {
   // As Queue::FindSorted.
   template <RowKey<Row> Key, typename Value>
   std::size_t FindSorted(Key key, const Value& value) const {
-    const std::size_t reach = Reach(key);
-    Row scratch;
-    std::size_t low = 0, high = slots_.size();
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      Decode(slots_[middle], scratch, reach);
-      if (std::invoke(key, std::as_const(scratch)) < value) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
+    const std::size_t low = FirstIndexWhose(key, [&](const auto& existing) { return !(existing < value); });
     if (low == slots_.size()) return kNoPosition;
-    Decode(slots_[low], scratch, reach);
+    Row scratch;
+    Decode(slots_[low], scratch, Reach(key));
     return std::invoke(key, std::as_const(scratch)) == value ? low + 1 : kNoPosition;
   }
 
@@ -343,6 +322,26 @@ class CompactQueue {
   }
 
  private:
+  // The first index whose key satisfies `wanted`, by binary search: the keys
+  // must be ordered so that `wanted` is false for a first run of rows and
+  // true for the rest. Each row looked at is decoded only as far as the key.
+  template <typename Key, typename Wanted>
+  std::size_t FirstIndexWhose(Key& key, const Wanted& wanted) const {
+    const std::size_t reach = Reach(key);
+    Row scratch;
+    std::size_t low = 0, high = slots_.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      Decode(slots_[middle], scratch, reach);
+      if (wanted(std::invoke(key, std::as_const(scratch)))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return low;
+  }
+
   // A row's bytes in order, as runs of bytes kept as they are and text fields.
   struct Segment {
     std::size_t offset;
